@@ -1,0 +1,24 @@
+// The next-run search over one parsed expression. Holds its own copy of the
+// CronData; searches are read-only and may run on any number of threads.
+#pragma once
+
+#include <utility>
+
+#include "cronkit/cron_data.h"
+#include "cronkit/time.h"
+
+namespace cronkit {
+
+class CronSchedule {
+ public:
+  explicit CronSchedule(CronData data) : cron_data(std::move(data)) {}
+
+  // The earliest time point at or after `from` that the expression matches:
+  // (true, time), or (false, wherever the bounded search stopped).
+  std::pair<bool, TimePoint> calculate_from(const TimePoint& from) const;
+
+ private:
+  CronData cron_data;
+};
+
+}  // namespace cronkit

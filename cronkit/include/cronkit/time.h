@@ -1,0 +1,22 @@
+// The engine's one notion of time: signed 64-bit microsecond counts since
+// 1970-01-01 00:00:00, read as local wall-clock time (system time plus the
+// local UTC offset) and split into calendar fields as if it were UTC.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace cronkit {
+
+using Duration = std::chrono::microseconds;
+using TimePoint = std::chrono::time_point<std::chrono::system_clock, Duration>;
+
+static_assert(sizeof(Duration::rep) == 8, "time points are 64-bit microsecond counts");
+static_assert(std::is_signed_v<Duration::rep>, "time points before 1970 are negative");
+
+inline constexpr std::int64_t kMicrosPerSecond = 1'000'000;
+inline constexpr std::int64_t kMicrosPerMinute = 60 * kMicrosPerSecond;
+inline constexpr std::int64_t kMicrosPerHour = 60 * kMicrosPerMinute;
+inline constexpr std::int64_t kMicrosPerDay = 24 * kMicrosPerHour;
+
+}  // namespace cronkit

@@ -1,0 +1,18 @@
+// The countdown text a task shows after "Next run in:". Pure apart from reading
+// the clock; the caller keeps other threads off the Cron meanwhile.
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <string>
+
+#include "cronkit/clock.h"
+#include "cronkit/cron.h"
+#include "cronkit/null_lock.h"
+
+namespace TimeUtils {
+
+QString nextRun(cronkit::Cron<cronkit::LocalClock, cronkit::NullLock>& cron);
+std::string beautify_duration(std::chrono::seconds d);
+
+}  // namespace TimeUtils

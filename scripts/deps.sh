@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the project needs, only those still missing.
+# Uses sudo when not run as root. Sourced or run by the other scripts.
+set -euo pipefail
+
+LUMORA_PACKAGES=(
+  cmake g++ make git pkg-config
+  qtbase5-dev qtbase5-dev-tools
+  nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  python3 python3-fonttools
+  clang libclang-rt-14-dev
+  xvfb xauth
+)
+
+missing=()
+for p in "${LUMORA_PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "Installing missing packages: ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,38 @@
+#include "PluginInfo.h"
+
+#include <QDesktopServices>
+#include <QString>
+#include <QUrl>
+#include <filesystem>
+#include <string>
+
+#include "BuildInfo.h"
+#include "LumoraSchedulerPlugin.h"
+#include "ui_PluginInfo.h"
+
+PluginInfo::PluginInfo(QWidget* parent) : QWidget(parent), ui(new Ui::PluginInfo) {
+  ui->setupUi(this);
+  ui->version_string->setText(QStringLiteral("0.9"));
+  ui->builddate_string->setText(QString::fromUtf8(BuildInfo::kBuildDate));
+  ui->git_commit_id->setText(QString::fromUtf8(BuildInfo::kCommitId));
+  ui->git_commit_date->setText(QString::fromUtf8(BuildInfo::kCommitDate));
+  ui->git_branch->setText(QString::fromUtf8(BuildInfo::kBranch));
+}
+
+PluginInfo::~PluginInfo() { delete ui; }
+
+void PluginInfo::on_open_plugin_folder_clicked() {
+  ResourceManager* host = LumoraSchedulerPlugin::RMPointer;
+  if (host == nullptr) return;
+  // The folder is opened whether or not it exists; the file browser says so.
+  const std::filesystem::path folder = std::filesystem::path(host->ConfigDirectory()) / "plugins";
+  const std::string& text = folder.native();
+  QDesktopServices::openUrl(
+      QUrl::fromLocalFile(QString::fromUtf8(text.data(), static_cast<int>(text.size()))));
+}
+
+void PluginInfo::on_download_latest_clicked() {
+  const QString link = QString::fromUtf8(BuildInfo::kDownloadUrl);
+  if (link.isEmpty()) return;
+  QDesktopServices::openUrl(QUrl(link));
+}

@@ -1,0 +1,376 @@
+#include "CronTool.h"
+
+#include <charconv>
+#include <chrono>
+#include <limits>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "TimeUtils.h"
+#include "cronkit/clock.h"
+#include "cronkit/cron_schedule.h"
+
+namespace lumora_cron {
+
+namespace {
+
+using cronkit::kMicrosPerDay;
+using cronkit::kMicrosPerSecond;
+using cronkit::TimePoint;
+
+static_assert(sizeof(std::int64_t) == 8 && sizeof(long long) >= 8,
+              "calendar arithmetic below relies on 64-bit integers");
+
+constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+struct CivilDate {
+  std::int64_t year;
+  int month;  // [1, 12]
+  int day;    // [1, 31]
+};
+
+constexpr bool is_leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+constexpr int days_in_month(std::int64_t y, int m) {
+  constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return (m == 2 && is_leap(y)) ? 29 : lengths[m - 1];
+}
+
+// Proleptic Gregorian, counted in 400-year eras of 146'097 days with March as
+// the first month so the leap day ends the year. Day 0 is 1970-01-01.
+constexpr std::int64_t days_from_civil(std::int64_t y, int m, int d) {
+  y -= m <= 2 ? 1 : 0;
+  const std::int64_t era = floor_div(y, 400);
+  const std::int64_t yoe = y - era * 400;                                // [0, 399]
+  const std::int64_t mp = m > 2 ? m - 3 : m + 9;                         // [0, 11]
+  const std::int64_t doy = (153 * mp + 2) / 5 + d - 1;                   // [0, 365]
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;        // [0, 146096]
+  return era * 146'097 + doe - 719'468;
+}
+
+constexpr CivilDate civil_from_days(std::int64_t days) {
+  // |days| <= 106'751'992 for any 64-bit microsecond count: no overflow below.
+  const std::int64_t z = days + 719'468;
+  const std::int64_t era = floor_div(z, 146'097);
+  const std::int64_t doe = z - era * 146'097;                                  // [0, 146096]
+  const std::int64_t yoe = (doe - doe / 1'460 + doe / 36'524 - doe / 146'096) / 365;  // [0, 399]
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);             // [0, 365]
+  const std::int64_t mp = (5 * doy + 2) / 153;                                  // [0, 11]
+  const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);                 // [1, 31]
+  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);                    // [1, 12]
+  return {yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
+}
+
+static_assert(days_from_civil(1970, 1, 1) == 0);
+static_assert(days_from_civil(2000, 3, 1) == 11'017);
+static_assert(civil_from_days(-1).year == 1969 && civil_from_days(-1).day == 31);
+static_assert(civil_from_days(days_from_civil(2104, 2, 29)).day == 29);
+
+// Reads exactly `width` ASCII digits at `pos`.
+std::optional<int> digits(std::string_view text, std::size_t pos, std::size_t width) {
+  if (pos + width > text.size()) return std::nullopt;
+  int value = 0;
+  for (std::size_t i = pos; i < pos + width; ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+bool all_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+void append_padded(std::string& out, std::int64_t value, std::size_t width) {
+  const std::string digits_text = std::to_string(value);
+  if (digits_text.size() < width) out.append(width - digits_text.size(), '0');
+  out += digits_text;
+}
+
+template <typename Set>
+nlohmann::json values_of(const Set& set) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto value : set) list.push_back(static_cast<int>(value));
+  return list;
+}
+
+constexpr const char* kUsage =
+    "usage: lumora-cron parse EXPRESSION\n"
+    "       lumora-cron next EXPRESSION [--from YYYY-MM-DDTHH:MM:SS[.ffffff]] [--count N]\n"
+    "       lumora-cron duration SECONDS\n"
+    "       lumora-cron --help\n";
+
+constexpr const char* kHelp =
+    "lumora-cron - read six-field cron expressions (seconds first) the way the\n"
+    "Lumora Scheduler plugin reads them.\n"
+    "\n"
+    "  lumora-cron parse EXPRESSION\n"
+    "      Prints the values each field matches as one line of JSON, for example\n"
+    "      {\"day_of_month\":[...],...,\"valid\":true}, and exits with 0; prints\n"
+    "      {\"valid\":false} and exits with 1 when the expression is rejected.\n"
+    "\n"
+    "  lumora-cron next EXPRESSION [--from TIME] [--count N]\n"
+    "      Prints the next N runs (default 5), one YYYY-MM-DDTHH:MM:SS.ffffff per\n"
+    "      line, in local wall-clock time. The first run is searched from TIME\n"
+    "      inclusive (default: now), each later one from the previous run plus one\n"
+    "      second. TIME is YYYY-MM-DDTHH:MM:SS with an optional fraction of 1 to 6\n"
+    "      digits, read as local wall-clock time. Also --from=TIME, --count=N.\n"
+    "      Exits with 1 for a rejected expression and 3 when a search finds no run.\n"
+    "\n"
+    "  lumora-cron duration SECONDS\n"
+    "      Prints a signed number of seconds as the countdown text the plugin\n"
+    "      shows after \"Next run in:\", such as 1d01h01m01s.\n"
+    "\n"
+    "  lumora-cron help, lumora-cron --help, lumora-cron -h\n"
+    "      Shows this text.\n"
+    "\n"
+    "After the command, an argument that begins with '-' is an expression or a\n"
+    "number, not an option (only --from, --count and --help are options).\n"
+    "Malformed arguments exit with 2.\n"
+    "\n"
+    "Examples:\n"
+    "  lumora-cron parse '0 0 12 * * MON-FRI'\n"
+    "  lumora-cron next '0 30 8 * * ?' --from 2024-03-02T10:00:00.4 --count 3\n"
+    "  lumora-cron next '0 0 0 1 1 ?'\n"
+    "  lumora-cron duration 90061\n"
+    "  lumora-cron duration -61\n";
+
+int usage_error(std::ostream& err, const std::string& message) {
+  err << "lumora-cron: " << message << '\n' << kUsage;
+  return kExitUsage;
+}
+
+int run_parse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 2) return usage_error(err, "parse takes exactly one EXPRESSION");
+  const cronkit::CronData data = cronkit::CronData::create(args[1]);
+  out << parse_json(data) << '\n';
+  return data.is_valid() ? kExitOk : kExitInvalidExpression;
+}
+
+int run_duration(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 2) return usage_error(err, "duration takes exactly one SECONDS");
+  const auto seconds = parse_seconds(args[1]);
+  if (!seconds) {
+    return usage_error(err, "SECONDS must be a whole number of seconds from "
+                            "-9223372036854775808 to 9223372036854775807, not '" +
+                                args[1] + "'");
+  }
+  out << TimeUtils::beautify_duration(std::chrono::seconds{*seconds}) << '\n';
+  return kExitOk;
+}
+
+int run_next(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::optional<std::string> expression;
+  std::optional<std::string> from_text;
+  std::optional<std::string> count_text;
+
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::optional<std::string>* option = nullptr;
+    std::string value;
+    std::string name;
+    if (arg == "--from" || arg == "--count") {
+      name = arg;
+      if (i + 1 >= args.size()) return usage_error(err, name + " needs a value");
+      value = args[++i];
+    } else if (arg.rfind("--from=", 0) == 0) {
+      name = "--from";
+      value = arg.substr(7);
+    } else if (arg.rfind("--count=", 0) == 0) {
+      name = "--count";
+      value = arg.substr(8);
+    } else {
+      if (expression) return usage_error(err, "next takes exactly one EXPRESSION");
+      expression = arg;
+      continue;
+    }
+    option = name == "--from" ? &from_text : &count_text;
+    if (*option) return usage_error(err, name + " is given more than once");
+    *option = std::move(value);
+  }
+  if (!expression) return usage_error(err, "next needs an EXPRESSION");
+
+  std::optional<TimePoint> from;
+  if (from_text) {
+    from = parse_time_point(*from_text);
+    if (!from) {
+      return usage_error(err, "--from must be a real date and time written as "
+                              "YYYY-MM-DDTHH:MM:SS[.ffffff], not '" +
+                                  *from_text + "'");
+    }
+  }
+  std::uint64_t count = 5;
+  if (count_text) {
+    const auto parsed = parse_count(*count_text);
+    if (!parsed) {
+      return usage_error(err, "--count must be a non-negative whole number, not '" +
+                                  *count_text + "'");
+    }
+    count = *parsed;
+  }
+
+  const cronkit::CronData data = cronkit::CronData::create(*expression);
+  if (!data.is_valid()) {
+    err << "lumora-cron: invalid cron expression '" << *expression << "'\n";
+    return kExitInvalidExpression;
+  }
+  const cronkit::CronSchedule schedule(data);
+  const TimePoint start = from ? *from : cronkit::LocalClock{}.now();
+  return print_runs([&schedule](const TimePoint& t) { return schedule.calculate_from(t); },
+                    start, count, out, err);
+}
+
+}  // namespace
+
+std::optional<TimePoint> parse_time_point(std::string_view text) {
+  // "YYYY-MM-DDTHH:MM:SS" is 19 characters; a fraction adds 2 to 7.
+  if (text.size() < 19) return std::nullopt;
+  if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':') {
+    return std::nullopt;
+  }
+  const auto year = digits(text, 0, 4);
+  const auto month = digits(text, 5, 2);
+  const auto day = digits(text, 8, 2);
+  const auto hour = digits(text, 11, 2);
+  const auto minute = digits(text, 14, 2);
+  const auto second = digits(text, 17, 2);
+  if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
+  if (*month < 1 || *month > 12) return std::nullopt;
+  if (*day < 1 || *day > days_in_month(*year, *month)) return std::nullopt;
+  if (*hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
+
+  std::int64_t micros = 0;  // [0, 999'999]
+  if (text.size() > 19) {
+    const std::string_view fraction = text.substr(20);
+    if (text[19] != '.' || fraction.empty() || fraction.size() > 6 || !all_digits(fraction)) {
+      return std::nullopt;
+    }
+    for (std::size_t i = 0; i < 6; ++i) {
+      micros = micros * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+    }
+  }
+
+  // Years 0000-9999 give days in [-719'528, 2'932'896]: far inside 64 bits.
+  const std::int64_t days = days_from_civil(*year, *month, *day);
+  const std::int64_t second_of_day = *hour * 3'600 + *minute * 60 + *second;  // [0, 86'399]
+  return TimePoint{cronkit::Duration{days * kMicrosPerDay + second_of_day * kMicrosPerSecond +
+                                     micros}};
+}
+
+std::string format_time_point(TimePoint time) {
+  const std::int64_t count = time.time_since_epoch().count();
+  const std::int64_t days = floor_div(count, kMicrosPerDay);  // [-106'751'992, 106'751'991]
+  const std::int64_t of_day = count - days * kMicrosPerDay;   // [0, 86'399'999'999]
+  const std::int64_t seconds = of_day / kMicrosPerSecond;     // [0, 86'399]
+  const std::int64_t micros = of_day % kMicrosPerSecond;      // [0, 999'999]
+  const CivilDate date = civil_from_days(days);
+
+  std::string out;
+  out.reserve(32);
+  if (date.year < 0) out += '-';
+  append_padded(out, date.year < 0 ? -date.year : date.year, 4);
+  out += '-';
+  append_padded(out, date.month, 2);
+  out += '-';
+  append_padded(out, date.day, 2);
+  out += 'T';
+  append_padded(out, seconds / 3'600, 2);
+  out += ':';
+  append_padded(out, seconds / 60 % 60, 2);
+  out += ':';
+  append_padded(out, seconds % 60, 2);
+  out += '.';
+  append_padded(out, micros, 6);
+  return out;
+}
+
+std::optional<std::uint64_t> parse_count(std::string_view text) {
+  if (!all_digits(text)) return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::int64_t> parse_seconds(std::string_view text) {
+  const std::string_view magnitude = text.empty() || text[0] != '-' ? text : text.substr(1);
+  if (!all_digits(magnitude)) return std::nullopt;
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string parse_json(const cronkit::CronData& data) {
+  nlohmann::json doc = nlohmann::json::object();
+  if (data.is_valid()) {
+    doc["seconds"] = values_of(data.get_seconds());
+    doc["minutes"] = values_of(data.get_minutes());
+    doc["hours"] = values_of(data.get_hours());
+    doc["day_of_month"] = values_of(data.get_day_of_month());
+    doc["months"] = values_of(data.get_months());
+    doc["day_of_week"] = values_of(data.get_day_of_week());
+  }
+  doc["valid"] = data.is_valid();
+  return doc.dump();  // keys come out sorted, with no spaces
+}
+
+int print_runs(const Search& search, TimePoint from, std::uint64_t count, std::ostream& out,
+               std::ostream& err) {
+  constexpr std::int64_t kLatestStart = std::numeric_limits<std::int64_t>::max() - kMicrosPerSecond;
+  for (std::uint64_t found = 0; found < count; ++found) {
+    const auto [ok, time] = search(from);
+    if (!ok) {
+      out.flush();
+      err << "lumora-cron: no run found from " << format_time_point(from) << '\n';
+      return kExitNoRun;
+    }
+    out << format_time_point(time) << '\n';
+    if (found + 1 < count) {
+      if (time.time_since_epoch().count() > kLatestStart) {
+        out.flush();
+        err << "lumora-cron: no run can follow " << format_time_point(time)
+            << ": the time range ends there\n";
+        return kExitNoRun;
+      }
+      from = time + cronkit::Duration{kMicrosPerSecond};
+    }
+  }
+  out.flush();
+  return kExitOk;
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << kUsage;
+    return kExitUsage;
+  }
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      out << kHelp;
+      return kExitOk;
+    }
+  }
+  const std::string& command = args[0];
+  if (command == "help") {
+    if (args.size() != 1) return usage_error(err, "help takes no arguments");
+    out << kHelp;
+    return kExitOk;
+  }
+  if (command == "parse") return run_parse(args, out, err);
+  if (command == "next") return run_next(args, out, err);
+  if (command == "duration") return run_duration(args, out, err);
+  return usage_error(err, "unknown command '" + command + "'");
+}
+
+}  // namespace lumora_cron

@@ -1,0 +1,57 @@
+// The lumora-cron command-line tool: argument handling, the strict readers of
+// its inputs and its output formats. main() only forwards argv and the standard
+// streams here, so tests can drive every path in-process; nothing is global.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cronkit/cron_data.h"
+#include "cronkit/time.h"
+
+namespace lumora_cron {
+
+enum ExitCode : int {
+  kExitOk = 0,
+  kExitInvalidExpression = 1,
+  kExitUsage = 2,
+  kExitNoRun = 3,
+};
+
+// YYYY-MM-DDTHH:MM:SS with an optional fraction of 1 to 6 digits, read as an
+// engine wall-clock time point (no UTC offset). Empty for anything else,
+// impossible dates and times included.
+std::optional<cronkit::TimePoint> parse_time_point(std::string_view text);
+
+// Engine time point as YYYY-MM-DDTHH:MM:SS.ffffff; years past 9999 get more digits.
+std::string format_time_point(cronkit::TimePoint time);
+
+// A non-negative decimal integer that fits 64 bits; nothing else.
+std::optional<std::uint64_t> parse_count(std::string_view text);
+
+// An optional minus sign and decimal digits that fit a signed 64-bit integer.
+std::optional<std::int64_t> parse_seconds(std::string_view text);
+
+// One line of JSON (no newline): the six sets and "valid":true, or just
+// {"valid":false}.
+std::string parse_json(const cronkit::CronData& data);
+
+// The next-run search, as CronSchedule::calculate_from gives it.
+using Search = std::function<std::pair<bool, cronkit::TimePoint>(const cronkit::TimePoint&)>;
+
+// Writes up to `count` runs, the first searched from `from` inclusive and each
+// later one from the previous run + 1 s. kExitNoRun when a search fails or the
+// next start would leave the time range, after writing the runs found.
+int print_runs(const Search& search, cronkit::TimePoint from, std::uint64_t count,
+               std::ostream& out, std::ostream& err);
+
+// The whole tool; `args` excludes the program name.
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace lumora_cron

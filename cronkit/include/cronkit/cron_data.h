@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cronkit/field_set.h"
@@ -17,6 +19,8 @@ enum class Hours : std::int8_t {};
 enum class DayOfMonth : std::uint8_t {};
 enum class Months : std::uint8_t {};
 enum class DayOfWeek : std::uint8_t {};
+
+struct CronDataInternals;
 
 class CronData {
  public:
@@ -41,7 +45,42 @@ class CronData {
   friend bool operator==(const CronData&, const CronData&) = default;
 
  private:
+  friend struct CronDataInternals;
+
+  // Keyed by the text exactly as given to create; entries are never removed or
+  // replaced. Owned by and used only on the user-interface thread: no lock.
+  using Cache = std::unordered_map<std::string, CronData>;
+  static Cache& cache();
+
   void parse(const std::string& expression);
+
+  // Field operations. Texts are views into the expression being parsed, so a
+  // parse copies nothing but the month and weekday items that hold letters.
+  template <typename T>
+  bool validate_numeric(std::string_view field_text, FieldSet<T>& set);
+  template <typename T>
+  bool validate_literal(std::string_view field_text, FieldSet<T>& set,
+                        const std::vector<std::string>& names);
+  template <typename T>
+  static bool convert_from_string_range_to_number_range(std::string_view item, FieldSet<T>& set);
+  template <typename T>
+  static void add_full_range(FieldSet<T>& set);
+  template <typename T>
+  static bool add_number(FieldSet<T>& set, int number);
+  template <typename T>
+  static bool get_range(std::string_view item, T& left, T& right);
+  template <typename T>
+  static bool get_step(std::string_view item, std::uint8_t& start, std::uint32_t& step);
+  // Calls on_item(std::string_view) for each item, in order.
+  template <typename OnItem>
+  static void split(std::string_view text, char separator, OnItem&& on_item);
+  static bool is_number(std::string_view text);
+  static bool is_between(int value, int low, int high);
+  bool check_dom_vs_dow(std::string_view day_of_month_text, std::string_view day_of_week_text) const;
+  bool validate_date_vs_months() const;
+  template <typename T>
+  static std::string& replace_string_name_with_numeric(std::string& text,
+                                                       const std::vector<std::string>& names);
 
   FieldSet<Seconds> seconds;
   FieldSet<Minutes> minutes;

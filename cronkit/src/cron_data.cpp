@@ -1,0 +1,449 @@
+#include "cronkit/cron_data.h"
+
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "cron_data_internal.h"
+
+namespace cronkit {
+
+namespace {
+
+// What the six template instances differ in. `name_base` is the number the
+// first name of the field's table stands for.
+template <typename T>
+struct FieldTraits;
+template <>
+struct FieldTraits<Seconds> {
+  static constexpr int first = 0, last = 59, name_base = 0;
+};
+template <>
+struct FieldTraits<Minutes> {
+  static constexpr int first = 0, last = 59, name_base = 0;
+};
+template <>
+struct FieldTraits<Hours> {
+  static constexpr int first = 0, last = 23, name_base = 0;
+};
+template <>
+struct FieldTraits<DayOfMonth> {
+  static constexpr int first = 1, last = 31, name_base = 0;
+};
+template <>
+struct FieldTraits<Months> {
+  static constexpr int first = 1, last = 12, name_base = 1;
+};
+template <>
+struct FieldTraits<DayOfWeek> {
+  static constexpr int first = 0, last = 6, name_base = 0;
+};
+
+// Every field value must fit both its enumeration and a FieldSet bit.
+template <typename T>
+constexpr bool fits() {
+  using U = std::underlying_type_t<T>;
+  return FieldTraits<T>::first >= 0 && FieldTraits<T>::last <= 63 &&
+         FieldTraits<T>::last <= std::numeric_limits<U>::max() &&
+         FieldTraits<T>::first <= FieldTraits<T>::last;
+}
+static_assert(fits<Seconds>() && fits<Minutes>() && fits<Hours>() && fits<DayOfMonth>() &&
+              fits<Months>() && fits<DayOfWeek>());
+static_assert(sizeof(int) >= 4, "field numbers up to INT_MAX are told apart from larger ones");
+
+template <typename T>
+constexpr T as_value(int v) {
+  return static_cast<T>(static_cast<std::underlying_type_t<T>>(v));
+}
+
+// The whitespace of an ECMAScript "\s" over bytes: space, \t, \n, \v, \f, \r.
+constexpr bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string_view without_leading_zeros(std::string_view digits) {
+  std::size_t i = 0;
+  while (i < digits.size() && digits[i] == '0') ++i;
+  return digits.substr(i);
+}
+
+// `digits` is all ASCII digits. False for a value above INT_MAX, which lies
+// outside every field's range, however many digits it has.
+bool to_int(std::string_view digits, int& out) {
+  const std::string_view significant = without_leading_zeros(digits);
+  if (significant.size() > 10) return false;
+  std::int64_t value = 0;  // [0, 9'999'999'999] < 2^34
+  for (char c : significant) value = value * 10 + (c - '0');
+  if (value > INT_MAX) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+// `digits` is all ASCII digits; saturates at the step type's largest value.
+std::uint32_t to_step(std::string_view digits) {
+  constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
+  const std::string_view significant = without_leading_zeros(digits);
+  if (significant.size() > 10) return kMax;
+  std::uint64_t value = 0;  // [0, 9'999'999'999] < 2^34
+  for (char c : significant) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  return value > kMax ? kMax : static_cast<std::uint32_t>(value);
+}
+
+struct Shorthand {
+  std::string_view word;
+  std::string_view replacement;
+};
+// Replaced in this order; no replacement text holds an '@', so none can form
+// a later word.
+constexpr std::array<Shorthand, 6> kShorthands{{
+    {"@yearly", "0 0 0 1 1 ?"},
+    {"@annually", "0 0 0 1 1 ?"},
+    {"@monthly", "0 0 0 1 * ?"},
+    {"@weekly", "0 0 0 ? * 0"},
+    {"@daily", "0 0 0 * * ?"},
+    {"@hourly", "0 0 * * * ?"},
+}};
+
+std::string expand_shorthands(const std::string& expression) {
+  std::string text = expression;
+  for (const Shorthand& s : kShorthands) {
+    std::size_t pos = 0;
+    while ((pos = text.find(s.word, pos)) != std::string::npos) {
+      text.replace(pos, s.word.size(), s.replacement);
+      pos += s.replacement.size();
+    }
+  }
+  return text;
+}
+
+// The six-field split. The anchored pattern with six lazy groups yields six
+// non-empty, whitespace-free groups exactly when the text holds six runs of
+// non-whitespace; every other text either fails to match or leaves an empty
+// or whitespace-holding group, which no field accepts. So splitting into
+// tokens and demanding six of them decides validity the same way, and gives
+// the same field texts whenever they can be valid.
+bool split_fields(std::string_view text, std::array<std::string_view, 6>& fields) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (true) {
+    while (i < n && is_space(text[i])) ++i;
+    if (i == n) break;
+    const std::size_t begin = i;
+    while (i < n && !is_space(text[i])) ++i;
+    if (count == fields.size()) return false;
+    fields[count++] = text.substr(begin, i - begin);
+  }
+  return count == fields.size();
+}
+
+// Replaces every case-insensitive (ASCII) occurrence of `name`, scanning left
+// to right without overlaps, as a regular-expression replace would.
+void replace_all_ignore_case(std::string& text, std::string_view name, int number) {
+  if (name.empty()) return;
+  char digits[12];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+  const std::size_t length = ec == std::errc{} ? static_cast<std::size_t>(end - digits) : 0;
+  std::size_t i = 0;
+  while (i + name.size() <= text.size()) {
+    std::size_t k = 0;
+    while (k < name.size() && ascii_upper(text[i + k]) == ascii_upper(name[k])) ++k;
+    if (k == name.size()) {
+      text.replace(i, name.size(), digits, length);
+      i += length;
+    } else {
+      ++i;
+    }
+  }
+}
+
+bool has_ascii_letter(std::string_view text) {
+  for (char c : text)
+    if (is_ascii_letter(c)) return true;
+  return false;
+}
+
+// Parses run so far; read by the tests through CronDataInternals. Touched on
+// the thread that parses, the user-interface thread in the plugin.
+std::size_t g_parse_count = 0;
+
+}  // namespace
+
+const std::vector<std::string> CronData::month_names{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+const std::vector<std::string> CronData::day_names{"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+const std::vector<Months> CronData::months_with_31{
+    Months{1}, Months{3}, Months{5}, Months{7}, Months{8}, Months{10}, Months{12}};
+
+CronData::Cache& CronData::cache() {
+  static Cache instance;
+  return instance;
+}
+
+CronData CronData::create(const std::string& expression) {
+  Cache& entries = cache();
+  if (const auto it = entries.find(expression); it != entries.end()) return it->second;
+  CronData record;
+  try {
+    record.parse(expression);
+  } catch (const std::bad_alloc&) {
+    // Out of memory is no verdict on the text: report it invalid, cache nothing.
+    return CronData{};
+  }
+  try {
+    entries.emplace(expression, record);
+  } catch (const std::bad_alloc&) {
+    // The record stands without its cache entry; the next call parses again.
+  }
+  return record;
+}
+
+void CronData::parse(const std::string& expression) {
+  ++g_parse_count;
+  std::string expanded;  // only for texts holding a shorthand word
+  std::string_view text = expression;
+  if (expression.find('@') != std::string::npos) {
+    expanded = expand_shorthands(expression);
+    text = expanded;
+  }
+
+  std::array<std::string_view, 6> fields;
+  if (!split_fields(text, fields)) return;
+
+  valid = validate_numeric(fields[0], seconds);
+  valid &= validate_numeric(fields[1], minutes);
+  valid &= validate_numeric(fields[2], hours);
+  valid &= validate_numeric(fields[3], day_of_month);
+  valid &= validate_literal(fields[4], months, month_names);
+  valid &= validate_literal(fields[5], day_of_week, day_names);
+  valid &= check_dom_vs_dow(fields[3], fields[5]);
+  valid &= validate_date_vs_months();
+}
+
+template <typename T>
+bool CronData::validate_numeric(std::string_view field_text, FieldSet<T>& set) {
+  bool ok = true;
+  split(field_text, ',', [&](std::string_view item) {
+    ok &= convert_from_string_range_to_number_range(item, set);
+  });
+  return ok;
+}
+
+template <typename T>
+bool CronData::validate_literal(std::string_view field_text, FieldSet<T>& set,
+                                const std::vector<std::string>& names) {
+  bool ok = true;
+  std::string replaced;  // short items stay in its inline buffer
+  split(field_text, ',', [&](std::string_view item) {
+    if (!has_ascii_letter(item)) {
+      ok &= convert_from_string_range_to_number_range(item, set);
+      return;
+    }
+    replaced.assign(item);
+    ok &= convert_from_string_range_to_number_range(
+        std::string_view(replace_string_name_with_numeric<T>(replaced, names)), set);
+  });
+  return ok;
+}
+
+template <typename T>
+bool CronData::convert_from_string_range_to_number_range(std::string_view item, FieldSet<T>& set) {
+  using F = FieldTraits<T>;
+  if (item == "*" || item == "?") {
+    add_full_range(set);
+    return true;
+  }
+  if (is_number(item)) {
+    int value = 0;
+    if (!to_int(item, value)) return false;
+    return add_number(set, value);
+  }
+  T left{};
+  T right{};
+  if (get_range(item, left, right)) {
+    const int l = static_cast<int>(left);   // [first, last]
+    const int r = static_cast<int>(right);  // [first, last]
+    if (l <= r) {
+      for (int v = l; v <= r; ++v) set.insert(as_value<T>(v));
+    } else {
+      for (int v = l; v <= F::last; ++v) set.insert(as_value<T>(v));
+      for (int v = F::first; v <= r; ++v) set.insert(as_value<T>(v));
+    }
+    return true;
+  }
+  std::uint8_t start = 0;
+  std::uint32_t step = 0;
+  if (get_step<T>(item, start, step)) {
+    // [first, last + 2^32 - 1]: no overflow in 64 bits, and a step past the
+    // end of the range adds the start alone.
+    for (std::int64_t v = start; v <= F::last; v += step) set.insert(as_value<T>(static_cast<int>(v)));
+    return true;
+  }
+  return false;
+}
+
+template <typename T>
+void CronData::add_full_range(FieldSet<T>& set) {
+  for (int v = FieldTraits<T>::first; v <= FieldTraits<T>::last; ++v) set.insert(as_value<T>(v));
+}
+
+template <typename T>
+bool CronData::add_number(FieldSet<T>& set, int number) {
+  if (!is_between(number, FieldTraits<T>::first, FieldTraits<T>::last)) return false;
+  set.insert(as_value<T>(number));
+  return true;
+}
+
+template <typename T>
+bool CronData::get_range(std::string_view item, T& left, T& right) {
+  const std::size_t dash = item.find('-');
+  if (dash == std::string_view::npos) return false;
+  const std::string_view a = item.substr(0, dash);
+  const std::string_view b = item.substr(dash + 1);
+  if (!is_number(a) || !is_number(b)) return false;
+  int l = 0;
+  int r = 0;
+  if (!to_int(a, l) || !to_int(b, r)) return false;
+  if (!is_between(l, FieldTraits<T>::first, FieldTraits<T>::last) ||
+      !is_between(r, FieldTraits<T>::first, FieldTraits<T>::last))
+    return false;
+  left = as_value<T>(l);
+  right = as_value<T>(r);
+  return true;
+}
+
+template <typename T>
+bool CronData::get_step(std::string_view item, std::uint8_t& start, std::uint32_t& step) {
+  const std::size_t slash = item.find('/');
+  if (slash == std::string_view::npos) return false;
+  const std::string_view head = item.substr(0, slash);
+  const std::string_view tail = item.substr(slash + 1);
+  if (!is_number(tail)) return false;
+  int first = 0;
+  if (head == "*") {
+    first = FieldTraits<T>::first;
+  } else if (!is_number(head) || !to_int(head, first)) {
+    return false;
+  }
+  if (!is_between(first, FieldTraits<T>::first, FieldTraits<T>::last)) return false;
+  const std::uint32_t n = to_step(tail);
+  if (n < 1) return false;
+  start = static_cast<std::uint8_t>(first);  // [0, 59]
+  step = n;
+  return true;
+}
+
+template <typename OnItem>
+void CronData::split(std::string_view text, char separator, OnItem&& on_item) {
+  std::size_t begin = 0;
+  while (true) {
+    const std::size_t pos = text.find(separator, begin);
+    if (pos == std::string_view::npos) {
+      // The piece after the last separator counts only when it is not empty;
+      // a text without any separator is one item even when empty.
+      if (begin == 0 || begin < text.size()) on_item(text.substr(begin));
+      return;
+    }
+    on_item(text.substr(begin, pos - begin));
+    begin = pos + 1;
+  }
+}
+
+bool CronData::is_number(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!is_digit(c)) return false;
+  return true;
+}
+
+bool CronData::is_between(int value, int low, int high) { return low <= value && value <= high; }
+
+bool CronData::check_dom_vs_dow(std::string_view day_of_month_text,
+                                std::string_view day_of_week_text) const {
+  if (day_of_month_text == "?") return true;
+  if (day_of_week_text == "?") return true;
+  if (day_of_month_text == "*" && day_of_week_text != "*") return true;
+  if (day_of_week_text == "*" && day_of_month_text != "*") return true;
+  return false;
+}
+
+bool CronData::validate_date_vs_months() const {
+  if (months.size() == 1 && months.contains(Months{2})) {
+    bool some_day_exists = false;
+    for (int d = 1; d <= 29; ++d) some_day_exists |= day_of_month.contains(as_value<DayOfMonth>(d));
+    if (!some_day_exists) return false;
+  }
+  if (day_of_month.size() == 1 && day_of_month.contains(DayOfMonth{31})) {
+    for (Months m : months_with_31)
+      if (months.contains(m)) return true;
+    return false;
+  }
+  return true;
+}
+
+template <typename T>
+std::string& CronData::replace_string_name_with_numeric(std::string& text,
+                                                        const std::vector<std::string>& names) {
+  int number = FieldTraits<T>::name_base;  // [0, 12]
+  for (const std::string& name : names) replace_all_ignore_case(text, name, number++);
+  return text;
+}
+
+std::size_t CronDataInternals::parse_count() { return g_parse_count; }
+
+std::size_t CronDataInternals::cache_size() { return CronData::cache().size(); }
+
+bool CronDataInternals::cache_contains(const std::string& expression) {
+  return CronData::cache().count(expression) != 0;
+}
+
+CronData CronDataInternals::parse_uncached(const std::string& expression) {
+  CronData record;
+  record.parse(expression);
+  return record;
+}
+
+bool CronDataInternals::parse_field(int position, std::string_view field_text, std::uint64_t& bits) {
+  CronData r;
+  bool ok = false;
+  switch (position) {
+    case 1:
+      ok = r.validate_numeric(field_text, r.seconds);
+      bits = r.seconds.bits();
+      break;
+    case 2:
+      ok = r.validate_numeric(field_text, r.minutes);
+      bits = r.minutes.bits();
+      break;
+    case 3:
+      ok = r.validate_numeric(field_text, r.hours);
+      bits = r.hours.bits();
+      break;
+    case 4:
+      ok = r.validate_numeric(field_text, r.day_of_month);
+      bits = r.day_of_month.bits();
+      break;
+    case 5:
+      ok = r.validate_literal(field_text, r.months, CronData::month_names);
+      bits = r.months.bits();
+      break;
+    case 6:
+      ok = r.validate_literal(field_text, r.day_of_week, CronData::day_names);
+      bits = r.day_of_week.bits();
+      break;
+    default:
+      bits = 0;
+      break;
+  }
+  return ok;
+}
+
+}  // namespace cronkit

@@ -1,0 +1,61 @@
+#include "LumoraSchedulerPlugin.h"
+
+#include <QImage>
+#include <cstdio>
+
+#include "BuildInfo.h"
+#include "SchedulerMainView.h"
+
+namespace {
+
+void LogLine(const char* line) {
+  std::fputs(line, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+constexpr const char* kIconPath = ":/LumoraSchedulerPlugin.png";
+
+}  // namespace
+
+LumoraSchedulerPlugin::~LumoraSchedulerPlugin() { LogLine("[LumoraSchedulerPlugin] Time to free some memory."); }
+
+LumoraPluginInfo LumoraSchedulerPlugin::GetPluginInfo() {
+  LogLine("[LumoraSchedulerPlugin] Loading plugin info.");
+  LumoraPluginInfo info;
+  info.display_name = "Scheduler plugin";
+  info.summary = "Schedule some Lumora actions";
+  info.version_text = "0.9";
+  info.commit_id = BuildInfo::kCommitId;
+  info.project_url = BuildInfo::kProjectUrl;
+  // A missing image leaves both icons null; the record is returned all the same.
+  info.icon_image.load(kIconPath);
+  info.host_option = 0;
+  info.short_label = "Scheduler";
+  info.short_label_2 = "Scheduler";
+  info.icon_image_2.load(kIconPath);
+  return info;
+}
+
+std::int32_t LumoraSchedulerPlugin::GetPluginAPIVersion() {
+  LogLine("[LumoraSchedulerPlugin] Loading plugin API version.");
+  return 3;
+}
+
+void LumoraSchedulerPlugin::Load(bool dark_theme, ResourceManager* resource_manager) {
+  LogLine("[LumoraSchedulerPlugin] Loading plugin.");
+  DarkTheme = dark_theme;
+  RMPointer = resource_manager;
+}
+
+QWidget* LumoraSchedulerPlugin::GetWidget() {
+  LogLine("[LumoraSchedulerPlugin] Creating widget.");
+  return new SchedulerMainView(nullptr);
+}
+
+QMenu* LumoraSchedulerPlugin::GetTrayMenu() {
+  LogLine("[LumoraSchedulerPlugin] Creating tray menu.");
+  return nullptr;
+}
+
+void LumoraSchedulerPlugin::Unload() { LogLine("[LumoraSchedulerPlugin] Time to call some cleaning stuff."); }

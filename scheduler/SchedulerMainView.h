@@ -1,0 +1,62 @@
+// The panel the plugin hands to the host: one tab per task behind a fixed,
+// disabled first tab that carries the "Schedule" menu button. The host owns the
+// view; the tab widget owns the tasks, the tab bar their headers, and `tasks`
+// only points at them. User-interface thread only.
+#pragma once
+
+#include <QWidget>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QMenu;
+class ScheduledTask;
+namespace Ui {
+class SchedulerMainView;
+}
+
+// The start-up rule for runs that were missed while the host was not running,
+// kept free of widgets so that it can be checked on plain values.
+namespace MissedRuns {
+
+struct TaskRunState {
+  std::int64_t next_run = 0;  // µs since the epoch, UTC; 0 means none
+  bool running = false;
+};
+
+struct ScanResult {
+  std::vector<std::size_t> missed;    // indexes of every missed task, in order
+  std::optional<std::size_t> chosen;  // the one to run: latest next run, leftmost on ties
+};
+
+// A task is missed when it runs and has a next run strictly before now.
+ScanResult Scan(const std::vector<TaskRunState>& tasks, std::int64_t now);
+
+}  // namespace MissedRuns
+
+class SchedulerMainView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit SchedulerMainView(QWidget* parent = nullptr);
+  ~SchedulerMainView() override;
+
+  // Gives the task the last tab and a header, and wires the two together. The
+  // tab widget takes the task over.
+  void AddTask(ScheduledTask* task);
+
+ public slots:
+  // Writes every task's record, in tab order, to the settings file.
+  void on_save_clicked();
+  void AddTabSlot();
+  // Shows the About panel in a modal dialog; returns when it is closed.
+  void AboutSlot();
+
+ private:
+  void RestoreTasks();
+  void CloseTask(ScheduledTask* task, QWidget* header);
+
+  Ui::SchedulerMainView* ui = nullptr;
+  std::vector<ScheduledTask*> tasks;  // not owned; entry n sits in tab n + 1
+};

@@ -1,0 +1,239 @@
+// The readers, the time format and the run loop of lumora-cron, in-process:
+// paths a real expression cannot reach (a failing search, the end of the
+// time range) are driven through a scripted search.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CronTool.h"
+
+namespace {
+
+using cronkit::Duration;
+using cronkit::kMicrosPerSecond;
+using cronkit::TimePoint;
+using lumora_cron::format_time_point;
+using lumora_cron::parse_count;
+using lumora_cron::parse_seconds;
+using lumora_cron::parse_time_point;
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+
+TimePoint at(std::int64_t micros) { return TimePoint{Duration{micros}}; }
+
+struct TimeCase {
+  const char* text;
+  std::int64_t micros;
+};
+
+class TimePointText : public testing::TestWithParam<TimeCase> {};
+
+TEST_P(TimePointText, ReadsWallClockTime) {
+  const auto parsed = parse_time_point(GetParam().text);
+  ASSERT_TRUE(parsed.has_value()) << GetParam().text;
+  EXPECT_EQ(GetParam().micros, parsed->time_since_epoch().count());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Valid, TimePointText,
+    testing::Values(TimeCase{"1970-01-01T00:00:00", 0},
+                    TimeCase{"1969-12-31T23:59:59.999999", -1},
+                    TimeCase{"2024-03-02T10:00:00.4", 1'709'373'600'400'000},
+                    TimeCase{"2024-03-02T10:00:00.40", 1'709'373'600'400'000},
+                    TimeCase{"2024-03-02T10:00:00.000004", 1'709'373'600'000'004},
+                    TimeCase{"2024-03-02T10:00:00.05", 1'709'373'600'050'000},
+                    TimeCase{"0001-01-01T00:00:00", -62'135'596'800'000'000},
+                    TimeCase{"0000-01-01T00:00:00", -62'167'219'200'000'000},
+                    TimeCase{"9999-12-31T23:59:59.123456", 253'402'300'799'123'456},
+                    TimeCase{"2000-02-29T12:00:00", 951'825'600'000'000},
+                    TimeCase{"2024-02-29T23:59:59", 1'709'251'199'000'000}));
+
+class MalformedTimePoint : public testing::TestWithParam<const char*> {};
+
+TEST_P(MalformedTimePoint, IsRejected) {
+  EXPECT_FALSE(parse_time_point(GetParam()).has_value()) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rejected, MalformedTimePoint,
+    testing::Values("", "2024-03-02", "2024-03-02T10:00", "2024-03-02 10:00:00",
+                    "2024-03-02t10:00:00", "2024-3-02T10:00:00", "2024-03-2T10:00:00",
+                    "24-03-02T10:00:00", "20240-03-02T10:00:00", "+2024-03-02T10:00:00",
+                    "-2024-03-02T10:00:00", " 2024-03-02T10:00:00", "2024-03-02T10:00:00 ",
+                    "2024-03-02T10:00:00Z", "2024-03-02T10:00:00+01:00",
+                    "2024-03-02T10:00:00.", "2024-03-02T10:00:00.1234567",
+                    "2024-03-02T10:00:00.12a", "2024-03-02T10:00:00,5",
+                    "2024/03/02T10:00:00", "2024-13-01T00:00:00", "2024-00-10T00:00:00",
+                    "2024-01-00T00:00:00", "2024-01-32T00:00:00", "2024-02-30T00:00:00",
+                    "2023-02-29T00:00:00", "2100-02-29T00:00:00", "2024-04-31T00:00:00",
+                    "2024-01-01T24:00:00", "2024-01-01T23:60:00", "2024-01-01T23:59:60",
+                    "2024-01-01T-1:00:00", "2024-01-01T1a:00:00"));
+
+class FormattedTimePoint : public testing::TestWithParam<TimeCase> {};
+
+TEST_P(FormattedTimePoint, SplitsIntoCivilFields) {
+  EXPECT_EQ(GetParam().text, format_time_point(at(GetParam().micros)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Civil, FormattedTimePoint,
+    testing::Values(TimeCase{"1970-01-01T00:00:00.000000", 0},
+                    TimeCase{"1969-12-31T23:59:59.999999", -1},
+                    TimeCase{"2024-03-02T10:00:00.400000", 1'709'373'600'400'000},
+                    TimeCase{"0000-01-01T00:00:00.000000", -62'167'219'200'000'000},
+                    TimeCase{"10000-01-01T00:00:00.000000", 253'402'300'800'000'000},
+                    TimeCase{"294247-01-10T04:00:54.775807", kMax},
+                    TimeCase{"-290308-12-21T19:59:05.224192", kMin}));
+
+// Reading back what was written gives the same instant, across leap days,
+// century years and times before 1970.
+TEST(TimePointText, RoundTripsOverTheFourDigitYears) {
+  const std::int64_t first = parse_time_point("0000-01-01T00:00:00")->time_since_epoch().count();
+  const std::int64_t last = parse_time_point("9999-12-31T23:59:59")->time_since_epoch().count();
+  // A stride just over three days moves through every time of day and every date form.
+  const std::int64_t stride = 3 * 86'400 * kMicrosPerSecond + 3'599 * kMicrosPerSecond + 123'457;
+  for (std::int64_t t = first; t <= last; t += stride) {
+    const std::string text = format_time_point(at(t));
+    const auto back = parse_time_point(text);
+    ASSERT_TRUE(back.has_value()) << text;
+    ASSERT_EQ(t, back->time_since_epoch().count()) << text;
+  }
+}
+
+TEST(TimePointText, ConsecutiveDaysFollowTheCalendar) {
+  EXPECT_EQ("2100-03-01T00:00:00.000000",
+            format_time_point(*parse_time_point("2100-02-28T00:00:00") + std::chrono::hours{24}));
+  EXPECT_EQ("2000-02-29T00:00:00.000000",
+            format_time_point(*parse_time_point("2000-02-28T00:00:00") + std::chrono::hours{24}));
+  EXPECT_EQ("2025-01-01T00:00:00.000000",
+            format_time_point(*parse_time_point("2024-12-31T23:59:59.5") +
+                              Duration{500'000}));
+}
+
+struct CountCase {
+  const char* text;
+  std::optional<std::uint64_t> value;
+};
+
+class CountText : public testing::TestWithParam<CountCase> {};
+
+TEST_P(CountText, AcceptsOnlyNonNegativeDecimals) {
+  EXPECT_EQ(GetParam().value, parse_count(GetParam().text)) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CountText,
+    testing::Values(CountCase{"0", 0}, CountCase{"5", 5}, CountCase{"007", 7},
+                    CountCase{"18446744073709551615", std::numeric_limits<std::uint64_t>::max()},
+                    CountCase{"18446744073709551616", std::nullopt}, CountCase{"", std::nullopt},
+                    CountCase{"-1", std::nullopt}, CountCase{"+3", std::nullopt},
+                    CountCase{"1.5", std::nullopt}, CountCase{" 3", std::nullopt},
+                    CountCase{"3 ", std::nullopt}, CountCase{"0x10", std::nullopt},
+                    CountCase{"1e3", std::nullopt}, CountCase{"three", std::nullopt}));
+
+struct SecondsCase {
+  const char* text;
+  std::optional<std::int64_t> value;
+};
+
+class SecondsText : public testing::TestWithParam<SecondsCase> {};
+
+TEST_P(SecondsText, AcceptsSigned64BitDecimals) {
+  EXPECT_EQ(GetParam().value, parse_seconds(GetParam().text)) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SecondsText,
+    testing::Values(SecondsCase{"0", 0}, SecondsCase{"-0", 0}, SecondsCase{"90061", 90061},
+                    SecondsCase{"-61", -61}, SecondsCase{"0061", 61},
+                    SecondsCase{"9223372036854775807", kMax},
+                    SecondsCase{"-9223372036854775808", kMin},
+                    SecondsCase{"9223372036854775808", std::nullopt},
+                    SecondsCase{"-9223372036854775809", std::nullopt},
+                    SecondsCase{"99999999999999999999999", std::nullopt},
+                    SecondsCase{"", std::nullopt}, SecondsCase{"-", std::nullopt},
+                    SecondsCase{"--5", std::nullopt}, SecondsCase{"+5", std::nullopt},
+                    SecondsCase{"5s", std::nullopt}, SecondsCase{" 5", std::nullopt},
+                    SecondsCase{"1.0", std::nullopt}, SecondsCase{"1e3", std::nullopt}));
+
+// A search that answers from a script and records where each one started.
+struct ScriptedSearch {
+  std::vector<std::pair<bool, TimePoint>> answers;
+  std::vector<TimePoint> starts;
+
+  lumora_cron::Search search() {
+    return [this](const TimePoint& from) {
+      starts.push_back(from);
+      return starts.size() <= answers.size() ? answers[starts.size() - 1]
+                                             : std::pair<bool, TimePoint>{false, from};
+    };
+  }
+};
+
+TEST(PrintRuns, EachSearchStartsOneSecondAfterThePreviousRun) {
+  ScriptedSearch script{{{true, at(10'250'000)}, {true, at(70'250'000)}, {true, at(86'400'000'000)}}};
+  std::ostringstream out, err;
+  EXPECT_EQ(lumora_cron::kExitOk, lumora_cron::print_runs(script.search(), at(1'500'000), 3, out, err));
+  EXPECT_EQ(
+      "1970-01-01T00:00:10.250000\n1970-01-01T00:01:10.250000\n1970-01-02T00:00:00.000000\n",
+      out.str());
+  EXPECT_EQ((std::vector<TimePoint>{at(1'500'000), at(11'250'000), at(71'250'000)}), script.starts);
+  EXPECT_EQ("", err.str());
+}
+
+TEST(PrintRuns, FailedSearchKeepsTheRunsFoundAndExitsWithThree) {
+  ScriptedSearch script{{{true, at(0)}, {true, at(5'000'000)}}};
+  std::ostringstream out, err;
+  EXPECT_EQ(lumora_cron::kExitNoRun, lumora_cron::print_runs(script.search(), at(0), 5, out, err));
+  EXPECT_EQ("1970-01-01T00:00:00.000000\n1970-01-01T00:00:05.000000\n", out.str());
+  EXPECT_EQ(3u, script.starts.size());
+  EXPECT_NE(std::string::npos, err.str().find("no run")) << err.str();
+}
+
+TEST(PrintRuns, FirstSearchFailing) {
+  ScriptedSearch script;
+  std::ostringstream out, err;
+  EXPECT_EQ(lumora_cron::kExitNoRun, lumora_cron::print_runs(script.search(), at(0), 1, out, err));
+  EXPECT_EQ("", out.str());
+  EXPECT_FALSE(err.str().empty());
+}
+
+TEST(PrintRuns, StopsWhereTheNextStartWouldOverflow) {
+  const TimePoint last = at(kMax - kMicrosPerSecond + 1);
+  {
+    ScriptedSearch script{{{true, last}}};
+    std::ostringstream out, err;
+    EXPECT_EQ(lumora_cron::kExitNoRun, lumora_cron::print_runs(script.search(), at(0), 2, out, err));
+    EXPECT_EQ(format_time_point(last) + "\n", out.str());
+    EXPECT_EQ(1u, script.starts.size());
+  }
+  {
+    // No later start is needed for a single run.
+    ScriptedSearch script{{{true, last}}};
+    std::ostringstream out, err;
+    EXPECT_EQ(lumora_cron::kExitOk, lumora_cron::print_runs(script.search(), at(0), 1, out, err));
+  }
+  {
+    // The last start that still fits.
+    ScriptedSearch script{{{true, at(kMax - kMicrosPerSecond)}, {true, at(kMax)}}};
+    std::ostringstream out, err;
+    EXPECT_EQ(lumora_cron::kExitOk, lumora_cron::print_runs(script.search(), at(0), 2, out, err));
+    EXPECT_EQ(at(kMax), script.starts.back());
+  }
+}
+
+TEST(PrintRuns, ZeroCountSearchesNothing) {
+  ScriptedSearch script;
+  std::ostringstream out, err;
+  EXPECT_EQ(lumora_cron::kExitOk, lumora_cron::print_runs(script.search(), at(0), 0, out, err));
+  EXPECT_TRUE(script.starts.empty());
+  EXPECT_EQ("", out.str());
+}
+
+}  // namespace

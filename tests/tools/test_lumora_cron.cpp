@@ -1,0 +1,224 @@
+// Runs the built lumora-cron as a child process and checks its exit code,
+// standard output and standard error over tables of invocations.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Result {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+Result run_tool(const std::vector<std::string>& args) {
+  QStringList arguments;
+  for (const std::string& a : args) arguments << QString::fromStdString(a);
+  QProcess process;
+  process.start(QStringLiteral(LUMORA_CRON_EXECUTABLE), arguments);
+  Result result;
+  if (!process.waitForStarted(30'000) || !process.waitForFinished(60'000)) {
+    ADD_FAILURE() << "lumora-cron did not run: " << process.errorString().toStdString();
+    process.kill();
+    process.waitForFinished(10'000);
+    return result;
+  }
+  EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
+  result.exit_code = process.exitCode();
+  result.out = process.readAllStandardOutput().toStdString();
+  result.err = process.readAllStandardError().toStdString();
+  return result;
+}
+
+// stderr: "" must be empty; otherwise it must contain that text.
+struct Case {
+  std::vector<std::string> args;
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << "lumora-cron";
+  for (const auto& a : c.args) *os << " '" << a << "'";
+}
+
+class LumoraCron : public testing::TestWithParam<Case> {};
+
+TEST_P(LumoraCron, Invocation) {
+  const Case& c = GetParam();
+  const Result r = run_tool(c.args);
+  EXPECT_EQ(c.exit_code, r.exit_code);
+  EXPECT_EQ(c.out, r.out);
+  if (c.err.empty()) {
+    EXPECT_EQ("", r.err);
+  } else {
+    EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+  }
+}
+
+const std::string kAllDays =
+    "[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31]";
+const std::string kAllMonths = "[1,2,3,4,5,6,7,8,9,10,11,12]";
+const std::string kInvalidJson = "{\"valid\":false}\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Parse, LumoraCron,
+    testing::Values(
+        Case{{"parse", "0 0 12 * * MON-FRI"},
+             0,
+             "{\"day_of_month\":" + kAllDays +
+                 ",\"day_of_week\":[1,2,3,4,5],\"hours\":[12],\"minutes\":[0],\"months\":" +
+                 kAllMonths + ",\"seconds\":[0],\"valid\":true}\n",
+             ""},
+        Case{{"parse", "50-10 */20 22-2 ? NOV-FEB SAT-SUN"},
+             0,
+             "{\"day_of_month\":" + kAllDays +
+                 ",\"day_of_week\":[0,6],\"hours\":[0,1,2,22,23],\"minutes\":[0,20,40],"
+                 "\"months\":[1,2,11,12],\"seconds\":[0,1,2,3,4,5,6,7,8,9,10,50,51,52,53,54,"
+                 "55,56,57,58,59],\"valid\":true}\n",
+             ""},
+        Case{{"parse", "007 0 0 1/10 * ?"},
+             0,
+             "{\"day_of_month\":[1,11,21,31],\"day_of_week\":[0,1,2,3,4,5,6],\"hours\":[0],"
+             "\"minutes\":[0],\"months\":" +
+                 kAllMonths + ",\"seconds\":[7],\"valid\":true}\n",
+             ""},
+        Case{{"parse", "* * * * * *"}, 1, kInvalidJson, ""},
+        Case{{"parse", "0 0 0 30 2 ?"}, 1, kInvalidJson, ""},
+        Case{{"parse", "0 0 12 * *"}, 1, kInvalidJson, ""},
+        Case{{"parse", ""}, 1, kInvalidJson, ""},
+        // Beginning with "-" it is still the expression, not an option.
+        Case{{"parse", "-1 * * * * ?"}, 1, kInvalidJson, ""},
+        Case{{"parse", "--from"}, 1, kInvalidJson, ""},
+        Case{{"parse"}, 2, "", "usage"},
+        Case{{"parse", "0 0 12 * * ?", "extra"}, 2, "", "usage"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Next, LumoraCron,
+    testing::Values(
+        // Day steps land on midnight and drop the fraction.
+        Case{{"next", "0 30 8 * * MON-FRI", "--from", "2024-03-02T10:00:00.4", "--count", "2"},
+             0,
+             "2024-03-04T08:30:00.000000\n2024-03-05T08:30:00.000000\n",
+             ""},
+        // Minute steps keep it, and so does every later search from run + 1 s.
+        Case{{"next", "0 * * * * ?", "--from=2024-06-12T09:41:15.25", "--count=3"},
+             0,
+             "2024-06-12T09:42:00.250000\n2024-06-12T09:43:00.250000\n"
+             "2024-06-12T09:44:00.250000\n",
+             ""},
+        // Inclusive: a matching start is the first run.
+        Case{{"next", "* * * * * ?", "--count", "3", "--from", "2024-12-31T23:59:59.000001"},
+             0,
+             "2024-12-31T23:59:59.000001\n2025-01-01T00:00:00.000001\n"
+             "2025-01-01T00:00:01.000001\n",
+             ""},
+        Case{{"next", "0 0 0 29 2 ?", "--from", "2097-03-01T00:00:00", "--count", "1"},
+             0,
+             "2104-02-29T00:00:00.000000\n",
+             ""},
+        Case{{"next", "0 0 0 ? * 0", "--from", "2024-03-02T00:00:00", "--count", "0"}, 0, "", ""},
+        Case{{"next", "0 0 0 1 1 ?", "--from", "9998-06-01T00:00:00"},
+             0,
+             "9999-01-01T00:00:00.000000\n10000-01-01T00:00:00.000000\n"
+             "10001-01-01T00:00:00.000000\n10002-01-01T00:00:00.000000\n"
+             "10003-01-01T00:00:00.000000\n",
+             ""},
+        Case{{"next", "0 0 12 * * ?", "--from", "2024-03-02T12:00:00", "--count", "007"},
+             0,
+             "2024-03-02T12:00:00.000000\n2024-03-03T12:00:00.000000\n"
+             "2024-03-04T12:00:00.000000\n2024-03-05T12:00:00.000000\n"
+             "2024-03-06T12:00:00.000000\n2024-03-07T12:00:00.000000\n"
+             "2024-03-08T12:00:00.000000\n",
+             ""},
+        Case{{"next", "* * * * * *", "--from", "2024-03-02T12:00:00"}, 1, "", "invalid"},
+        Case{{"next", "-5 * * * * ?", "--from", "2024-03-02T12:00:00"}, 1, "", "invalid"},
+        Case{{"next", "--fromage", "--from", "2024-03-02T12:00:00"}, 1, "", "invalid"},
+        Case{{"next", "0 0 12 * * ?", "--from", "2024-13-01T00:00:00"}, 2, "", "--from"},
+        Case{{"next", "0 0 12 * * ?", "--from", "2024-02-30T00:00:00"}, 2, "", "--from"},
+        Case{{"next", "0 0 12 * * ?", "--from", "2024-01-01T24:00:00"}, 2, "", "--from"},
+        Case{{"next", "0 0 12 * * ?", "--from", "2024-01-01 00:00:00"}, 2, "", "--from"},
+        Case{{"next", "0 0 12 * * ?", "--from=2024-01-01T00:00:00.1234567"}, 2, "", "--from"},
+        Case{{"next", "0 0 12 * * ?", "--from="}, 2, "", "--from"},
+        Case{{"next", "0 0 12 * * ?", "--from"}, 2, "", "--from"},
+        Case{{"next", "0 0 12 * * ?", "--count", "-1"}, 2, "", "--count"},
+        Case{{"next", "0 0 12 * * ?", "--count", "+3"}, 2, "", "--count"},
+        Case{{"next", "0 0 12 * * ?", "--count", "1.5"}, 2, "", "--count"},
+        Case{{"next", "0 0 12 * * ?", "--count=abc"}, 2, "", "--count"},
+        Case{{"next", "0 0 12 * * ?", "--count", "99999999999999999999999"}, 2, "", "--count"},
+        Case{{"next", "0 0 12 * * ?", "--count", "1", "--count", "2"}, 2, "", "--count"},
+        // Argument errors come before the expression is read.
+        Case{{"next", "* * * * * *", "--count", "x"}, 2, "", "--count"},
+        Case{{"next"}, 2, "", "usage"},
+        Case{{"next", "0 0 12 * * ?", "0 0 13 * * ?"}, 2, "", "usage"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Duration, LumoraCron,
+    testing::Values(Case{{"duration", "0"}, 0, "0s\n", ""},
+                    Case{{"duration", "90061"}, 0, "1d01h01m01s\n", ""},
+                    Case{{"duration", "-61"}, 0, "-1m-1s\n", ""},
+                    Case{{"duration", "-3600"}, 0, "-1h00m00s\n", ""},
+                    Case{{"duration", "9223372036854775807"}, 0, "106751991167300d15h30m07s\n", ""},
+                    Case{{"duration", "-9223372036854775808"},
+                         0,
+                         "-106751991167300d-15h-30m-8s\n",
+                         ""},
+                    Case{{"duration", "9223372036854775808"}, 2, "", "SECONDS"},
+                    Case{{"duration", "1.5"}, 2, "", "SECONDS"},
+                    Case{{"duration", "abc"}, 2, "", "SECONDS"},
+                    Case{{"duration", ""}, 2, "", "SECONDS"},
+                    Case{{"duration"}, 2, "", "usage"},
+                    Case{{"duration", "1", "2"}, 2, "", "usage"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, LumoraCron,
+    testing::Values(Case{{}, 2, "", "usage"}, Case{{"frobnicate"}, 2, "", "unknown command"},
+                    Case{{"-x"}, 2, "", "unknown command"},
+                    Case{{"help", "parse"}, 2, "", "usage"}));
+
+class HelpText : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(HelpText, ExplainsAllThreeCommands) {
+  const Result r = run_tool(GetParam());
+  EXPECT_EQ(0, r.exit_code);
+  EXPECT_EQ("", r.err);
+  for (const char* word : {"lumora-cron parse", "lumora-cron next", "lumora-cron duration",
+                           "--from", "--count", "Examples"}) {
+    EXPECT_NE(std::string::npos, r.out.find(word)) << word;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, HelpText,
+                         testing::Values(std::vector<std::string>{"--help"},
+                                         std::vector<std::string>{"-h"},
+                                         std::vector<std::string>{"help"},
+                                         std::vector<std::string>{"next", "--help"},
+                                         std::vector<std::string>{"duration", "-h"}));
+
+// Without --from the search starts now: the runs are in the future or this
+// second, one second apart, and in ascending order.
+TEST(LumoraCronNow, DefaultStartIsTheLocalClock) {
+  const Result r = run_tool({"next", "* * * * * ?", "--count", "3"});
+  ASSERT_EQ(0, r.exit_code) << r.err;
+  const QList<QByteArray> lines = QByteArray::fromStdString(r.out).trimmed().split('\n');
+  ASSERT_EQ(3, lines.size());
+  for (const QByteArray& line : lines) {
+    EXPECT_EQ(26, line.size()) << line.toStdString();
+    EXPECT_EQ('T', line.at(10));
+    EXPECT_EQ('.', line.at(19));
+  }
+  EXPECT_LT(lines[0], lines[1]);
+  EXPECT_LT(lines[1], lines[2]);
+  EXPECT_EQ(lines[0].mid(20), lines[2].mid(20));
+}
+
+}  // namespace

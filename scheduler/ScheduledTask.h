@@ -5,15 +5,16 @@
 
 #include <QWidget>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "cronkit/cron.h"
 
-class QThread;
 namespace Ui {
 class ScheduledTask;
 }
@@ -37,6 +38,9 @@ class ScheduledTask : public QWidget {
   void ReloadSubActions();
 
   nlohmann::json ToJson() const;
+  // Never throws; a member it cannot read is skipped and reported, and a task
+  // with such a member is not started. Null only if the task itself could not
+  // be built.
   static ScheduledTask* FromJson(QWidget* parent, nlohmann::json record);
 
   // Runs only on the worker thread.
@@ -54,12 +58,38 @@ class ScheduledTask : public QWidget {
   void on_cron_presets_currentIndexChanged(int index);
 
  private:
+  friend class ScheduledTaskTestAccess;
+
+  using WorkerFactory = std::unique_ptr<std::thread> (*)(ScheduledTask* task);
+  using SystemClockRead = std::int64_t (*)();
+
+  void PerformAction();
+  void ApplyRefresh(const QString& text, std::uint64_t from_generation);
+
+  // Replaceable so that tests can make thread creation fail and pin the
+  // present time; set before any task exists, read on the UI thread.
+  static WorkerFactory make_worker;
+  static SystemClockRead system_now_us;
+
   Ui::ScheduledTask* ui = nullptr;  // user-interface thread
   // Guarded by cron_mutex: ticked by the worker, changed by the UI thread.
   cronkit::Cron<cronkit::LocalClock, cronkit::NullLock> cron;
-  std::unique_ptr<QThread> worker;  // user-interface thread; null while stopped
-  std::atomic<bool> running{false};  // written by the UI thread, read by the worker
-  std::string name = "Untitled";     // user-interface thread
-  std::int64_t next_run = 0;         // user-interface thread; µs since the epoch, UTC
+  std::unique_ptr<std::thread> worker;  // user-interface thread; null while stopped
+  std::atomic<bool> running{false};     // written by the UI thread, read by the worker
+  std::string name = "Untitled";        // user-interface thread
+  std::int64_t next_run = 0;            // user-interface thread; µs since the epoch, UTC
   mutable std::mutex cron_mutex;
+
+  // Counts Starts that created a worker. Written by the UI thread before the
+  // worker exists; the worker reads it once when it begins (thread creation
+  // orders the two). A refresh from an earlier worker carries an older value
+  // and is dropped even if the task was started again meanwhile.
+  std::uint64_t generation = 0;
+  // Lets Stop end the worker's 500 ms wait at once. Held only for the wait.
+  std::mutex sleep_mutex;
+  std::condition_variable wake_worker;
+  // Hand-overs posted by the worker so far; written by the worker, read by
+  // tests that need a run or a refresh to be pending.
+  std::atomic<std::uint64_t> runs_handed_over{0};
+  std::atomic<std::uint64_t> refreshes_handed_over{0};
 };

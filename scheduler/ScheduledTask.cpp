@@ -1,0 +1,407 @@
+#include "ScheduledTask.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMetaObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVariant>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "CronPresets.h"
+#include "LumoraSchedulerPlugin.h"
+#include "TimeUtils.h"
+#include "ui_ScheduledTask.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::int64_t kPublishThresholdUs = 1'000'000;
+constexpr auto kWorkerPause = std::chrono::milliseconds(500);
+const char kEffectsNamePattern[] = "^LumoraEffectsPlugin::Action::";
+const char kEffectsTitleProperty[] = "LumoraEffectsPlugin::ActionTitle";
+const char kInvalidExpressionStyle[] = "border:2px solid red";
+const char kRecordError[] = "Cannot read task record: ";
+
+enum Action { kLoadProfile = 0, kLightsOff = 1, kEffectsAction = 2 };
+
+// Flushed at once: the host may die without flushing its streams.
+void PrintLine(const std::string& line) {
+  std::string out = line;
+  out.push_back('\n');
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The callers are slots and queued invocations whose caller is Qt's event
+// loop, which must never see an exception: report it and carry on.
+template <typename F>
+void Guarded(const char* what, F&& f) noexcept {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    PrintLine(std::string("[LumoraSchedulerPlugin] ") + what + " failed: " + e.what());
+  } catch (...) {
+    PrintLine(std::string("[LumoraSchedulerPlugin] ") + what + " failed");
+  }
+}
+
+std::unique_ptr<std::thread> SpawnWorker(ScheduledTask* task) {
+  return std::make_unique<std::thread>(&ScheduledTask::ThreadFunction, task);
+}
+
+std::int64_t SystemNowUs() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Stored values come from records as well, so any pair of 64-bit values must
+// compare without overflow; a difference beyond the 64-bit range is a move.
+bool MovesAtLeastASecond(std::int64_t candidate, std::int64_t published) {
+  std::int64_t diff = 0;
+  if (__builtin_sub_overflow(candidate, published, &diff)) return true;
+  return diff >= kPublishThresholdUs || diff <= -kPublishThresholdUs;
+}
+
+std::vector<QMainWindow*> MainWindows() {
+  std::vector<QMainWindow*> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* window = qobject_cast<QMainWindow*>(widget)) windows.push_back(window);
+  return windows;
+}
+
+// The action list's index for a record's "action": numbers outside 0 to 2,
+// however large, select nothing; the library's conversion would wrap them.
+int ActionIndex(const json& value) {
+  if (value.is_number_float()) {
+    const double d = value.get<double>();
+    return (d > -1.0 && d < 3.0) ? static_cast<int>(d) : -1;  // NaN fails both
+  }
+  if (value.is_number_unsigned()) {
+    const auto u = value.get<std::uint64_t>();
+    return u <= 2 ? static_cast<int>(u) : -1;
+  }
+  if (value.is_number_integer()) {
+    const auto i = value.get<std::int64_t>();
+    return (i >= 0 && i <= 2) ? static_cast<int>(i) : -1;
+  }
+  const int index = value.get<int>();  // booleans; any other type throws
+  return (index >= 0 && index <= 2) ? index : -1;
+}
+
+// A record's "next_run". Values that no 64-bit count can hold are unusable
+// rather than silently wrapped (or, for floating point, undefined).
+std::int64_t NextRunValue(const json& value) {
+  if (value.is_number_float()) {
+    const double d = value.get<double>();
+    // [-2^63, 2^63): the doubles whose truncation fits; NaN fails both.
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+      throw std::out_of_range("next_run is outside the range of a 64-bit count");
+    return static_cast<std::int64_t>(d);
+  }
+  if (value.is_number_unsigned() &&
+      value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    throw std::out_of_range("next_run is outside the range of a 64-bit count");
+  return value.get<std::int64_t>();
+}
+
+}  // namespace
+
+ScheduledTask::WorkerFactory ScheduledTask::make_worker = &SpawnWorker;
+ScheduledTask::SystemClockRead ScheduledTask::system_now_us = &SystemNowUs;
+
+ScheduledTask::ScheduledTask(QWidget* parent) : QWidget(parent), ui(new Ui::ScheduledTask) {
+  ui->setupUi(this);
+  ui->cron_presets->addItem(QStringLiteral("Choose a preset..."));
+  for (const auto& preset : CRON_PRESETS) ui->cron_presets->addItem(QString::fromStdString(preset.first));
+  ui->action->addItems(
+      {QStringLiteral("Load profile"), QStringLiteral("Lights Off"), QStringLiteral("Effects plugin action")});
+  ReloadSubActions();
+}
+
+ScheduledTask::~ScheduledTask() {
+  // The worker is joined here, while the form it posts to still exists.
+  Guarded("Stopping the task", [this] { Stop(); });
+  delete ui;
+}
+
+void ScheduledTask::Start() {
+  if (worker) return;
+  const std::string expression = ui->cron_line->text().toStdString();
+  bool valid = false;
+  {
+    std::lock_guard<std::mutex> lock(cron_mutex);
+    valid = cron.add_schedule(name, expression, [this](const cronkit::TaskInformation&) {
+      // On the worker, inside tick: post and go on, never wait for the UI.
+      QMetaObject::invokeMethod(this, [this] { TaskFunction(); }, Qt::QueuedConnection);
+      runs_handed_over.fetch_add(1);
+    });
+  }
+  if (!valid) {
+    ui->cron_line->setStyleSheet(QString::fromLatin1(kInvalidExpressionStyle));
+    return;
+  }
+  ui->cron_line->setStyleSheet(QString());
+
+  ++generation;
+  running = true;
+  try {
+    worker = make_worker(this);
+  } catch (const std::exception& e) {
+    running = false;
+    {
+      std::lock_guard<std::mutex> lock(cron_mutex);
+      cron.clear_tasks();
+    }
+    PrintLine(std::string("[LumoraSchedulerPlugin] Cannot start task thread: ") + e.what());
+    return;
+  }
+  // Published only once the task runs: the save that NextRunChanged triggers
+  // must record it as running, or a restart would bring it back stopped.
+  RecalculateNextRun();
+  emit TaskState(true);
+}
+
+void ScheduledTask::Stop() {
+  if (worker) {
+    {
+      std::lock_guard<std::mutex> lock(sleep_mutex);
+      running = false;
+    }
+    wake_worker.notify_all();
+    if (worker->joinable()) worker->join();
+    worker.reset();
+  }
+  running = false;
+  {
+    std::lock_guard<std::mutex> lock(cron_mutex);
+    cron.clear_tasks();
+  }
+  ui->next_run->setText(QString());
+  emit TaskState(false);
+}
+
+bool ScheduledTask::IsRunning() const { return running.load(); }
+
+void ScheduledTask::ReloadCron() {
+  const bool was_running = IsRunning();
+  Stop();
+  if (was_running) Start();
+}
+
+void ScheduledTask::RecalculateNextRun() {
+  const std::int64_t now = system_now_us();
+  std::int64_t wait = 0;  // [0, search limit of the engine], never negative
+  {
+    std::lock_guard<std::mutex> lock(cron_mutex);
+    wait = cron.time_to_next_run().count();
+  }
+  std::int64_t candidate = 0;
+  if (__builtin_add_overflow(now, wait, &candidate)) candidate = std::numeric_limits<std::int64_t>::max();
+  if (!MovesAtLeastASecond(candidate, next_run)) return;
+  next_run = candidate;
+  emit NextRunChanged();
+}
+
+void ScheduledTask::TaskFunction() {
+  // A failing action must not keep the schedule from moving on.
+  Guarded("Task action", [this] { PerformAction(); });
+  Guarded("Task follow-up", [this] {
+    {
+      std::lock_guard<std::mutex> lock(cron_mutex);
+      cron.recalculate_all();
+    }
+    RecalculateNextRun();
+  });
+}
+
+void ScheduledTask::PerformAction() {
+  ResourceManager* host = LumoraSchedulerPlugin::RMPointer;
+  if (!host) return;  // before Load there is nothing to act on
+
+  switch (ui->action->currentIndex()) {
+    case kLoadProfile: {
+      const std::string profile = ui->sub_action->currentText().toStdString();
+      PrintLine("Scheduled task run: load profile [" + profile + "]");
+      if (::ProfileStore* store = host->ProfileStore()) store->ActivateProfile(profile);
+      const std::vector<DeviceController*> controllers = host->ListControllers();
+      for (DeviceController* controller : controllers)
+        if (controller) controller->PushLEDs();
+      break;
+    }
+    case kLightsOff: {
+      const std::vector<DeviceController*> controllers = host->ListControllers();
+      for (DeviceController* controller : controllers) {
+        if (!controller) continue;
+        controller->FillAll(0);
+        controller->PushLEDs();
+      }
+      break;
+    }
+    case kEffectsAction: {
+      const QString object_name = ui->sub_action->currentData(Qt::UserRole).toString();
+      if (object_name.isEmpty()) break;
+      // Collected first: a triggered action may close another window.
+      std::vector<QPointer<QAction>> targets;
+      for (QMainWindow* window : MainWindows())
+        if (auto* action = window->findChild<QAction*>(object_name)) targets.emplace_back(action);
+      for (const QPointer<QAction>& action : targets)
+        if (action) action->activate(QAction::Trigger);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+std::string ScheduledTask::GetName() const { return name; }
+
+void ScheduledTask::Rename(std::string new_name) {
+  name = std::move(new_name);
+  emit Renamed(name);
+}
+
+std::int64_t ScheduledTask::GetNextRun() const { return next_run; }
+
+void ScheduledTask::ReloadSubActions() {
+  ui->sub_action->clear();
+  ResourceManager* host = LumoraSchedulerPlugin::RMPointer;
+  if (!host) return;
+
+  switch (ui->action->currentIndex()) {
+    case kLoadProfile: {
+      const ::ProfileStore* store = host->ProfileStore();
+      if (!store) break;
+      const std::vector<std::string> names = store->profileNames;
+      for (const std::string& profile : names) ui->sub_action->addItem(QString::fromStdString(profile));
+      break;
+    }
+    case kEffectsAction: {
+      const QRegularExpression pattern(QString::fromLatin1(kEffectsNamePattern));
+      for (QMainWindow* window : MainWindows())
+        for (QAction* action : window->findChildren<QAction*>(pattern))
+          ui->sub_action->addItem(action->property(kEffectsTitleProperty).toString(), action->objectName());
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+json ScheduledTask::ToJson() const {
+  json record;
+  record["cron_line"] = ui->cron_line->text().toStdString();
+  record["run"] = IsRunning();
+  const int action = ui->action->currentIndex();
+  record["action"] = action;
+  record["name"] = name;
+  record["next_run"] = next_run;
+  if (action == kLoadProfile || action == kEffectsAction)
+    record["sub_action"] = ui->sub_action->currentText().toStdString();
+  return record;
+}
+
+ScheduledTask* ScheduledTask::FromJson(QWidget* parent, json record) {
+  std::unique_ptr<ScheduledTask> task;
+  try {
+    task = std::make_unique<ScheduledTask>(parent);
+  } catch (const std::exception& e) {
+    PrintLine(std::string(kRecordError) + e.what());
+    return nullptr;
+  }
+  if (!record.is_object()) return task.release();
+
+  // Each member on its own: an unreadable one is reported and skipped, and
+  // marks the record as damaged.
+  bool damaged = false;
+  auto apply = [&](const char* key, auto&& use) {
+    const auto member = record.find(key);
+    if (member == record.end()) return;
+    try {
+      use(*member);
+    } catch (const std::exception& e) {
+      damaged = true;
+      Guarded("Reporting a task record", [&] { PrintLine(std::string(kRecordError) + e.what()); });
+    }
+  };
+  ScheduledTask& t = *task;
+  apply("cron_line", [&](const json& v) { t.ui->cron_line->setText(QString::fromStdString(v.get<std::string>())); });
+  apply("action", [&](const json& v) { t.ui->action->setCurrentIndex(ActionIndex(v)); });
+  apply("sub_action", [&](const json& v) { t.ui->sub_action->setCurrentText(QString::fromStdString(v.get<std::string>())); });
+  apply("next_run", [&](const json& v) { t.next_run = NextRunValue(v); });
+  apply("name", [&](const json& v) { t.name = v.get<std::string>(); });
+  bool run = false;
+  apply("run", [&](const json& v) { run = v.get<bool>(); });
+
+  // A damaged record has defaults in place of what it lost; such a task must
+  // not start on its own.
+  if (run && !damaged) Guarded("Starting a restored task", [&] { t.Start(); });
+  return task.release();
+}
+
+void ScheduledTask::ThreadFunction() {
+  PrintLine("[LumoraSchedulerPlugin] Task thread started");
+  const std::uint64_t my_generation = generation;
+  while (running.load()) {
+    try {
+      QString text;
+      {
+        std::lock_guard<std::mutex> lock(cron_mutex);
+        cron.tick(cron.clock().now());
+        text = TimeUtils::nextRun(cron);
+      }
+      QMetaObject::invokeMethod(
+          this, [this, text, my_generation] { ApplyRefresh(text, my_generation); }, Qt::QueuedConnection);
+      refreshes_handed_over.fetch_add(1);
+    } catch (const std::exception& e) {
+      PrintLine(std::string("[LumoraSchedulerPlugin] Task thread pass failed: ") + e.what());
+    }
+    std::unique_lock<std::mutex> lock(sleep_mutex);
+    wake_worker.wait_for(lock, kWorkerPause, [this] { return !running.load(); });
+  }
+  PrintLine("[LumoraSchedulerPlugin] Task thread stopped");
+}
+
+void ScheduledTask::ApplyRefresh(const QString& text, std::uint64_t from_generation) {
+  // Late refreshes, after a Stop or from an earlier worker, are dropped.
+  if (!running.load() || from_generation != generation) return;
+  ui->next_run->setText(text);
+}
+
+void ScheduledTask::on_reload_sub_actions_clicked() {
+  Guarded("Reloading the sub-actions", [this] { ReloadSubActions(); });
+}
+
+void ScheduledTask::on_cron_line_editingFinished() {
+  Guarded("Restarting the task", [this] { ReloadCron(); });
+}
+
+void ScheduledTask::on_action_currentIndexChanged(int index) {
+  Guarded("Changing the action", [this, index] {
+    const bool visible = index == kLoadProfile || index == kEffectsAction;
+    ui->sub_action->setVisible(visible);
+    ui->reload_sub_actions->setVisible(visible);
+    ReloadSubActions();
+  });
+}
+
+void ScheduledTask::on_cron_presets_currentIndexChanged(int index) {
+  if (index == 0) return;
+  Guarded("Applying a preset", [this] {
+    const auto preset = CRON_PRESETS.find(ui->cron_presets->currentText().toStdString());
+    if (preset == CRON_PRESETS.end()) return;
+    ui->cron_line->setText(QString::fromStdString(preset->second));
+    ReloadCron();
+  });
+}

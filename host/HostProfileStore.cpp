@@ -1,0 +1,122 @@
+#include "HostProfileStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <nlohmann/json.hpp>
+
+#include "Colour.h"
+#include "HostLog.h"
+#include "SimulatedDevice.h"
+
+using json = nlohmann::json;
+
+namespace {
+
+struct DefaultProfile {
+  const char* file;
+  const char* name;
+  const char* desk;
+  const char* keyboard;
+  const char* fan;
+};
+
+constexpr DefaultProfile kDefaults[] = {
+    {"daylight.json", "Daylight", "#FFF1DC", "#FFFFFF", "#CDE8FF"},
+    {"evening.json", "Evening", "#FF8C32", "#FF6A1A", "#D9480F"},
+    {"night.json", "Night", "#2A1B5C", "#1B1240", "#120A30"},
+};
+
+// Why the text is not a profile; empty when it is one.
+QString ParseProfile(const QByteArray& text, std::string* name,
+                     std::map<std::string, RGBColor>* colours) {
+  json doc;
+  try {
+    doc = json::parse(text.constData(), text.constData() + text.size());
+  } catch (const json::exception& e) {
+    return QStringLiteral("not valid JSON: %1").arg(QString::fromUtf8(e.what()));
+  }
+  if (!doc.is_object()) return QStringLiteral("not a JSON object");
+  const auto name_it = doc.find("name");
+  if (name_it == doc.end() || !name_it->is_string() || name_it->get<std::string>().empty())
+    return QStringLiteral("no \"name\" text");
+  const auto devices_it = doc.find("devices");
+  if (devices_it == doc.end() || !devices_it->is_object())
+    return QStringLiteral("no \"devices\" object");
+  for (const auto& [device, value] : devices_it->items()) {
+    const auto parsed = value.is_string() ? colour::FromHex(value.get<std::string>()) : std::nullopt;
+    if (!parsed)
+      return QStringLiteral("the colour of \"%1\" is not \"#RRGGBB\"").arg(QString::fromStdString(device));
+    (*colours)[device] = *parsed;
+  }
+  *name = name_it->get<std::string>();
+  return {};
+}
+
+}  // namespace
+
+HostProfileStore::HostProfileStore(QString folder, std::vector<SimulatedDevice*> devices)
+    : folder_(std::move(folder)), devices_(std::move(devices)) {}
+
+bool HostProfileStore::CreateDefaultsOnFirstStart() {
+  if (QFileInfo(folder_).isDir()) return true;
+  if (!QDir().mkpath(folder_)) {
+    hostlog::Line(QStringLiteral("Cannot create the profiles folder %1").arg(folder_));
+    return false;
+  }
+  for (const auto& p : kDefaults) {
+    const json doc = {{"name", p.name},
+                      {"devices", {{"Desk strip", p.desk}, {"Keyboard", p.keyboard}, {"Fan", p.fan}}}};
+    QFile file(QDir(folder_).filePath(QString::fromLatin1(p.file)));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      hostlog::Line(QStringLiteral("Cannot write profile %1: %2").arg(file.fileName(), file.errorString()));
+      continue;
+    }
+    file.write(QByteArray::fromStdString(doc.dump(4) + "\n"));
+  }
+  return true;
+}
+
+void HostProfileStore::Reload() {
+  profiles_.clear();
+  const QFileInfoList files =
+      QDir(folder_).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+  for (const QFileInfo& info : files) {
+    const QString path = info.filePath();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      hostlog::Line(QStringLiteral("Skipping profile %1: %2").arg(path, file.errorString()));
+      continue;
+    }
+    std::string name;
+    std::map<std::string, RGBColor> colours;
+    const QString reason = ParseProfile(file.readAll(), &name, &colours);
+    if (!reason.isEmpty()) {
+      hostlog::Line(QStringLiteral("Skipping profile %1: %2").arg(path, reason));
+      continue;
+    }
+    if (const auto it = profiles_.find(name); it != profiles_.end()) {
+      hostlog::Line(QStringLiteral("Skipping profile %1: the name \"%2\" is already used by %3")
+                        .arg(path, QString::fromStdString(name), it->second.file));
+      continue;
+    }
+    profiles_.emplace(std::move(name), Profile{path, std::move(colours)});
+  }
+  profileNames.clear();
+  for (const auto& entry : profiles_) profileNames.push_back(entry.first);  // std::map: sorted
+}
+
+bool HostProfileStore::ActivateProfile(std::string name) {
+  const QString shown = QString::fromStdString(name);
+  hostlog::Line(QStringLiteral("ActivateProfile(%1)").arg(shown));
+  const auto it = profiles_.find(name);
+  if (it == profiles_.end()) {
+    hostlog::Line(QStringLiteral("No saved profile is named \"%1\": nothing changed").arg(shown));
+    return false;
+  }
+  for (SimulatedDevice* device : devices_) {
+    const auto c = it->second.colours.find(device->Name().toStdString());
+    if (c != it->second.colours.end()) device->FillAll(c->second);
+  }
+  return true;
+}

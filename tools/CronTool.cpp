@@ -270,7 +270,9 @@ std::optional<TimePoint> parse_time_point(std::string_view text) {
 std::string format_time_point(TimePoint time) {
   const std::int64_t count = time.time_since_epoch().count();
   const std::int64_t days = floor_div(count, kMicrosPerDay);  // [-106'751'992, 106'751'991]
-  const std::int64_t of_day = count - days * kMicrosPerDay;   // [0, 86'399'999'999]
+  // Not count - days * kMicrosPerDay: that product overflows on the first day.
+  std::int64_t of_day = count % kMicrosPerDay;                // [0, 86'399'999'999]
+  if (of_day < 0) of_day += kMicrosPerDay;
   const std::int64_t seconds = of_day / kMicrosPerSecond;     // [0, 86'399]
   const std::int64_t micros = of_day % kMicrosPerSecond;      // [0, 999'999]
   const CivilDate date = civil_from_days(days);

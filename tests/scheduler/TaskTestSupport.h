@@ -1,0 +1,137 @@
+// Shared helpers of the task tests: the friend that reaches the task's test
+// seams (thread factory, system clock, hand-over counters), a capture of
+// standard output, and waits bounded by a condition. UI thread only.
+#pragma once
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaType>
+#include <QTest>
+#include <QToolButton>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "ScheduledTask.h"
+
+Q_DECLARE_METATYPE(std::string)
+
+class ScheduledTaskTestAccess {
+ public:
+  using WorkerFactory = ScheduledTask::WorkerFactory;
+  using SystemClockRead = ScheduledTask::SystemClockRead;
+
+  static WorkerFactory SwapWorkerFactory(WorkerFactory factory) {
+    std::swap(ScheduledTask::make_worker, factory);
+    return factory;
+  }
+  static SystemClockRead SwapSystemClock(SystemClockRead clock) {
+    std::swap(ScheduledTask::system_now_us, clock);
+    return clock;
+  }
+  static std::uint64_t RunsHandedOver(const ScheduledTask& task) { return task.runs_handed_over.load(); }
+  static std::uint64_t RefreshesHandedOver(const ScheduledTask& task) { return task.refreshes_handed_over.load(); }
+  static std::size_t JobCount(ScheduledTask& task) {
+    std::lock_guard<std::mutex> lock(task.cron_mutex);
+    return task.cron.count();
+  }
+  static bool HasWorker(const ScheduledTask& task) { return task.worker != nullptr; }
+};
+
+namespace tasktest {
+
+template <typename W>
+W* Part(QWidget* task, const char* object_name) {
+  return task->findChild<W*>(QString::fromLatin1(object_name));
+}
+inline QLineEdit* CronLine(QWidget* t) { return Part<QLineEdit>(t, "cron_line"); }
+inline QLabel* Countdown(QWidget* t) { return Part<QLabel>(t, "next_run"); }
+inline QComboBox* Presets(QWidget* t) { return Part<QComboBox>(t, "cron_presets"); }
+inline QComboBox* Actions(QWidget* t) { return Part<QComboBox>(t, "action"); }
+inline QComboBox* SubActions(QWidget* t) { return Part<QComboBox>(t, "sub_action"); }
+inline QToolButton* ReloadButton(QWidget* t) { return Part<QToolButton>(t, "reload_sub_actions"); }
+
+inline QStringList Items(const QComboBox* box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  return items;
+}
+
+// Waits for a condition that another thread makes true, without delivering
+// any event, so that what the worker posted meanwhile stays pending.
+inline bool WaitWithoutEvents(const std::function<bool()>& condition, int timeout_ms = 10000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// Delivers everything posted so far on this thread: a marker posted now
+// arrives after all of it.
+inline bool DrainEvents(int timeout_ms = 10000) {
+  bool arrived = false;
+  QObject marker;
+  QMetaObject::invokeMethod(&marker, [&arrived] { arrived = true; }, Qt::QueuedConnection);
+  return QTest::qWaitFor([&arrived] { return arrived; }, timeout_ms);
+}
+
+// Sends standard output to a temporary file until Finish(), which returns
+// what was written. The file never blocks a writer, unlike a pipe.
+class StdoutCapture {
+ public:
+  StdoutCapture() {
+    std::fflush(stdout);
+    file_ = std::tmpfile();
+    saved_ = ::dup(STDOUT_FILENO);
+    if (file_ && saved_ >= 0) ::dup2(::fileno(file_), STDOUT_FILENO);
+  }
+  StdoutCapture(const StdoutCapture&) = delete;
+  StdoutCapture& operator=(const StdoutCapture&) = delete;
+  ~StdoutCapture() {
+    if (!finished_) {
+      // Unfinished (a failed check returned early): show what was captured.
+      const std::string text = Finish();
+      std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+  }
+
+  std::string Finish() {
+    if (finished_) return text_;
+    finished_ = true;
+    std::fflush(stdout);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDOUT_FILENO);
+      ::close(saved_);
+    }
+    if (file_) {
+      std::rewind(file_);
+      char buffer[4096];
+      std::size_t n = 0;
+      while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) text_.append(buffer, n);
+      std::fclose(file_);
+    }
+    return text_;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  int saved_ = -1;
+  bool finished_ = false;
+  std::string text_;
+};
+
+inline int CountOf(const std::string& text, const std::string& needle) {
+  int count = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
+    ++count;
+  return count;
+}
+
+}  // namespace tasktest

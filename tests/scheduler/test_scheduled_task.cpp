@@ -1,0 +1,513 @@
+// The task as a runner and as an editor: its form, presets, start/stop/reload
+// with their signals, the worker's hand-overs and the next-run publication.
+#include <QGridLayout>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSpacerItem>
+#include <QtTest>
+#include <limits>
+#include <memory>
+#include <system_error>
+
+#include "CronPresets.h"
+#include "FakeHost.h"
+#include "LumoraSchedulerPlugin.h"
+#include "TaskTestSupport.h"
+
+using namespace tasktest;
+
+namespace {
+
+std::int64_t g_fake_now = 0;
+std::int64_t FakeNow() { return g_fake_now; }
+
+std::unique_ptr<std::thread> FailingFactory(ScheduledTask*) {
+  throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no thread for you");
+}
+
+QList<bool> States(const QSignalSpy& spy) {
+  QList<bool> states;
+  for (const auto& arguments : spy) states << arguments.at(0).toBool();
+  return states;
+}
+
+std::int64_t SystemNowUs() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+class TestScheduledTask : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<fake::FakeResourceManager> host;
+  std::unique_ptr<ScheduledTask> NewTask() { return std::make_unique<ScheduledTask>(); }
+  std::unique_ptr<ScheduledTask> NewLightsOffTask() {
+    auto task = NewTask();
+    Actions(task.get())->setCurrentIndex(1);
+    return task;
+  }
+
+ private slots:
+  void initTestCase() { qRegisterMetaType<std::string>(); }
+  void init() {
+    host = std::make_unique<fake::FakeResourceManager>();
+    host->AddController("A");
+    host->AddController("B");
+    host->SetProfiles({"Warm", "Cold"});
+    LumoraSchedulerPlugin::RMPointer = host.get();
+  }
+  void cleanup() {
+    LumoraSchedulerPlugin::RMPointer = nullptr;
+    host.reset();
+  }
+
+  void newTaskShowsDefaults() {
+    auto task = NewTask();
+    QCOMPARE(Presets(task.get())->currentText(), QString("Choose a preset..."));
+    QCOMPARE(Presets(task.get())->currentIndex(), 0);
+    QCOMPARE(CronLine(task.get())->text(), QString("* * * * * ?"));
+    QCOMPARE(Actions(task.get())->currentText(), QString("Load profile"));
+    QCOMPARE(SubActions(task.get())->currentText(), QString("Warm"));
+    QCOMPARE(Countdown(task.get())->text(), QString("-"));
+    QCOMPARE(task->GetName(), std::string("Untitled"));
+    QCOMPARE(task->GetNextRun(), std::int64_t{0});
+    QVERIFY(!task->IsRunning());
+    QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{0});
+  }
+
+  void formProperties() {
+    auto task = NewTask();
+    QCOMPARE(task->objectName(), QString("ScheduledTask"));
+    QCOMPARE(task->windowTitle(), QString("Form"));
+    QCOMPARE(task->size(), QSize(1108, 446));
+    QCOMPARE(CronLine(task.get())->toolTip(), QString("Cron expression"));
+    QCOMPARE(ReloadButton(task.get())->text(), QString(QChar(0x27F3)));
+    QCOMPARE(ReloadButton(task.get())->toolTip(), QString("Reload profile list"));
+    QCOMPARE(Actions(task.get())->count(), 3);
+    QCOMPARE(Items(Actions(task.get())), (QStringList{"Load profile", "Lights Off", "Effects plugin action"}));
+
+    auto* help = Part<QLabel>(task.get(), "label");
+    QVERIFY(help);
+    QCOMPARE(help->textFormat(), Qt::RichText);
+    QVERIFY(help->openExternalLinks());
+    QCOMPARE(help->text(), QString("<a href=\"%1\">help</a>").arg(QString::fromUtf8(LUMORA_DOCS_URL_FOR_TEST)));
+  }
+
+  void formLayout_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("column_span");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("label_2") << "label_2" << 0 << 0 << 1 << "Preset";
+    QTest::newRow("cron_presets") << "cron_presets" << 0 << 2 << 2 << "";
+    QTest::newRow("label_3") << "label_3" << 1 << 0 << 1 << "Cron expression";
+    QTest::newRow("cron_line") << "cron_line" << 1 << 2 << 1 << "";
+    QTest::newRow("label") << "label" << 1 << 3 << 1 << "";
+    QTest::newRow("label_5") << "label_5" << 2 << 0 << 1 << "Next run in:";
+    QTest::newRow("next_run") << "next_run" << 2 << 2 << 1 << "-";
+    QTest::newRow("label_4") << "label_4" << 3 << 0 << 1 << "Action";
+    QTest::newRow("action") << "action" << 3 << 2 << 2 << "";
+    QTest::newRow("sub_action") << "sub_action" << 4 << 2 << 1 << "";
+    QTest::newRow("reload_sub_actions") << "reload_sub_actions" << 4 << 3 << 1 << "";
+  }
+  void formLayout() {
+    QFETCH(QString, object);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, column_span);
+    QFETCH(QString, text);
+    auto task = NewTask();
+    auto* grid = task->findChild<QGridLayout*>("gridLayout");
+    QVERIFY(grid);
+    QCOMPARE(task->layout(), static_cast<QLayout*>(grid));
+    auto* widget = task->findChild<QWidget*>(object);
+    QVERIFY(widget);
+    const int index = grid->indexOf(widget);
+    QVERIFY(index >= 0);
+    int r = -1, c = -1, rs = -1, cs = -1;
+    grid->getItemPosition(index, &r, &c, &rs, &cs);
+    QCOMPARE(r, row);
+    QCOMPARE(c, column);
+    QCOMPARE(rs, 1);
+    QCOMPARE(cs, column_span);
+    if (!text.isEmpty()) {
+      auto* label = qobject_cast<QLabel*>(widget);
+      QVERIFY(label);
+      QCOMPARE(label->text(), text);
+    }
+  }
+
+  void formSpacerAndEmptyCells() {
+    auto task = NewTask();
+    auto* grid = task->findChild<QGridLayout*>("gridLayout");
+    QVERIFY(grid);
+    QSpacerItem* spacer = nullptr;
+    for (int i = 0; i < grid->count(); ++i) {
+      int r = -1, c = -1, rs = -1, cs = -1;
+      grid->getItemPosition(i, &r, &c, &rs, &cs);
+      QVERIFY2(!(c <= 1 && 1 <= c + cs - 1), "column 1 stays empty");
+      QVERIFY2(r != 5, "row 5 stays empty");
+      if (grid->itemAt(i)->spacerItem()) {
+        QVERIFY(!spacer);
+        spacer = grid->itemAt(i)->spacerItem();
+        QCOMPARE(r, 6);
+        QCOMPARE(c, 2);
+      }
+    }
+    QVERIFY(spacer);
+    QCOMPARE(spacer->sizeHint(), QSize(20, 40));
+    QCOMPARE(spacer->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+    QCOMPARE(spacer->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+  }
+
+  void presetsInMapOrder() {
+    const std::map<std::string, std::string> expected = {
+        {"Every 2 days, starting on the 1st at noon", "0 0 12 1/2 * ?"},
+        {"Every Weekday at noon", "0 0 12 * * MON-FRI"},
+        {"Every day at 10pm", "0 0 22 * * ?"},
+        {"Every day at 8.30am", "0 30 8 * * ?"},
+        {"Every hour", "0 0 * * * ?"},
+        {"Every minute", "0 * * * * ?"},
+        {"Every second", "* * * * * ?"},
+        {"Every twelve hours", "0 0 */12 ? * *"},
+    };
+    QVERIFY(CRON_PRESETS == expected);
+    auto task = NewTask();
+    const QStringList listed = Items(Presets(task.get()));
+    const QStringList wanted{"Choose a preset...",
+                             "Every 2 days, starting on the 1st at noon",
+                             "Every Weekday at noon",
+                             "Every day at 10pm",
+                             "Every day at 8.30am",
+                             "Every hour",
+                             "Every minute",
+                             "Every second",
+                             "Every twelve hours"};
+    QCOMPARE(listed, wanted);
+    for (int i = 0; i < Presets(task.get())->count(); ++i) QVERIFY(!Presets(task.get())->itemData(i).isValid());
+  }
+
+  void presetOnRunningTaskRestarts() {
+    auto task = NewTask();
+    task->Start();
+    QVERIFY(task->IsRunning());
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    Presets(task.get())->setCurrentText("Every hour");
+    QCOMPARE(CronLine(task.get())->text(), QString("0 0 * * * ?"));
+    QCOMPARE(States(states), (QList<bool>{false, true}));
+    QVERIFY(task->IsRunning());
+    QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{1});
+    QCOMPARE(Presets(task.get())->currentText(), QString("Every hour"));
+  }
+
+  void presetOnStoppedTaskStaysStopped() {
+    auto task = NewTask();
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    Presets(task.get())->setCurrentText("Every minute");
+    QCOMPARE(CronLine(task.get())->text(), QString("0 * * * * ?"));
+    QCOMPARE(States(states), (QList<bool>{false}));
+    QVERIFY(!task->IsRunning());
+    QCOMPARE(Countdown(task.get())->text(), QString());
+  }
+
+  void choosePresetPromptChangesNothing() {
+    auto task = NewTask();
+    Presets(task.get())->setCurrentText("Every day at 10pm");
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    Presets(task.get())->setCurrentIndex(0);
+    QCOMPARE(CronLine(task.get())->text(), QString("0 0 22 * * ?"));
+    QCOMPARE(states.count(), 0);
+  }
+
+  void samePresetAgainHasNoEffect() {
+    auto task = NewTask();
+    Presets(task.get())->setCurrentText("Every day at 10pm");
+    CronLine(task.get())->setText("1 2 3 * * ?");
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    Presets(task.get())->setCurrentText("Every day at 10pm");
+    QCOMPARE(CronLine(task.get())->text(), QString("1 2 3 * * ?"));
+    QCOMPARE(states.count(), 0);
+    Presets(task.get())->setCurrentText("Every minute");
+    QCOMPARE(CronLine(task.get())->text(), QString("0 * * * * ?"));
+    QCOMPARE(states.count(), 1);
+  }
+
+  void startAndStop() {
+    auto task = NewTask();
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
+    const std::int64_t before = SystemNowUs();
+    task->Start();
+    QVERIFY(task->IsRunning());
+    QCOMPARE(States(states), (QList<bool>{true}));
+    QCOMPARE(moved.count(), 1);
+    // Due every second: the first run is at most a second away.
+    QVERIFY(task->GetNextRun() >= before - 1'000'000);
+    QVERIFY(task->GetNextRun() <= SystemNowUs() + 1'000'000);
+    QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{1});
+    QVERIFY(ScheduledTaskTestAccess::HasWorker(*task));
+    QCOMPARE(CronLine(task.get())->styleSheet(), QString());
+
+    const std::int64_t published = task->GetNextRun();
+    task->Stop();
+    QVERIFY(!task->IsRunning());
+    QCOMPARE(States(states), (QList<bool>{true, false}));
+    QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{0});
+    QVERIFY(!ScheduledTaskTestAccess::HasWorker(*task));
+    QCOMPARE(Countdown(task.get())->text(), QString());
+    QCOMPARE(task->GetNextRun(), published);
+  }
+
+  void startOnRunningTaskDoesNothing() {
+    auto task = NewTask();
+    StdoutCapture capture;
+    task->Start();
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
+    task->Start();
+    QCOMPARE(states.count(), 0);
+    QCOMPARE(moved.count(), 0);
+    QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{1});
+    task->Stop();
+    const std::string out = capture.Finish();
+    QCOMPARE(CountOf(out, "[LumoraSchedulerPlugin] Task thread started\n"), 1);
+  }
+
+  void stopOnNewTaskClearsCountdown() {
+    auto task = NewTask();
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    task->Stop();
+    QCOMPARE(Countdown(task.get())->text(), QString());
+    QCOMPARE(States(states), (QList<bool>{false}));
+    QCOMPARE(task->GetNextRun(), std::int64_t{0});
+  }
+
+  void redBorderOnlyAfterStartWasTried() {
+    auto task = NewTask();
+    CronLine(task.get())->setText("not a cron line");
+    emit CronLine(task.get())->editingFinished();
+    QCOMPARE(CronLine(task.get())->styleSheet(), QString());
+    QVERIFY(!task->IsRunning());
+
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
+    task->Start();
+    QCOMPARE(CronLine(task.get())->styleSheet(), QString("border:2px solid red"));
+    QVERIFY(!task->IsRunning());
+    QCOMPARE(states.count(), 0);
+    QCOMPARE(moved.count(), 0);
+    QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{0});
+
+    // The border stays until a start succeeds.
+    task->Stop();
+    QCOMPARE(CronLine(task.get())->styleSheet(), QString("border:2px solid red"));
+    CronLine(task.get())->setText("0 * * * * ?");
+    task->Start();
+    QVERIFY(task->IsRunning());
+    QCOMPARE(CronLine(task.get())->styleSheet(), QString());
+  }
+
+  void invalidEditOfRunningTaskStopsIt() {
+    auto task = NewTask();
+    task->Start();
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    CronLine(task.get())->setText("61 * * * * ?");
+    emit CronLine(task.get())->editingFinished();
+    QCOMPARE(States(states), (QList<bool>{false}));
+    QVERIFY(!task->IsRunning());
+    QVERIFY(!ScheduledTaskTestAccess::HasWorker(*task));
+    QCOMPARE(CronLine(task.get())->styleSheet(), QString("border:2px solid red"));
+    QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{0});
+  }
+
+  void reloadCron_data() {
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QList<bool>>("expected");
+    QTest::newRow("running task restarts") << true << QList<bool>{false, true};
+    QTest::newRow("stopped task stays stopped") << false << QList<bool>{false};
+  }
+  void reloadCron() {
+    QFETCH(bool, running);
+    QFETCH(QList<bool>, expected);
+    auto task = NewTask();
+    if (running) task->Start();
+    CronLine(task.get())->setText("0 * * * * ?");
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    task->ReloadCron();
+    QCOMPARE(States(states), expected);
+    QCOMPARE(task->IsRunning(), running);
+    QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{running ? 1u : 0u});
+  }
+
+  void renameKeepsTaskRunning() {
+    auto task = NewTask();
+    task->Start();
+    QSignalSpy renamed(task.get(), &ScheduledTask::Renamed);
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    task->Rename("Desk lamp");
+    QCOMPARE(renamed.count(), 1);
+    QCOMPARE(renamed.at(0).at(0).value<std::string>(), std::string("Desk lamp"));
+    QCOMPARE(task->GetName(), std::string("Desk lamp"));
+    QVERIFY(task->IsRunning());
+    QCOMPARE(states.count(), 0);
+  }
+
+  void countdownIsRefreshed() {
+    auto task = NewTask();
+    task->Start();
+    const QRegularExpression countdown("^(\\d+d\\d\\dh\\d\\dm\\d\\ds|\\d+h\\d\\dm\\d\\ds|\\d+m\\d\\ds|\\d+s)$");
+    QTRY_VERIFY_WITH_TIMEOUT(countdown.match(Countdown(task.get())->text()).hasMatch(), 10000);
+  }
+
+  void refreshAfterStopIsDropped() {
+    auto task = NewTask();
+    task->Start();
+    // A refresh is posted but not delivered when Stop comes.
+    QVERIFY(WaitWithoutEvents([&] { return ScheduledTaskTestAccess::RefreshesHandedOver(*task) >= 1; }));
+    task->Stop();
+    QVERIFY(DrainEvents());
+    QCOMPARE(Countdown(task.get())->text(), QString());
+  }
+
+  void nextRunPublication_data() {
+    QTest::addColumn<qint64>("published");
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<bool>("publishes");
+    const qint64 base = 1'700'000'000'000'000;
+    QTest::newRow("same instant") << base << base << false;
+    QTest::newRow("999999 later") << base << base + 999'999 << false;
+    QTest::newRow("999999 earlier") << base << base - 999'999 << false;
+    QTest::newRow("1000000 later") << base << base + 1'000'000 << true;
+    QTest::newRow("1000000 earlier") << base << base - 1'000'000 << true;
+    QTest::newRow("first update") << qint64{0} << base << true;
+    // The difference of these two does not fit in 64 bits.
+    QTest::newRow("full range apart") << std::numeric_limits<qint64>::min() << std::numeric_limits<qint64>::max()
+                                      << true;
+  }
+  void nextRunPublication() {
+    QFETCH(qint64, published);
+    QFETCH(qint64, now);
+    QFETCH(bool, publishes);
+    std::unique_ptr<ScheduledTask> task(ScheduledTask::FromJson(nullptr, {{"next_run", published}}));
+    QVERIFY(task);
+    QCOMPARE(task->GetNextRun(), std::int64_t{published});
+    QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
+    g_fake_now = now;
+    const auto real_clock = ScheduledTaskTestAccess::SwapSystemClock(&FakeNow);
+    task->RecalculateNextRun();  // no job: the candidate is the present time
+    ScheduledTaskTestAccess::SwapSystemClock(real_clock);
+    QCOMPARE(moved.count(), publishes ? 1 : 0);
+    QCOMPARE(task->GetNextRun(), std::int64_t{publishes ? now : published});
+  }
+
+  void taskFunctionPublishesThroughTheRule() {
+    auto task = NewLightsOffTask();
+    QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
+    const auto real_clock = ScheduledTaskTestAccess::SwapSystemClock(&FakeNow);
+    g_fake_now = 1'700'000'000'000'000;
+    task->TaskFunction();
+    g_fake_now += 500'000;
+    task->TaskFunction();
+    ScheduledTaskTestAccess::SwapSystemClock(real_clock);
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(task->GetNextRun(), std::int64_t{1'700'000'000'000'000});
+    QCOMPARE(host->journal.size(), std::size_t{8});
+  }
+
+  void workerRunsTheAction() {
+    auto task = NewLightsOffTask();
+    QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
+    task->Start();
+    QTRY_VERIFY_WITH_TIMEOUT(host->journal.size() >= 4, 10000);
+    const fake::Journal first(host->journal.begin(), host->journal.begin() + 4);
+    QCOMPARE(first, (fake::Journal{"A:FillAll(0)", "A:PushLEDs", "B:FillAll(0)", "B:PushLEDs"}));
+    QVERIFY(moved.count() >= 1);
+    task->Stop();
+  }
+
+  void runHandedOverBeforeStopIsCarriedOut() {
+    auto task = NewLightsOffTask();
+    task->Start();
+    QVERIFY(WaitWithoutEvents([&] { return ScheduledTaskTestAccess::RunsHandedOver(*task) >= 1; }));
+    task->Stop();
+    QVERIFY(host->journal.empty());
+    QVERIFY(DrainEvents());
+    QCOMPARE(host->journal.size(), 4 * ScheduledTaskTestAccess::RunsHandedOver(*task));
+  }
+
+  void destroyedTaskDropsPendingRun() {
+    auto task = NewLightsOffTask();
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    StdoutCapture capture;
+    task->Start();
+    QVERIFY(WaitWithoutEvents([&] { return ScheduledTaskTestAccess::RunsHandedOver(*task) >= 1; }));
+    task.reset();
+    // The worker was joined inside the destructor: its last line is out.
+    const std::string out = capture.Finish();
+    QCOMPARE(CountOf(out, "[LumoraSchedulerPlugin] Task thread stopped\n"), 1);
+    QCOMPARE(States(states), (QList<bool>{true, false}));
+    QVERIFY(DrainEvents());
+    QVERIFY(host->journal.empty());
+  }
+
+  void threadLinesOncePerStartAndStop_data() {
+    QTest::addColumn<int>("cycles");
+    QTest::newRow("one") << 1;
+    QTest::newRow("three") << 3;
+  }
+  void threadLinesOncePerStartAndStop() {
+    QFETCH(int, cycles);
+    auto task = NewTask();
+    StdoutCapture capture;
+    for (int i = 0; i < cycles; ++i) {
+      task->Start();
+      task->Stop();
+    }
+    task->Stop();  // no worker: no line
+    const std::string out = capture.Finish();
+    QCOMPARE(CountOf(out, "[LumoraSchedulerPlugin] Task thread started\n"), cycles);
+    QCOMPARE(CountOf(out, "[LumoraSchedulerPlugin] Task thread stopped\n"), cycles);
+    QVERIFY(out.find("started\n") < out.find("stopped\n"));
+  }
+
+  void threadCreationFailureLeavesTaskStopped() {
+    auto task = NewTask();
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    StdoutCapture capture;
+    const auto real_factory = ScheduledTaskTestAccess::SwapWorkerFactory(&FailingFactory);
+    task->Start();
+    ScheduledTaskTestAccess::SwapWorkerFactory(real_factory);
+    const std::string out = capture.Finish();
+
+    QVERIFY(!task->IsRunning());
+    QVERIFY(!ScheduledTaskTestAccess::HasWorker(*task));
+    QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{0});
+    QVERIFY(!States(states).contains(true));
+    QVERIFY2(out.find("[LumoraSchedulerPlugin] Cannot start task thread: ") != std::string::npos, out.c_str());
+    QVERIFY(out.find("no thread for you") != std::string::npos);
+    QCOMPARE(task->ToJson()["run"], nlohmann::json(false));
+
+    // Nothing is left behind that would block a later start.
+    task->Start();
+    QVERIFY(task->IsRunning());
+    QCOMPARE(States(states), (QList<bool>{true}));
+    QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{1});
+  }
+
+  void startedTaskIsSavedAsRunning() {
+    // The save that reacts to NextRunChanged must already see the task run.
+    auto task = NewTask();
+    QList<bool> saved;
+    connect(task.get(), &ScheduledTask::NextRunChanged, this,
+            [&] { saved << task->ToJson()["run"].get<bool>(); });
+    task->Start();
+    QCOMPARE(saved, (QList<bool>{true}));
+  }
+};
+
+QTEST_MAIN(TestScheduledTask)
+#include "test_scheduled_task.moc"

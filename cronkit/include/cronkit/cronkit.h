@@ -1,6 +1,7 @@
 // Everything a user of the cron engine needs.
 #pragma once
 
+#include "cronkit/civil.h"
 #include "cronkit/clock.h"
 #include "cronkit/cron.h"
 #include "cronkit/cron_data.h"

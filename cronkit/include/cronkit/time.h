@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 namespace cronkit {
 
@@ -18,5 +20,22 @@ inline constexpr std::int64_t kMicrosPerSecond = 1'000'000;
 inline constexpr std::int64_t kMicrosPerMinute = 60 * kMicrosPerSecond;
 inline constexpr std::int64_t kMicrosPerHour = 60 * kMicrosPerMinute;
 inline constexpr std::int64_t kMicrosPerDay = 24 * kMicrosPerHour;
+
+// a - b, clamped to the 64-bit range instead of overflowing.
+constexpr Duration saturating_difference(TimePoint a, TimePoint b) {
+  std::int64_t out = 0;
+  if (__builtin_sub_overflow(a.time_since_epoch().count(), b.time_since_epoch().count(), &out)) {
+    out = a > b ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  }
+  return Duration{out};
+}
+
+// t + d into `out`; false (and `out` unchanged) when the sum leaves the range.
+constexpr bool checked_add(TimePoint t, Duration d, TimePoint& out) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(t.time_since_epoch().count(), d.count(), &sum)) return false;
+  out = TimePoint{Duration{sum}};
+  return true;
+}
 
 }  // namespace cronkit

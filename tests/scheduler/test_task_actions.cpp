@@ -1,0 +1,280 @@
+// What one run of a task does on the host, and how the sub-action list is
+// filled for profiles and for the effects plugin's actions.
+#include <QAction>
+#include <QSignalSpy>
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include "FakeHost.h"
+#include "LumoraSchedulerPlugin.h"
+#include "TaskTestSupport.h"
+
+Q_DECLARE_METATYPE(fake::Journal)
+
+using namespace tasktest;
+
+namespace {
+
+const QString kEffectPrefix = QStringLiteral("LumoraEffectsPlugin::Action::");
+
+// A host whose one device fails while its colours are sent.
+class FailingController : public DeviceController {
+ public:
+  void FillAll(RGBColor) override {}
+  void PushLEDs() override { throw std::runtime_error("device unplugged"); }
+};
+
+class FailingHost : public ResourceManager {
+ public:
+  std::vector<DeviceController*>& ListControllers() override { return controllers; }
+  ::ProfileStore* ProfileStore() override { return nullptr; }
+  std::string ConfigDirectory() override { return {}; }
+
+  FailingController device;
+  std::vector<DeviceController*> controllers{&device};
+};
+
+QVariantList ItemData(const QComboBox* box) {
+  QVariantList data;
+  for (int i = 0; i < box->count(); ++i) data << box->itemData(i, Qt::UserRole);
+  return data;
+}
+
+}  // namespace
+
+class TestTaskActions : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<fake::FakeResourceManager> host;
+
+  std::unique_ptr<ScheduledTask> TaskWithAction(int action) {
+    auto task = std::make_unique<ScheduledTask>();
+    Actions(task.get())->setCurrentIndex(action);
+    return task;
+  }
+
+ private slots:
+  void init() {
+    host = std::make_unique<fake::FakeResourceManager>();
+    host->AddController("A");
+    host->AddController("B");
+    host->SetProfiles({"Warm", "Cold"});
+    LumoraSchedulerPlugin::RMPointer = host.get();
+  }
+  void cleanup() {
+    LumoraSchedulerPlugin::RMPointer = nullptr;
+    host.reset();
+  }
+
+  void loadProfile_data() {
+    QTest::addColumn<QStringList>("profiles");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("profile");
+    QTest::newRow("first profile") << QStringList{"Warm", "Cold"} << 0 << "Warm";
+    QTest::newRow("second profile") << QStringList{"Warm", "Cold"} << 1 << "Cold";
+    QTest::newRow("non-ASCII name") << QStringList{QString::fromUtf8("Grün")} << 0 << QString::fromUtf8("Grün");
+    QTest::newRow("no profiles") << QStringList{} << -1 << "";
+  }
+  void loadProfile() {
+    QFETCH(QStringList, profiles);
+    QFETCH(int, selected);
+    QFETCH(QString, profile);
+    std::vector<std::string> names;
+    for (const QString& p : profiles) names.push_back(p.toStdString());
+    host->SetProfiles(names);
+    auto task = TaskWithAction(0);
+    QCOMPARE(Items(SubActions(task.get())), profiles);
+    SubActions(task.get())->setCurrentIndex(selected);
+
+    StdoutCapture capture;
+    task->TaskFunction();
+    const std::string out = capture.Finish();
+    const std::string name = profile.toStdString();
+    QCOMPARE(host->journal, (fake::Journal{"ActivateProfile(" + name + ")", "A:PushLEDs", "B:PushLEDs"}));
+    QCOMPARE(CountOf(out, "Scheduled task run: load profile [" + name + "]\n"), 1);
+  }
+
+  void lightsOff() {
+    auto task = TaskWithAction(0);
+    // The action is read at the moment of the run: no restart needed.
+    Actions(task.get())->setCurrentIndex(1);
+    task->TaskFunction();
+    QCOMPARE(host->journal, (fake::Journal{"A:FillAll(0)", "A:PushLEDs", "B:FillAll(0)", "B:PushLEDs"}));
+  }
+
+  void hostWithoutControllers_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<fake::Journal>("expected");
+    QTest::newRow("load profile") << 0 << fake::Journal{"ActivateProfile(Warm)"};
+    QTest::newRow("lights off") << 1 << fake::Journal{};
+  }
+  void hostWithoutControllers() {
+    QFETCH(int, action);
+    QFETCH(fake::Journal, expected);
+    fake::FakeResourceManager bare;
+    bare.SetProfiles({"Warm"});
+    LumoraSchedulerPlugin::RMPointer = &bare;
+    auto task = TaskWithAction(action);
+    task->TaskFunction();
+    QCOMPARE(bare.journal, expected);
+  }
+
+  void withoutHost_data() {
+    QTest::addColumn<int>("action");
+    QTest::newRow("load profile") << 0;
+    QTest::newRow("lights off") << 1;
+    QTest::newRow("effects plugin action") << 2;
+  }
+  void withoutHost() {
+    QFETCH(int, action);
+    fake::EffectsWindow window("w1", &host->journal);
+    window.AddEffect("one", "Glow");
+    LumoraSchedulerPlugin::RMPointer = nullptr;
+    auto task = TaskWithAction(action);
+    QCOMPARE(SubActions(task.get())->count(), 0);
+    QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
+    StdoutCapture capture;
+    task->TaskFunction();
+    const std::string out = capture.Finish();
+    QVERIFY(host->journal.empty());
+    QCOMPARE(CountOf(out, "Scheduled task run"), 0);
+    QCOMPARE(moved.count(), 1);  // the follow-up still runs
+  }
+
+  void subActionControlsFollowTheAction_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("lights off") << 1 << false << QStringList{};
+    QTest::newRow("no action") << -1 << false << QStringList{};
+    QTest::newRow("effects plugin action") << 2 << true << QStringList{"Glow"};
+    QTest::newRow("load profile") << 0 << true << QStringList{"Warm", "Cold"};
+  }
+  void subActionControlsFollowTheAction() {
+    QFETCH(int, action);
+    QFETCH(bool, visible);
+    QFETCH(QStringList, items);
+    fake::EffectsWindow window("w1", &host->journal);
+    window.AddEffect("one", "Glow");
+    auto task = TaskWithAction(1);  // start from the hidden state
+    Actions(task.get())->setCurrentIndex(action);
+    QCOMPARE(SubActions(task.get())->isHidden(), !visible);
+    QCOMPARE(ReloadButton(task.get())->isHidden(), !visible);
+    QCOMPARE(Items(SubActions(task.get())), items);
+    QCOMPARE(SubActions(task.get())->currentIndex(), items.isEmpty() ? -1 : 0);
+  }
+
+  void noCurrentActionRunsNothing() {
+    auto task = TaskWithAction(-1);
+    task->TaskFunction();
+    QVERIFY(host->journal.empty());
+  }
+
+  void newProfileListedAfterReload() {
+    auto task = TaskWithAction(0);
+    SubActions(task.get())->setCurrentIndex(1);
+    host->SetProfiles({"Warm", "Cold", "Party"});
+    QCOMPARE(Items(SubActions(task.get())), (QStringList{"Warm", "Cold"}));
+    ReloadButton(task.get())->click();
+    QCOMPARE(Items(SubActions(task.get())), (QStringList{"Warm", "Cold", "Party"}));
+    QCOMPARE(SubActions(task.get())->currentText(), QString("Warm"));  // the refill loses the choice
+  }
+
+  void newProfileListedAfterActionChange() {
+    auto task = TaskWithAction(0);
+    host->SetProfiles({"Party"});
+    Actions(task.get())->setCurrentIndex(1);
+    Actions(task.get())->setCurrentIndex(0);
+    QCOMPARE(Items(SubActions(task.get())), (QStringList{"Party"}));
+  }
+
+  void effectsListed() {
+    fake::EffectsWindow window("w1", &host->journal);
+    window.AddEffect("one", "Glow");
+    window.AddEffect("two", "Glow");
+    window.AddEffect("deep", "Deep", /*nested=*/true);
+    window.AddEffect("untitled", nullptr);
+    // Neither matches the anchored object-name pattern.
+    (new QAction(&window))->setObjectName("Other::Action::x");
+    (new QAction(&window))->setObjectName("x" + kEffectPrefix + "y");
+    auto task = TaskWithAction(2);
+    QCOMPARE(Items(SubActions(task.get())), (QStringList{"Glow", "Glow", "Deep", ""}));
+    QCOMPARE(ItemData(SubActions(task.get())),
+             (QVariantList{kEffectPrefix + "one", kEffectPrefix + "two", kEffectPrefix + "deep",
+                           kEffectPrefix + "untitled"}));
+    QCOMPARE(SubActions(task.get())->currentIndex(), 0);
+  }
+
+  void effectRunsItsOwnObjectName_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("triggered");
+    QTest::newRow("first of two alike") << 0 << "one";
+    QTest::newRow("second of two alike") << 1 << "two";
+    QTest::newRow("nested") << 2 << "deep";
+    QTest::newRow("without title") << 3 << "untitled";
+  }
+  void effectRunsItsOwnObjectName() {
+    QFETCH(int, item);
+    QFETCH(QString, triggered);
+    fake::EffectsWindow window("w1", &host->journal);
+    window.AddEffect("one", "Glow");
+    window.AddEffect("two", "Glow");
+    window.AddEffect("deep", "Deep", true);
+    window.AddEffect("untitled", nullptr);
+    auto task = TaskWithAction(2);
+    SubActions(task.get())->setCurrentIndex(item);
+    task->TaskFunction();
+    QCOMPARE(host->journal, (fake::Journal{"w1:" + (kEffectPrefix + triggered).toStdString()}));
+  }
+
+  void effectInTwoMainWindowsRunsInBoth() {
+    fake::EffectsWindow first("w1", &host->journal);
+    fake::EffectsWindow second("w2", &host->journal);
+    first.AddEffect("one", "Glow");
+    second.AddEffect("one", "Glow");
+    auto task = TaskWithAction(2);
+    QCOMPARE(Items(SubActions(task.get())), (QStringList{"Glow", "Glow"}));
+    task->TaskFunction();
+    fake::Journal journal = host->journal;
+    std::sort(journal.begin(), journal.end());
+    const std::string name = (kEffectPrefix + "one").toStdString();
+    QCOMPARE(journal, (fake::Journal{"w1:" + name, "w2:" + name}));
+  }
+
+  void effectWithEmptyListTriggersNothing() {
+    auto task = TaskWithAction(2);
+    QCOMPARE(SubActions(task.get())->count(), 0);
+    fake::EffectsWindow late("w1", &host->journal);  // published after the list was filled
+    late.AddEffect("one", "Glow");
+    task->TaskFunction();
+    QVERIFY(host->journal.empty());
+  }
+
+  void effectGoneFromEveryWindowTriggersNothing() {
+    fake::EffectsWindow window("w1", &host->journal);
+    QAction* effect = window.AddEffect("one", "Glow");
+    auto task = TaskWithAction(2);
+    QCOMPARE(SubActions(task.get())->count(), 1);
+    delete effect;
+    task->TaskFunction();
+    QVERIFY(host->journal.empty());
+  }
+
+  void failingActionDoesNotEscape() {
+    FailingHost failing;
+    LumoraSchedulerPlugin::RMPointer = &failing;
+    auto task = TaskWithAction(1);
+    QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
+    StdoutCapture capture;
+    task->TaskFunction();
+    const std::string out = capture.Finish();
+    QVERIFY2(out.find("device unplugged") != std::string::npos, out.c_str());
+    QCOMPARE(moved.count(), 1);  // the follow-up ran all the same
+  }
+};
+
+QTEST_MAIN(TestTaskActions)
+#include "test_task_actions.moc"

@@ -4,11 +4,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "LumoraSchedulerPlugin.h"
 
@@ -43,6 +47,102 @@ void KeepUnreadableFile(const std::filesystem::path& file) {
   else
     PrintLine("Kept unreadable settings file as " + kept.string());
 }
+
+// Builds the document the way the library's own stream extraction does, so
+// that a file cut short keeps the values read before the fault (an object
+// whose last key was read but whose value was not holds that key with null).
+// It also remembers the last number read: one that the end of the file cut
+// short would otherwise come back as a different, smaller number.
+class PartialDocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit PartialDocumentBuilder(nlohmann::json& root) : root_(root) {}
+
+  bool null() override { return Value(nullptr); }
+  bool boolean(bool value) override { return Value(value); }
+  bool number_integer(number_integer_t value) override { return Number(value); }
+  bool number_unsigned(number_unsigned_t value) override { return Number(value); }
+  bool number_float(number_float_t value, const string_t&) override { return Number(value); }
+  bool string(string_t& value) override { return Value(std::move(value)); }
+  bool binary(binary_t& value) override { return Value(nlohmann::json::binary(std::move(value))); }
+  bool start_object(std::size_t) override {
+    stack_.push_back(Place(nlohmann::json::value_t::object));
+    return true;
+  }
+  bool key(string_t& name) override {
+    // The member exists, as null, from the moment its key is read.
+    member_ = &(*stack_.back())[name];
+    last_number_ = nullptr;
+    return true;
+  }
+  bool end_object() override {
+    stack_.pop_back();
+    last_number_ = nullptr;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    stack_.push_back(Place(nlohmann::json::value_t::array));
+    return true;
+  }
+  bool end_array() override {
+    stack_.pop_back();
+    last_number_ = nullptr;
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& error) override {
+    failed_ = true;
+    error_position_ = position;
+    message_ = error.what();
+    return false;
+  }
+
+  bool Failed() const { return failed_; }
+  const std::string& ErrorMessage() const { return message_; }
+  // Bytes read when the parser gave up; one past the input at its end.
+  std::size_t ErrorPosition() const { return error_position_; }
+  bool EndedOnNumber() const { return last_number_ != nullptr; }
+  void DropLastNumber() {
+    if (last_number_ != nullptr) *last_number_ = nullptr;
+  }
+
+ private:
+  template <typename T>
+  bool Number(T value) {
+    last_number_ = Place(value);
+    return true;
+  }
+  template <typename T>
+  bool Value(T&& value) {
+    Place(std::forward<T>(value));
+    last_number_ = nullptr;
+    return true;
+  }
+  // Stores a value where the parser stands: the root, the next array element
+  // or the member whose key was read last. Pointers into arrays stay valid
+  // only until the next element is added, which is why last_number_ is
+  // cleared by every later event.
+  template <typename T>
+  nlohmann::json* Place(T&& value) {
+    if (stack_.empty()) {
+      root_ = nlohmann::json(std::forward<T>(value));
+      return &root_;
+    }
+    if (stack_.back()->is_array()) {
+      stack_.back()->emplace_back(std::forward<T>(value));
+      return &stack_.back()->back();
+    }
+    *member_ = nlohmann::json(std::forward<T>(value));
+    return member_;
+  }
+
+  nlohmann::json& root_;
+  std::vector<nlohmann::json*> stack_;  // open arrays and objects, innermost last
+  nlohmann::json* member_ = nullptr;    // the member whose key was read last
+  nlohmann::json* last_number_ = nullptr;
+  bool failed_ = false;
+  std::size_t error_position_ = 0;
+  std::string message_;
+};
 
 }  // namespace
 
@@ -93,21 +193,34 @@ nlohmann::json SchedulerSettings::Load() {
   nlohmann::json result;
   if (LumoraSchedulerPlugin::RMPointer == nullptr) return result;
   const std::filesystem::path file = SettingsFile();
-  bool unreadable = false;
+  std::string content;
   {
     std::ifstream in(file, std::ios::in | std::ios::binary);
     if (!in.is_open()) return result;
     try {
-      // The library fills the result as it reads: on a syntax error it keeps
-      // the elements read before the fault.
-      in >> result;
-    } catch (const nlohmann::json::parse_error& e) {
-      PrintLine(std::string("Cannot read settings: ") + e.what());
-      unreadable = true;
+      content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } catch (const std::exception& e) {
       PrintLine(std::string("Cannot read settings: ") + e.what());
+      return result;
     }
   }
-  if (unreadable) KeepUnreadableFile(file);
+  PartialDocumentBuilder builder(result);
+  try {
+    // One value from the start of the file; whatever follows it is not examined.
+    nlohmann::json::sax_parse(content.data(), content.data() + content.size(), &builder,
+                              nlohmann::json::input_format_t::json, false);
+  } catch (const std::exception& e) {
+    PrintLine(std::string("Cannot read settings: ") + e.what());
+    return result;
+  }
+  if (builder.Failed()) {
+    PrintLine(std::string("Cannot read settings: ") + builder.ErrorMessage());
+    // A valid number always ends in a digit: if the file breaks off right
+    // after one, its last digits may be missing, so it was not read in full.
+    if (builder.EndedOnNumber() && builder.ErrorPosition() > content.size() && !content.empty() &&
+        std::isdigit(static_cast<unsigned char>(content.back())))
+      builder.DropLastNumber();
+    KeepUnreadableFile(file);
+  }
   return result;
 }

@@ -1,0 +1,361 @@
+// The settings file: its exact written form, its messages, and what a load
+// returns for missing, empty, damaged and large files.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "FakeHost.h"
+#include "LumoraSchedulerPlugin.h"
+#include "SchedulerSettings.h"
+#include "test_settings_support.h"
+
+using nlohmann::json;
+using settings_test::Record;
+using settings_test::StdoutCapture;
+
+namespace {
+
+QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
+  return file.readAll();
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return file.write(bytes) == bytes.size();
+}
+
+QStringList Lines(const std::string& text) {
+  QStringList lines = QString::fromStdString(text).split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+json FiveTasks() {
+  return json::array({
+      Record(1, "0 30 7 * * MON-FRI", "Wake up", 1712000000000000, true),
+      Record(0, "0 0 22 * * ?", "Nacht \xe2\x80\x93 Ruhe", 0, false, "Abend"),
+      Record(2, "*/10 * * * * ?", "Blink", 1712000000500000, true, "Rainbow wave"),
+      Record(1, "0 0 0 1 JAN ?", "New year", -1, false),
+      Record(0, "not a cron line", "", 1712999999999999, false, ""),
+  });
+}
+
+}  // namespace
+
+class TestSettings : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<fake::FakeResourceManager> host_;
+
+  QString Folder() const { return dir_->path() + "/plugins/settings"; }
+  QString File() const { return Folder() + "/SchedulerSettings.json"; }
+  QString Kept() const { return File() + ".bad"; }
+  std::string KeptLine() const {
+    return "Kept unreadable settings file as " + Kept().toStdString();
+  }
+  void UseConfigDirectory(const QString& path) { host_->SetConfigDirectory(path.toStdString()); }
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    host_ = std::make_unique<fake::FakeResourceManager>(dir_->path().toStdString());
+    LumoraSchedulerPlugin::RMPointer = host_.get();
+  }
+
+  void cleanup() {
+    LumoraSchedulerPlugin::RMPointer = nullptr;
+    host_.reset();
+    dir_.reset();
+  }
+
+  void settingsFolderJoinsHostDirectory_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("plain") << "";
+    QTest::newRow("trailing slash") << "/";
+  }
+
+  void settingsFolderJoinsHostDirectory() {
+    QFETCH(QString, suffix);
+    UseConfigDirectory(dir_->path() + suffix);
+    const QString folder = QString::fromStdString(SchedulerSettings::SettingsFolder().string());
+    QCOMPARE(folder, Folder());
+
+    StdoutCapture capture;
+    SchedulerSettings::Save(json::array());
+    QCOMPARE(capture.Text(), std::string());
+    QVERIFY(QFileInfo(File()).isFile());
+  }
+
+  void settingsFolderFollowsHostOnEveryCall() {
+    UseConfigDirectory(dir_->path() + "/first");
+    QCOMPARE(QString::fromStdString(SchedulerSettings::SettingsFolder().string()),
+             dir_->path() + "/first/plugins/settings");
+    UseConfigDirectory(dir_->path() + "/second");
+    QCOMPARE(QString::fromStdString(SchedulerSettings::SettingsFolder().string()),
+             dir_->path() + "/second/plugins/settings");
+  }
+
+  void saveWritesEmptyListAsBrackets() {
+    SchedulerSettings::Save(FiveTasks());
+    SchedulerSettings::Save(json::array());
+    // The shorter content replaces the longer one whole.
+    QCOMPARE(ReadBytes(File()), QByteArray("[]"));
+  }
+
+  void saveWritesExactBytes() {
+    const json tasks = json::array({
+        Record(1, "0 30 7 * * MON-FRI", "Wake up", 1712000000000000, true),
+        Record(0, "0 0 22 * * ?", "Nacht \xe2\x80\x93 Ruhe \xe2\x98\xbe", 0, false, "Abend"),
+    });
+    const QByteArray expected =
+        "[\n"
+        "    {\n"
+        "        \"action\": 1,\n"
+        "        \"cron_line\": \"0 30 7 * * MON-FRI\",\n"
+        "        \"name\": \"Wake up\",\n"
+        "        \"next_run\": 1712000000000000,\n"
+        "        \"run\": true\n"
+        "    },\n"
+        "    {\n"
+        "        \"action\": 0,\n"
+        "        \"cron_line\": \"0 0 22 * * ?\",\n"
+        "        \"name\": \"Nacht \xe2\x80\x93 Ruhe \xe2\x98\xbe\",\n"
+        "        \"next_run\": 0,\n"
+        "        \"run\": false,\n"
+        "        \"sub_action\": \"Abend\"\n"
+        "    }\n"
+        "]";
+
+    StdoutCapture capture;
+    SchedulerSettings::Save(tasks);
+    QCOMPARE(capture.Text(), std::string());
+    QCOMPARE(ReadBytes(File()), expected);
+
+    StdoutCapture load_capture;
+    const json loaded = SchedulerSettings::Load();
+    QCOMPARE(load_capture.Text(), std::string());
+    QVERIFY(loaded == tasks);
+    QCOMPARE(loaded[1]["name"].get<std::string>(), std::string("Nacht \xe2\x80\x93 Ruhe \xe2\x98\xbe"));
+  }
+
+  void saveCreatesFolderWithParentsButLoadDoesNot() {
+    const QString config = dir_->path() + "/a/b/c";
+    UseConfigDirectory(config);
+    QVERIFY(SchedulerSettings::Load().is_null());
+    QVERIFY(!QFileInfo::exists(dir_->path() + "/a"));
+
+    SchedulerSettings::Save(FiveTasks());
+    QVERIFY(QFileInfo(config + "/plugins/settings").isDir());
+    QVERIFY(SchedulerSettings::Load() == FiveTasks());
+  }
+
+  void saveReportsFolderThatCannotBeMade() {
+    QVERIFY(WriteBytes(dir_->path() + "/blocker", "a regular file"));
+    UseConfigDirectory(dir_->path() + "/blocker/config");
+    QVERIFY(!SchedulerSettings::CreateSettingsDirectory());
+
+    StdoutCapture capture;
+    SchedulerSettings::Save(FiveTasks());
+    QCOMPARE(capture.Text(), std::string("Cannot create settings directory.\n"));
+    QCOMPARE(ReadBytes(dir_->path() + "/blocker"), QByteArray("a regular file"));
+  }
+
+  void saveKeepsOldFileWhenTextCannotBeEncoded() {
+    SchedulerSettings::Save(FiveTasks());
+    const QByteArray before = ReadBytes(File());
+
+    json broken = FiveTasks();
+    broken[2]["name"] = "Bad \xff byte";
+    StdoutCapture capture;
+    SchedulerSettings::Save(broken);
+    const QStringList lines = Lines(capture.Text());
+
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith("Cannot write settings: [json.exception.type_error.316]"),
+             qPrintable(lines[0]));
+    QCOMPARE(ReadBytes(File()), before);
+    QCOMPARE(QDir(Folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"SchedulerSettings.json"});
+  }
+
+  void saveReportsFileThatCannotBeReplaced() {
+    // A folder where the file should be: nothing can be renamed over it.
+    QVERIFY(QDir().mkpath(File()));
+    StdoutCapture capture;
+    SchedulerSettings::Save(FiveTasks());
+    const QStringList lines = Lines(capture.Text());
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith("Cannot write settings: ") &&
+                 lines[0].size() > QString("Cannot write settings: ").size(),
+             qPrintable(lines[0]));
+    QVERIFY(QFileInfo(File()).isDir());
+  }
+
+  void loadWithoutFileIsNullAndSilent() {
+    StdoutCapture capture;
+    const json loaded = SchedulerSettings::Load();
+    QCOMPARE(capture.Text(), std::string());
+    QVERIFY(loaded.is_null());
+    QVERIFY(!QFileInfo::exists(Folder()));
+  }
+
+  void loadReadsContent_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("expected");  // the result, serialised
+    QTest::addColumn<bool>("unreadable");
+
+    QTest::newRow("empty file") << QByteArray() << QByteArray("null") << true;
+    QTest::newRow("only white space") << QByteArray(" \n\t") << QByteArray("null") << true;
+    QTest::newRow("text after the array") << QByteArray("[{\"name\":\"a\"}]\nnot json at all")
+                                          << QByteArray("[{\"name\":\"a\"}]") << false;
+    QTest::newRow("second array after the first") << QByteArray("[1][2]") << QByteArray("[1]") << false;
+    QTest::newRow("object at top level") << QByteArray("{\"k\":1}") << QByteArray("{\"k\":1}") << false;
+    QTest::newRow("comment") << QByteArray("// tasks\n[]") << QByteArray("null") << true;
+    QTest::newRow("cut after the first record")
+        << QByteArray("[{\"a\":1},") << QByteArray("[{\"a\":1}]") << true;
+    QTest::newRow("cut after a key")
+        << QByteArray("[{\"name\":\"a\"},{\"name\"") << QByteArray("[{\"name\":\"a\"},{\"name\":null}]") << true;
+    QTest::newRow("cut inside a string")
+        << QByteArray("[{\"name\":\"ab") << QByteArray("[{\"name\":null}]") << true;
+    QTest::newRow("cut inside a number")
+        << QByteArray("[{\"next_run\":17120") << QByteArray("[{\"next_run\":null}]") << true;
+    QTest::newRow("cut after a number and a space")
+        << QByteArray("[{\"next_run\":17120 ") << QByteArray("[{\"next_run\":17120}]") << true;
+    QTest::newRow("cut inside a literal")
+        << QByteArray("[{\"run\":tr") << QByteArray("[{\"run\":null}]") << true;
+    QTest::newRow("stray number after a number")
+        << QByteArray("[12 3]") << QByteArray("[12]") << true;
+    QTest::newRow("number too large") << QByteArray("[1e999]") << QByteArray("[]") << true;
+  }
+
+  void loadReadsContent() {
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, unreadable);
+    QVERIFY(QDir().mkpath(Folder()));
+    QVERIFY(WriteBytes(File(), content));
+
+    StdoutCapture capture;
+    const json loaded = SchedulerSettings::Load();
+    const QStringList lines = Lines(capture.Text());
+
+    QCOMPARE(QByteArray::fromStdString(loaded.dump()), expected);
+    if (unreadable) {
+      QCOMPARE(lines.size(), 2);
+      QVERIFY2(lines[0].startsWith("Cannot read settings: [json.exception."), qPrintable(lines[0]));
+      QCOMPARE(lines[1], QString::fromStdString(KeptLine()));
+      QCOMPARE(ReadBytes(Kept()), content);
+    } else {
+      QCOMPARE(lines, QStringList());
+      QVERIFY(!QFileInfo::exists(Kept()));
+    }
+    QCOMPARE(ReadBytes(File()), content);
+  }
+
+  void loadReplacesOlderKeptCopy() {
+    QVERIFY(QDir().mkpath(Folder()));
+    QVERIFY(WriteBytes(Kept(), "an older unreadable file, longer than the new one"));
+    QVERIFY(WriteBytes(File(), "[{"));
+    StdoutCapture capture;
+    SchedulerSettings::Load();
+    capture.Text();
+    QCOMPARE(ReadBytes(Kept()), QByteArray("[{"));
+  }
+
+  // Every prefix of a saved file: the message, the kept copy, and every record
+  // that lies wholly inside the prefix returned intact.
+  void loadFileCutAtEveryOffset() {
+    const json tasks = FiveTasks();
+    SchedulerSettings::Save(tasks);
+    const QByteArray full = ReadBytes(File());
+    QVERIFY(full.size() > 100);
+
+    // Offset just past the closing brace of each record.
+    std::vector<int> record_ends;
+    for (int from = 0; (from = full.indexOf("\n    }", from)) >= 0; from += 6)
+      record_ends.push_back(from + 6);
+    QCOMPARE(record_ends.size(), tasks.size());
+
+    for (int cut = 0; cut < full.size(); ++cut) {
+      const QByteArray prefix = full.left(cut);
+      QVERIFY(WriteBytes(File(), prefix));
+      StdoutCapture capture;
+      const json loaded = SchedulerSettings::Load();
+      const QStringList lines = Lines(capture.Text());
+      const QByteArray where = "cut at " + QByteArray::number(cut) + ": " + QByteArray::fromStdString(loaded.dump());
+
+      QVERIFY2(lines.size() == 2, where.constData());
+      QVERIFY2(lines[0].startsWith("Cannot read settings: [json.exception.parse_error.101]"), where.constData());
+      QVERIFY2(lines[1] == QString::fromStdString(KeptLine()), where.constData());
+      QVERIFY2(ReadBytes(Kept()) == prefix, where.constData());
+
+      if (cut == 0) {
+        QVERIFY2(loaded.is_null(), where.constData());
+        continue;
+      }
+      QVERIFY2(loaded.is_array() && loaded.size() <= tasks.size(), where.constData());
+      size_t complete = 0;
+      while (complete < record_ends.size() && record_ends[complete] <= cut) ++complete;
+      QVERIFY2(loaded.size() >= complete, where.constData());
+      for (size_t i = 0; i < loaded.size(); ++i) {
+        if (i < complete) {
+          QVERIFY2(loaded[i] == tasks[i], where.constData());
+          continue;
+        }
+        // The one record the cut went through: what it holds was read in full.
+        QVERIFY2(i + 1 == loaded.size() && loaded[i].is_object(), where.constData());
+        for (const auto& [key, value] : loaded[i].items()) {
+          QVERIFY2(tasks[i].contains(key), where.constData());
+          QVERIFY2(value.is_null() || value == tasks[i][key], where.constData());
+        }
+      }
+    }
+  }
+
+  void loadLargeFile() {
+    json tasks = json::array();
+    for (int i = 0; tasks.size() % 5000 != 0 || tasks.dump(4).size() < 10'000'000; ++i)
+      tasks.push_back(Record(i % 3, "*/5 * * * * ?", "Task " + std::to_string(i) + " \xc3\xa9t\xc3\xa9",
+                             1712000000000000 + i, i % 2 == 0, i % 3 == 1 ? nullptr : "Profile"));
+    SchedulerSettings::Save(tasks);
+    QVERIFY(QFileInfo(File()).size() >= 10'000'000);
+
+    StdoutCapture capture;
+    const json loaded = SchedulerSettings::Load();
+    QCOMPARE(capture.Text(), std::string());
+    QVERIFY(loaded == tasks);
+  }
+
+  void withoutHostNothingIsWrittenOrRead() {
+    LumoraSchedulerPlugin::RMPointer = nullptr;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+
+    StdoutCapture capture;
+    const bool created = SchedulerSettings::CreateSettingsDirectory();
+    SchedulerSettings::Save(FiveTasks());
+    const json loaded = SchedulerSettings::Load();
+    const std::string printed = capture.Text();
+    QVERIFY(QDir::setCurrent(previous));
+
+    QVERIFY(SchedulerSettings::SettingsFolder().empty());
+    QVERIFY(!created);
+    QVERIFY(loaded.is_null());
+    QCOMPARE(printed, std::string());
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "test_settings.moc"

@@ -1,10 +1,12 @@
 // The scheduler: a queue of named jobs that `tick` runs when they come due.
-// It starts no threads and does no I/O; with NullLock all calls on one Cron
-// must come from one thread at a time (its owner serialises them).
+// It owns its tasks and its clock by value, starts no threads and does no I/O;
+// with NullLock all calls on one Cron must come from one thread at a time (its
+// owner serialises them). Jobs run on the thread that calls `tick`.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "cronkit/clock.h"
 #include "cronkit/cron_data.h"
@@ -17,26 +19,114 @@ namespace cronkit {
 template <typename Clock, typename Lock>
 class Cron {
  public:
-  explicit Cron(Clock clock = Clock{});
+  explicit Cron(Clock clock = Clock{}) : cron_clock(std::move(clock)) {}
 
   // False for an invalid expression. True otherwise, even when no run can be
   // found (the task is then not queued).
   bool add_schedule(std::string name, const std::string& expression, JobCallback job);
   // Runs every due task once; returns how many ran. `now` is in the clock's frame.
   std::size_t tick(TimePoint now);
-  void clear_tasks();
+  // Drops every task; the tick history stays.
+  void clear_tasks() { task_queue.clear(); }
   // Zero when the queue is empty.
   Duration time_to_next_run() const;
+  // Searches every task again from now + 1 s, without re-sorting.
   void recalculate_all();
   Clock& clock() { return cron_clock; }
   const Clock& clock() const { return cron_clock; }
   std::size_t count() const { return task_queue.size(); }
+  // Read access for owners that show or check the queue.
+  const Task& task(std::size_t i) const { return task_queue[i]; }
 
  private:
+  // Ticks closer than this to the previous one see the previous one's time.
+  static constexpr Duration kHold{kMicrosPerSecond};
+  // A jump at least this large between ticks means the clock was changed or
+  // the machine slept: every task is searched again from the new time.
+  static constexpr Duration kRecomputeJump{3 * kMicrosPerHour};
+
   TaskQueue<Lock> task_queue;
   Clock cron_clock;
   bool first_tick_pending = true;
   TimePoint previous_tick{};
 };
+
+template <typename Clock, typename Lock>
+bool Cron<Clock, Lock>::add_schedule(std::string name, const std::string& expression,
+                                     JobCallback job) {
+  CronData data = CronData::create(expression);
+  if (!data.is_valid()) return false;
+  Task task(std::move(name), CronSchedule(std::move(data)), std::move(job));
+  // Inclusive of the present instant: a task matching this second is due at once.
+  if (task.calculate_next(cron_clock.now())) {
+    task_queue.push(task);
+    task_queue.sort();
+  }
+  return true;
+}
+
+template <typename Clock, typename Lock>
+std::size_t Cron<Clock, Lock>::tick(TimePoint now) {
+  if (first_tick_pending) {
+    first_tick_pending = false;
+  } else {
+    const Duration diff = saturating_difference(now, previous_tick);
+    if (diff > -kHold && diff < kHold) now = previous_tick;
+    const Duration moved = saturating_difference(now, previous_tick);
+    if (moved >= kRecomputeJump || moved <= -kRecomputeJump) {
+      for (std::size_t i = 0; i < task_queue.size(); ++i) task_queue[i].calculate_next(now);
+    }
+  }
+  previous_tick = now;
+  if (task_queue.empty()) return 0;
+
+  std::size_t ran = 0;
+  TimePoint after = now;
+  const bool has_after = checked_add(now, kHold, after);
+  for (std::size_t i = 0; i < task_queue.size();) {
+    Task& task = task_queue[i];
+    if (!task.is_expired(now)) {
+      ++i;
+      continue;
+    }
+    task.delay = saturating_difference(now, task.next_time);
+    task.previous_run = now;
+    // An empty callback would throw out of the owner's worker thread; such a
+    // task simply runs nothing.
+    if (task.job) task.job(task);
+    ++ran;
+    bool found = false;
+    if (has_after) {
+      found = task.calculate_next(after);
+    } else {
+      task.valid = false;  // no second after the end of the range
+    }
+    // Erasing moves the following entries down one place; the entry now at
+    // `i` has not been looked at yet.
+    if (!found && task_queue.remove_named(task.name)) continue;
+    ++i;
+  }
+  if (ran > 0) task_queue.sort();
+  return ran;
+}
+
+template <typename Clock, typename Lock>
+Duration Cron<Clock, Lock>::time_to_next_run() const {
+  if (task_queue.empty()) return Duration::zero();
+  return task_queue[0].time_until_expiry(cron_clock.now());
+}
+
+template <typename Clock, typename Lock>
+void Cron<Clock, Lock>::recalculate_all() {
+  for (std::size_t i = 0; i < task_queue.size(); ++i) {
+    TimePoint from{};
+    // The clock is read afresh for each entry.
+    if (checked_add(cron_clock.now(), kHold, from)) {
+      task_queue[i].calculate_next(from);
+    } else {
+      task_queue[i].valid = false;
+    }
+  }
+}
 
 }  // namespace cronkit

@@ -1,5 +1,6 @@
 // One named job of a Cron: its schedule, its callback and its run bookkeeping.
-// Tasks are values; the queue copies them when it sorts or erases.
+// Tasks are values; the queue holds them by value and moves them when it sorts
+// or erases. A task is used by one thread at a time, that of its Cron's caller.
 #pragma once
 
 #include <functional>
@@ -24,8 +25,10 @@ class Task : public TaskInformation {
  public:
   Task(std::string name, CronSchedule schedule, JobCallback job);
 
-  // Searches from `from`; on success sets next_time and previous_run.
+  // Searches from `from`; on success sets next_time and previous_run
+  // (next_time - 1 s). On failure both keep their values. `valid` gets the flag.
   bool calculate_next(const TimePoint& from);
+  // Due: a found time that `now` has reached.
   bool is_expired(const TimePoint& now) const;
   // Never negative.
   Duration time_until_expiry(const TimePoint& now) const;
@@ -38,6 +41,7 @@ class Task : public TaskInformation {
   std::string name;
   CronSchedule schedule;
   TimePoint next_time{};
+  // Lateness of the latest run: actual minus planned time; -1 s before any run.
   Duration delay{-kMicrosPerSecond};
   JobCallback job;
   bool valid = false;

@@ -1,0 +1,33 @@
+#include "cronkit/task.h"
+
+#include <utility>
+
+namespace cronkit {
+
+Task::Task(std::string name, CronSchedule schedule, JobCallback job)
+    : name(std::move(name)), schedule(std::move(schedule)), job(std::move(job)) {}
+
+bool Task::calculate_next(const TimePoint& from) {
+  const auto [found, time] = schedule.calculate_from(from);
+  valid = found;
+  if (found) {
+    next_time = time;
+    // At the very bottom of the range there is no earlier second; stay put.
+    if (!checked_add(next_time, Duration{-kMicrosPerSecond}, previous_run)) previous_run = next_time;
+  }
+  return found;
+}
+
+bool Task::is_expired(const TimePoint& now) const {
+  return valid && previous_run <= now && next_time <= now;
+}
+
+Duration Task::time_until_expiry(const TimePoint& now) const {
+  return next_time > now ? saturating_difference(next_time, now) : Duration::zero();
+}
+
+Duration Task::get_delay() const { return delay; }
+
+std::string Task::get_name() const { return name; }
+
+}  // namespace cronkit

@@ -1,0 +1,159 @@
+// The About panel: build values in place of the form's placeholders, the
+// documentation link, and the URLs its two buttons open.
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+#include <memory>
+
+#include "BuildInfo.h"
+#include "FakeHost.h"
+#include "LumoraSchedulerPlugin.h"
+#include "PluginInfo.h"
+
+// Stands in for the desktop: records every URL it is asked to open.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void Open(const QUrl& url) { opened.append(url); }
+};
+
+class TestPluginInfo : public QObject {
+  Q_OBJECT
+
+ private:
+  UrlRecorder recorder_;
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<fake::FakeResourceManager> host_;
+
+  template <typename T>
+  static T* Child(QWidget& panel, const char* name) {
+    T* child = panel.findChild<T*>(name);
+    if (child == nullptr) qWarning("no child %s", name);
+    return child;
+  }
+
+ private slots:
+  void initTestCase() {
+    for (const char* scheme : {"file", "https", "http"})
+      QDesktopServices::setUrlHandler(scheme, &recorder_, "Open");
+  }
+
+  void cleanupTestCase() {
+    for (const char* scheme : {"file", "https", "http"}) QDesktopServices::unsetUrlHandler(scheme);
+  }
+
+  void init() {
+    recorder_.opened.clear();
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    host_ = std::make_unique<fake::FakeResourceManager>(dir_->path().toStdString());
+    LumoraSchedulerPlugin::RMPointer = host_.get();
+  }
+
+  void cleanup() {
+    LumoraSchedulerPlugin::RMPointer = nullptr;
+    host_.reset();
+    dir_.reset();
+  }
+
+  void formHasItsNamesAndTexts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("version caption") << "version" << "Version:";
+    QTest::newRow("build date caption") << "builddate" << "Build date:";
+    QTest::newRow("commit caption") << "git_commit" << "Git commit ID:";
+    QTest::newRow("commit date caption") << "git_date" << "Git commit date:";
+    QTest::newRow("branch caption") << "branch" << "Git branch:";
+    QTest::newRow("documentation caption") << "label" << "Documentation:";
+  }
+
+  void formHasItsNamesAndTexts() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    PluginInfo panel(nullptr);
+    auto* label = Child<QLabel>(panel, qPrintable(name));
+    QVERIFY(label);
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->maximumWidth(), name == "label" ? QWIDGETSIZE_MAX : 200);
+    QCOMPARE(label->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    QCOMPARE(panel.objectName(), QString("PluginInfo"));
+    QCOMPARE(panel.windowTitle(), QString("Form"));
+  }
+
+  void buildValuesReplacePlaceholders_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("version") << "version_string" << "0.9";
+    QTest::newRow("build date") << "builddate_string" << QString::fromUtf8(BuildInfo::kBuildDate);
+    QTest::newRow("commit id") << "git_commit_id" << QString::fromUtf8(BuildInfo::kCommitId);
+    QTest::newRow("commit date") << "git_commit_date" << QString::fromUtf8(BuildInfo::kCommitDate);
+    QTest::newRow("branch") << "git_branch" << QString::fromUtf8(BuildInfo::kBranch);
+  }
+
+  void buildValuesReplacePlaceholders() {
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    PluginInfo panel(nullptr);
+    auto* label = Child<QLabel>(panel, qPrintable(name));
+    QVERIFY(label);
+    QCOMPARE(label->text(), expected);
+  }
+
+  void documentationLinkIsTheBuildSetting() {
+    PluginInfo panel(nullptr);
+    auto* link = Child<QLabel>(panel, "label_2");
+    QVERIFY(link);
+    QCOMPARE(link->text(), QString("<a href=\"%1\">help</a>").arg(QString::fromUtf8(BuildInfo::kDocsUrl)));
+    QCOMPARE(link->textFormat(), Qt::RichText);
+    QVERIFY(link->openExternalLinks());
+  }
+
+  void buttonsHaveTheirTexts() {
+    PluginInfo panel(nullptr);
+    auto* download = Child<QPushButton>(panel, "download_latest");
+    auto* folder = Child<QPushButton>(panel, "open_plugin_folder");
+    QVERIFY(download && folder);
+    QCOMPARE(download->text(), QString("Download lastest build"));
+    QCOMPARE(folder->text(), QString("Open plugin folder"));
+  }
+
+  void openPluginFolderOpensPluginsFolder_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("plain") << "";
+    QTest::newRow("trailing slash") << "/";
+  }
+
+  void openPluginFolderOpensPluginsFolder() {
+    QFETCH(QString, suffix);
+    host_->SetConfigDirectory((dir_->path() + suffix).toStdString());
+    PluginInfo panel(nullptr);
+    QTest::mouseClick(Child<QPushButton>(panel, "open_plugin_folder"), Qt::LeftButton);
+    QCOMPARE(recorder_.opened, QList<QUrl>{QUrl::fromLocalFile(dir_->path() + "/plugins")});
+    QVERIFY(recorder_.opened.first().isLocalFile());
+  }
+
+  void openPluginFolderWithoutHostOpensNothing() {
+    LumoraSchedulerPlugin::RMPointer = nullptr;
+    PluginInfo panel(nullptr);
+    QTest::mouseClick(Child<QPushButton>(panel, "open_plugin_folder"), Qt::LeftButton);
+    QCOMPARE(recorder_.opened, QList<QUrl>());
+  }
+
+  void downloadOpensTheBuildSetting() {
+    PluginInfo panel(nullptr);
+    QTest::mouseClick(Child<QPushButton>(panel, "download_latest"), Qt::LeftButton);
+    const QString link = QString::fromUtf8(BuildInfo::kDownloadUrl);
+    if (link.isEmpty())
+      QCOMPARE(recorder_.opened, QList<QUrl>());
+    else
+      QCOMPARE(recorder_.opened, QList<QUrl>{QUrl(link)});
+  }
+};
+
+QTEST_MAIN(TestPluginInfo)
+#include "test_plugininfo.moc"

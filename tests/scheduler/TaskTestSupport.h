@@ -79,7 +79,8 @@ inline bool DrainEvents(int timeout_ms = 10000) {
   bool arrived = false;
   QObject marker;
   QMetaObject::invokeMethod(&marker, [&arrived] { arrived = true; }, Qt::QueuedConnection);
-  return QTest::qWaitFor([&arrived] { return arrived; }, timeout_ms);
+  QCoreApplication::processEvents();
+  return arrived || QTest::qWaitFor([&arrived] { return arrived; }, timeout_ms);
 }
 
 // Sends standard output to a temporary file until Finish(), which returns

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CronTool.h"
@@ -164,6 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A search that answers from a script and records where each one started.
 struct ScriptedSearch {
+  explicit ScriptedSearch(std::vector<std::pair<bool, TimePoint>> scripted = {})
+      : answers(std::move(scripted)) {}
+
   std::vector<std::pair<bool, TimePoint>> answers;
   std::vector<TimePoint> starts;
 

@@ -1,0 +1,529 @@
+// The host's parts without a plugin: colours, simulated devices and their LED
+// rows, the profile store, the effects actions and the command line.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <nlohmann/json.hpp>
+
+#include "Colour.h"
+#include "EffectsEngine.h"
+#include "HostLog.h"
+#include "HostOptions.h"
+#include "HostProfileStore.h"
+#include "HostResourceManager.h"
+#include "LedRow.h"
+#include "SimulatedDevice.h"
+
+namespace {
+
+// Collects the host's log lines for one test instead of printing them.
+class LogCapture {
+ public:
+  LogCapture() {
+    hostlog::SetSink([this](const QString& line) { lines << line; });
+  }
+  ~LogCapture() { hostlog::SetSink({}); }
+  QStringList Containing(const QString& text) const { return lines.filter(text); }
+
+  QStringList lines;
+};
+
+bool WriteFile(const QString& path, const QByteArray& content) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+QStringList Hex(const std::vector<RGBColor>& colours) {
+  QStringList out;
+  for (RGBColor c : colours) out << colour::ToHex(c);
+  return out;
+}
+
+QStringList Repeat(int count, const QString& text) {
+  QStringList out;
+  for (int i = 0; i < count; ++i) out << text;
+  return out;
+}
+
+QStringList Names(const std::vector<std::string>& names) {
+  QStringList out;
+  for (const auto& n : names) out << QString::fromStdString(n);
+  return out;
+}
+
+}  // namespace
+
+class TestColour : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void hexText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("normalised");
+    QTest::newRow("black") << "#000000" << true << "#000000";
+    QTest::newRow("white") << "#FFFFFF" << true << "#FFFFFF";
+    QTest::newRow("lower case") << "#ff8c32" << true << "#FF8C32";
+    QTest::newRow("mixed") << "#0aB0c0" << true << "#0AB0C0";
+    QTest::newRow("no hash") << "FF8C32" << false << "";
+    QTest::newRow("short") << "#FFF" << false << "";
+    QTest::newRow("long") << "#FF8C3200" << false << "";
+    QTest::newRow("not hex") << "#GG0000" << false << "";
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("sign") << "#-12345" << false << "";
+  }
+  void hexText() {
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(QString, normalised);
+    const auto parsed = colour::FromHex(text.toStdString());
+    QCOMPARE(parsed.has_value(), valid);
+    if (valid) QCOMPARE(colour::ToHex(*parsed), normalised);
+  }
+
+  // The interface packs red in the low byte: a mix-up of the byte order would
+  // show every profile and log line with red and blue swapped.
+  void packsRedInTheLowByte() {
+    QCOMPARE(colour::Pack(0x12, 0x34, 0x56), RGBColor(0x563412));
+    QCOMPARE(colour::ToHex(0x563412), QStringLiteral("#123456"));
+    QCOMPARE(*colour::FromHex("#123456"), RGBColor(0x563412));
+    QCOMPARE(colour::ToQColor(0x0000FF), QColor(255, 0, 0));
+    QCOMPARE(colour::FromQColor(QColor(0, 0, 255)), RGBColor(0xFF0000));
+  }
+};
+
+class TestDevices : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void fillAllWaitsForPush() {
+    LogCapture log;
+    SimulatedDevice device(QStringLiteral("Strip"), 4, colour::Pack(1, 2, 3));
+    QSignalSpy shown(&device, &SimulatedDevice::ColoursShown);
+    QSignalSpy filled(&device, &SimulatedDevice::Filled);
+
+    device.FillAll(colour::Pack(0xAA, 0xBB, 0xCC));
+    QCOMPARE(Hex(device.Pending()), Repeat(4, QStringLiteral("#AABBCC")));
+    QCOMPARE(Hex(device.Shown()), Repeat(4, QStringLiteral("#010203")));
+    QCOMPARE(shown.count(), 0);
+    QCOMPARE(filled.count(), 1);
+
+    device.PushLEDs();
+    QCOMPARE(Hex(device.Shown()), Repeat(4, QStringLiteral("#AABBCC")));
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(log.lines, QStringList({QStringLiteral("[Lumora] Strip: FillAll(#AABBCC)"),
+                                     QStringLiteral("[Lumora] Strip: PushLEDs")}));
+  }
+
+  void hostDrawingIsNotLoggedAndKeepsTheLedCount() {
+    LogCapture log;
+    SimulatedDevice device(QStringLiteral("Fan"), 3, 0);
+    QSignalSpy filled(&device, &SimulatedDevice::Filled);
+    device.SetPending({colour::Pack(255, 0, 0), colour::Pack(0, 255, 0), colour::Pack(0, 0, 255), 7, 8});
+    device.Present();
+    QCOMPARE(Hex(device.Shown()), QStringList({"#FF0000", "#00FF00", "#0000FF"}));
+    device.SetPending({colour::Pack(255, 255, 255)});
+    device.Present();
+    QCOMPARE(Hex(device.Shown()), QStringList({"#FFFFFF", "#000000", "#000000"}));
+    QVERIFY(log.lines.isEmpty());
+    QCOMPARE(filled.count(), 0);
+  }
+
+  void defaultDevices() {
+    HostResourceManager resources(QStringLiteral("/tmp/lumora-host-test-config/"));
+    QCOMPARE(resources.ConfigDirectory(), std::string("/tmp/lumora-host-test-config"));
+    const auto devices = resources.Devices();
+    QCOMPARE(devices.size(), std::size_t(3));
+    const QStringList names{"Desk strip", "Keyboard", "Fan"};
+    const QList<int> counts{30, 24, 8};
+    for (int i = 0; i < 3; ++i) {
+      QCOMPARE(devices[i]->Name(), names[i]);
+      QCOMPARE(devices[i]->LedCount(), counts[i]);
+      QCOMPARE(resources.ListControllers()[i], static_cast<DeviceController*>(devices[i]));
+      for (RGBColor c : devices[i]->Shown()) QVERIFY2(c != 0, "devices start lit");
+    }
+    QCOMPARE(resources.ProfileStore(), static_cast<ProfileStore*>(&resources.Profiles()));
+  }
+
+  // What the window shows follows PushLEDs: lit, then dark after a fill with 0.
+  void ledRowPaintsTheShownColours() {
+    LogCapture log;
+    SimulatedDevice device(QStringLiteral("Row"), 3, colour::Pack(255, 0, 0));
+    LedRow row(&device);
+    row.resize(66, 22);  // 22 pixels per LED
+    const auto centre = [&](int led) {
+      QImage image(row.size(), QImage::Format_ARGB32);
+      image.fill(Qt::white);
+      row.render(&image);
+      return image.pixelColor(22 * led + 11, 11);
+    };
+    for (int led = 0; led < 3; ++led) {
+      const QColor c = centre(led);
+      QVERIFY2(c.red() > 200 && c.red() > c.blue() + 60 && c.red() > c.green() + 60,
+               qPrintable(c.name()));
+    }
+    device.FillAll(0);
+    QVERIFY2(centre(0).red() > 200, "FillAll alone does not change what is shown");
+    device.PushLEDs();
+    for (int led = 0; led < 3; ++led) {
+      const QColor c = centre(led);
+      QVERIFY2(c.red() < 60 && c.green() < 60 && c.blue() < 60, qPrintable(c.name()));
+    }
+  }
+};
+
+struct StoreFixture {
+  StoreFixture() : resources(dir.path()) {}
+  QString ProfilesDir() const { return QDir(dir.path()).filePath(QStringLiteral("profiles")); }
+  HostProfileStore& Store() { return resources.Profiles(); }
+  QStringList PendingOf(int device) const { return Hex(resources.Devices()[device]->Pending()); }
+
+  QTemporaryDir dir;
+  HostResourceManager resources;
+};
+
+class TestProfileStore : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void createsDefaultsOnFirstStart() {
+    LogCapture log;
+    StoreFixture f;
+    QVERIFY(f.Store().CreateDefaultsOnFirstStart());
+    f.Store().Reload();
+    QCOMPARE(Names(f.Store().profileNames), QStringList({"Daylight", "Evening", "Night"}));
+    const QStringList files = QDir(f.ProfilesDir()).entryList({"*.json"}, QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 3);
+    for (const QString& name : files) {
+      QFile file(QDir(f.ProfilesDir()).filePath(name));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const auto doc = nlohmann::json::parse(file.readAll().toStdString());
+      QVERIFY(doc.at("name").is_string());
+      for (const char* device : {"Desk strip", "Keyboard", "Fan"})
+        QVERIFY(colour::FromHex(doc.at("devices").at(device).get<std::string>()).has_value());
+    }
+    QVERIFY(log.Containing("Skipping").isEmpty());
+  }
+
+  // Defaults come once: a user who removed every profile keeps none.
+  void keepsAnEmptyFolderEmpty() {
+    StoreFixture f;
+    QVERIFY(QDir().mkpath(f.ProfilesDir()));
+    QVERIFY(f.Store().CreateDefaultsOnFirstStart());
+    f.Store().Reload();
+    QVERIFY(f.Store().profileNames.empty());
+    QVERIFY(QDir(f.ProfilesDir()).entryList(QDir::Files).isEmpty());
+  }
+
+  // The name inside the file counts, not the file name; only FillAll is called.
+  void activatesBySavedName() {
+    StoreFixture f;
+    QVERIFY(QDir().mkpath(f.ProfilesDir()));
+    QVERIFY(WriteFile(QDir(f.ProfilesDir()).filePath("zz-first.json"),
+                      "{\"name\": \"Aardvark\", \"devices\": {\"Desk strip\": \"#102030\", \"Fan\": \"#0a0b0c\", \"Lamp\": \"#FFFFFF\"}}"));
+    f.Store().Reload();
+    QCOMPARE(Names(f.Store().profileNames), QStringList({"Aardvark"}));
+    const QStringList keyboard_before = f.PendingOf(1);
+    const QStringList strip_shown_before = Hex(f.resources.Devices()[0]->Shown());
+
+    LogCapture log;
+    QVERIFY(f.Store().ActivateProfile("Aardvark"));
+    QCOMPARE(f.PendingOf(0), Repeat(30, "#102030"));
+    QCOMPARE(f.PendingOf(1), keyboard_before);
+    QCOMPARE(f.PendingOf(2), Repeat(8, "#0A0B0C"));
+    QCOMPARE(Hex(f.resources.Devices()[0]->Shown()), strip_shown_before);
+    QCOMPARE(log.lines, QStringList({"[Lumora] ActivateProfile(Aardvark)", "[Lumora] Desk strip: FillAll(#102030)",
+                                     "[Lumora] Fan: FillAll(#0A0B0C)"}));
+  }
+
+  void unknownNamesChangeNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << "";
+    QTest::newRow("dot dot") << "..";
+    QTest::newRow("parent file") << "../Evil";
+    QTest::newRow("parent file with suffix") << "../Evil.json";
+    QTest::newRow("sub-folder") << "sub/Evil";
+    QTest::newRow("through a real name") << "Evening/../../Evil";
+    QTest::newRow("absolute") << "/etc/passwd";
+    QTest::newRow("file name") << "evening.json";
+    QTest::newRow("file stem") << "evening";
+    QTest::newRow("with suffix") << "Evening.json";
+    QTest::newRow("trailing blank") << "Evening ";
+    QTest::newRow("slash") << "/";
+  }
+  // A profile that lies outside the saved profiles, found by a path made of
+  // the name, would turn every LED white.
+  void unknownNamesChangeNothing() {
+    QFETCH(QString, name);
+    StoreFixture f;
+    QVERIFY(f.Store().CreateDefaultsOnFirstStart());
+    const QByteArray evil = "{\"name\": \"Evil\", \"devices\": {\"Desk strip\": \"#FFFFFF\", \"Keyboard\": \"#FFFFFF\", \"Fan\": \"#FFFFFF\"}}";
+    QVERIFY(WriteFile(QDir(f.dir.path()).filePath("Evil.json"), evil));
+    QVERIFY(QDir().mkpath(QDir(f.ProfilesDir()).filePath("sub")));
+    QVERIFY(WriteFile(QDir(f.ProfilesDir()).filePath("sub/Evil.json"), evil));
+    f.Store().Reload();
+    QCOMPARE(Names(f.Store().profileNames), QStringList({"Daylight", "Evening", "Night"}));
+    const QStringList before[3] = {f.PendingOf(0), f.PendingOf(1), f.PendingOf(2)};
+
+    LogCapture log;
+    QVERIFY(!f.Store().ActivateProfile(name.toStdString()));
+    for (int d = 0; d < 3; ++d) QCOMPARE(f.PendingOf(d), before[d]);
+    QCOMPARE(log.lines.size(), 2);
+    QCOMPARE(log.lines[0], QStringLiteral("[Lumora] ActivateProfile(%1)").arg(name));
+    QVERIFY2(log.lines[1].contains("nothing changed"), qPrintable(log.lines[1]));
+  }
+
+  void skipsFilesThatAreNoProfile_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not JSON") << QByteArray("{ \"name\": ") << "not valid JSON: ";
+    QTest::newRow("empty file") << QByteArray() << "not valid JSON: ";
+    QTest::newRow("trailing text") << QByteArray("{\"name\": \"X\", \"devices\": {}} more") << "not valid JSON: ";
+    QTest::newRow("array") << QByteArray("[1, 2]") << "not a JSON object";
+    QTest::newRow("no name") << QByteArray("{\"devices\": {}}") << "no \"name\" text";
+    QTest::newRow("empty name") << QByteArray("{\"name\": \"\", \"devices\": {}}") << "no \"name\" text";
+    QTest::newRow("number name") << QByteArray("{\"name\": 5, \"devices\": {}}") << "no \"name\" text";
+    QTest::newRow("no devices") << QByteArray("{\"name\": \"X\"}") << "no \"devices\" object";
+    QTest::newRow("devices list") << QByteArray("{\"name\": \"X\", \"devices\": [\"#FFFFFF\"]}") << "no \"devices\" object";
+    QTest::newRow("colour word") << QByteArray("{\"name\": \"X\", \"devices\": {\"Fan\": \"red\"}}")
+                                 << "the colour of \"Fan\" is not \"#RRGGBB\"";
+    QTest::newRow("colour number") << QByteArray("{\"name\": \"X\", \"devices\": {\"Fan\": 255}}")
+                                   << "the colour of \"Fan\" is not \"#RRGGBB\"";
+    QTest::newRow("name taken") << QByteArray("{\"name\": \"Good\", \"devices\": {\"Fan\": \"#000001\"}}")
+                                << "the name \"Good\" is already used by ";
+  }
+  void skipsFilesThatAreNoProfile() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    StoreFixture f;
+    QVERIFY(QDir().mkpath(f.ProfilesDir()));
+    const QString good = QDir(f.ProfilesDir()).filePath("a-good.json");
+    const QString bad = QDir(f.ProfilesDir()).filePath("b-bad.json");
+    QVERIFY(WriteFile(good, "{\"name\": \"Good\", \"devices\": {\"Fan\": \"#123456\"}}"));
+    QVERIFY(WriteFile(bad, content));
+
+    LogCapture log;
+    f.Store().Reload();
+    QCOMPARE(Names(f.Store().profileNames), QStringList({"Good"}));
+    QCOMPARE(log.lines.size(), 1);
+    const QString prefix = QStringLiteral("[Lumora] Skipping profile %1: %2").arg(bad, reason);
+    QVERIFY2(log.lines[0].startsWith(prefix), qPrintable(log.lines[0]));
+    // The profile that stayed is the first file's.
+    QVERIFY(f.Store().ActivateProfile("Good"));
+    QCOMPARE(f.PendingOf(2), Repeat(8, "#123456"));
+  }
+
+  void reloadFollowsTheFolder() {
+    StoreFixture f;
+    QVERIFY(f.Store().CreateDefaultsOnFirstStart());
+    f.Store().Reload();
+    QVERIFY(QFile::remove(QDir(f.ProfilesDir()).filePath("night.json")));
+    QVERIFY(WriteFile(QDir(f.ProfilesDir()).filePath("party.json"), "{\"name\": \"Party\", \"devices\": {}}"));
+    QVERIFY(f.Store().ActivateProfile("Night"));  // still known until the next reload
+    f.Store().Reload();
+    QCOMPARE(Names(f.Store().profileNames), QStringList({"Daylight", "Evening", "Party"}));
+    QVERIFY(!f.Store().ActivateProfile("Night"));
+    QVERIFY(f.Store().ActivateProfile("Party"));
+  }
+};
+
+struct EffectsFixture {
+  EffectsFixture() : engine(resources.Devices(), &window) {
+    menu = new QMenu(QStringLiteral("Effects"), &window);
+    engine.AddActions(menu);
+  }
+  QAction* Find(const QString& suffix) {
+    return window.findChild<QAction*>(QStringLiteral("LumoraEffectsPlugin::Action::") + suffix);
+  }
+  QStringList Strip() const { return Hex(resources.Devices()[0]->Shown()); }
+
+  HostResourceManager resources{QDir::tempPath()};
+  QMainWindow window;
+  QMenu* menu;
+  EffectsEngine engine;
+};
+
+class TestEffects : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // As another plugin looks for them: by object name, anywhere below a main window.
+  void actionsFollowTheEffectsContract() {
+    EffectsFixture f;
+    const auto actions =
+        f.window.findChildren<QAction*>(QRegularExpression(QStringLiteral("^LumoraEffectsPlugin::Action::")));
+    QStringList titles;
+    for (QAction* a : actions) {
+      QCOMPARE(a->parent(), f.menu);
+      titles << a->property("LumoraEffectsPlugin::ActionTitle").toString();
+    }
+    QCOMPARE(titles, QStringList({"Colour cycle", "Breathing pulse", "Static rainbow"}));
+    QVERIFY(f.window.findChild<QAction*>(QStringLiteral("hostStopEffect")));
+  }
+
+  void staticRainbowPaintsEveryHue() {
+    LogCapture log;
+    EffectsFixture f;
+    f.Find("StaticRainbow")->activate(QAction::Trigger);
+    QCOMPARE(log.lines, QStringList({"[Lumora] Effect triggered: Static rainbow"}));
+    QCOMPARE(f.engine.Running(), EffectsEngine::Effect::StaticRainbow);
+    const QStringList strip = f.Strip();
+    QCOMPARE(strip.first(), QStringLiteral("#FF0000"));
+    QCOMPARE(QSet<QString>(strip.begin(), strip.end()).size(), 30);
+  }
+
+  void animatedEffectsMove_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("cycle") << "ColourCycle";
+    QTest::newRow("pulse") << "BreathingPulse";
+  }
+  void animatedEffectsMove() {
+    QFETCH(QString, suffix);
+    EffectsFixture f;
+    f.Find(suffix)->activate(QAction::Trigger);
+    const QStringList first = f.Strip();
+    QTRY_VERIFY_WITH_TIMEOUT(f.Strip() != first, 10000);
+  }
+
+  // "Lights Off" from a plugin must stay off, not be painted over by the next frame.
+  void outsideFillStopsTheAnimation() {
+    EffectsFixture f;
+    f.Find("ColourCycle")->activate(QAction::Trigger);
+    QCOMPARE(f.engine.Running(), EffectsEngine::Effect::ColourCycle);
+    for (DeviceController* d : f.resources.ListControllers()) {
+      d->FillAll(0);
+      d->PushLEDs();
+    }
+    QCOMPARE(f.engine.Running(), EffectsEngine::Effect::None);
+    QCOMPARE(f.Strip(), Repeat(30, "#000000"));
+  }
+};
+
+class TestOptions : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void commandLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QStringList>("plugins");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("screenshot");
+    QTest::addColumn<double>("quitAfter");  // -1: none
+    using O = HostCommandLine::Outcome;
+    QTest::newRow("nothing") << QStringList() << int(O::Run) << "" << QStringList() << false << "" << -1.0;
+    QTest::newRow("all folders") << QStringList({"--config", "/c", "--plugins", "/a", "--plugins", "/b", "--dark"})
+                                 << int(O::Run) << "/c" << QStringList({"/a", "/b"}) << true << "" << -1.0;
+    QTest::newRow("screenshot waits 3 s") << QStringList({"--screenshot", "s.png"}) << int(O::Run) << ""
+                                          << QStringList() << false << "s.png" << 3.0;
+    QTest::newRow("screenshot with delay") << QStringList({"--screenshot=s.png", "--quit-after", "0.5"})
+                                           << int(O::Run) << "" << QStringList() << false << "s.png" << 0.5;
+    QTest::newRow("quit only") << QStringList({"--quit-after", "7"}) << int(O::Run) << "" << QStringList() << false
+                               << "" << 7.0;
+    QTest::newRow("negative delay") << QStringList({"--quit-after", "-1"}) << int(O::Error) << "" << QStringList()
+                                    << false << "" << -1.0;
+    QTest::newRow("word delay") << QStringList({"--quit-after", "soon"}) << int(O::Error) << "" << QStringList()
+                                << false << "" << -1.0;
+    QTest::newRow("huge delay") << QStringList({"--quit-after", "1e12"}) << int(O::Error) << "" << QStringList()
+                                << false << "" << -1.0;
+    QTest::newRow("unknown option") << QStringList({"--bogus"}) << int(O::Error) << "" << QStringList() << false
+                                    << "" << -1.0;
+    QTest::newRow("stray argument") << QStringList({"extra"}) << int(O::Error) << "" << QStringList() << false << ""
+                                    << -1.0;
+    QTest::newRow("config without folder") << QStringList({"--config"}) << int(O::Error) << "" << QStringList()
+                                           << false << "" << -1.0;
+    QTest::newRow("empty config") << QStringList({"--config", ""}) << int(O::Error) << "" << QStringList() << false
+                                  << "" << -1.0;
+    QTest::newRow("help") << QStringList({"--help"}) << int(O::Help) << "" << QStringList() << false << "" << -1.0;
+    QTest::newRow("version") << QStringList({"--version"}) << int(O::Version) << "" << QStringList() << false << ""
+                             << -1.0;
+  }
+  void commandLine() {
+    QFETCH(QStringList, args);
+    QFETCH(int, outcome);
+    QFETCH(QString, config);
+    QFETCH(QStringList, plugins);
+    QFETCH(bool, dark);
+    QFETCH(QString, screenshot);
+    QFETCH(double, quitAfter);
+    const HostCommandLine parsed = ParseHostCommandLine(QStringList({"lumora-host"}) + args);
+    QCOMPARE(int(parsed.outcome), outcome);
+    if (parsed.outcome != HostCommandLine::Outcome::Run) {
+      QVERIFY(!parsed.text.isEmpty());
+      return;
+    }
+    QCOMPARE(parsed.options.config_dir, config);
+    QCOMPARE(parsed.options.plugin_dirs, plugins);
+    QCOMPARE(parsed.options.dark, dark);
+    QCOMPARE(parsed.options.screenshot, screenshot);
+    QCOMPARE(parsed.options.quit_after.has_value(), quitAfter >= 0);
+    if (quitAfter >= 0) QCOMPARE(*parsed.options.quit_after, quitAfter);
+  }
+
+  void helpNamesEveryOptionAndTheInstalledPluginFolder() {
+    const QString help = ParseHostCommandLine({"lumora-host", "--help"}).text;
+    for (const char* option : {"--config <DIR>", "--plugins <DIR>", "--dark", "--screenshot <FILE>",
+                               "--quit-after <SECONDS>", "--version", "--help"})
+      QVERIFY2(help.contains(QLatin1String(option)), option);
+    QVERIFY(help.contains("lib/lumora/plugins"));
+    QCOMPARE(ParseHostCommandLine({"lumora-host", "--version"}).text, QStringLiteral("lumora-host 0.9\n"));
+  }
+
+  void pluginFolderNextToTheExecutable() {
+    const QStringList dirs = DefaultPluginDirectories(QStringLiteral("/opt/lumora/bin"));
+    QVERIFY(!dirs.isEmpty());
+    QCOMPARE(dirs.first(), QStringLiteral("/opt/lumora/lib/lumora/plugins"));
+    for (const QString& d : dirs) QVERIFY2(d.endsWith("/lumora/plugins"), qPrintable(d));
+  }
+
+  void offscreenOnlyWithoutAnyDisplay_data() {
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<bool>("offscreen");
+    QTest::newRow("none") << QByteArray() << QByteArray() << QByteArray() << true;
+    QTest::newRow("x11") << QByteArray(":0") << QByteArray() << QByteArray() << false;
+    QTest::newRow("wayland") << QByteArray() << QByteArray("wayland-0") << QByteArray() << false;
+    QTest::newRow("chosen platform") << QByteArray() << QByteArray() << QByteArray("minimal") << false;
+  }
+  void offscreenOnlyWithoutAnyDisplay() {
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, wayland);
+    QFETCH(QByteArray, platform);
+    QFETCH(bool, offscreen);
+    const QByteArray saved[3] = {qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"), qgetenv("QT_QPA_PLATFORM")};
+    const char* names[3] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const QByteArray values[3] = {display, wayland, platform};
+    for (int i = 0; i < 3; ++i) values[i].isEmpty() ? qunsetenv(names[i]) : qputenv(names[i], values[i]);
+    const bool result = NeedsOffscreenPlatform();
+    for (int i = 0; i < 3; ++i) saved[i].isEmpty() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
+    QCOMPARE(result, offscreen);
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  int failures = 0;
+  TestColour colour_test;
+  failures += QTest::qExec(&colour_test, argc, argv);
+  TestDevices devices_test;
+  failures += QTest::qExec(&devices_test, argc, argv);
+  TestProfileStore store_test;
+  failures += QTest::qExec(&store_test, argc, argv);
+  TestEffects effects_test;
+  failures += QTest::qExec(&effects_test, argc, argv);
+  TestOptions options_test;
+  failures += QTest::qExec(&options_test, argc, argv);
+  return failures == 0 ? 0 : 1;
+}
+
+#include "HostCoreTest.moc"

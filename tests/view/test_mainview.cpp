@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -593,6 +594,64 @@ class TestMainView : public QObject {
     QCOMPARE(journal_at_restore, fake::Journal({"dev:FillAll(0)", "dev:PushLEDs"}));
   }
 
+  void restoreRecalculatesEveryMissedTask() {
+    // A host that answers one profile-store call slowly, so that the first
+    // restored task's run is more than a second old when the scan reads it.
+    class SlowHost : public fake::FakeResourceManager {
+     public:
+      using fake::FakeResourceManager::FakeResourceManager;
+      ::ProfileStore* ProfileStore() override {
+        if (++calls == stall_at) {
+          const std::int64_t until = NowMicros() + 1500000;
+          while (NowMicros() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          stalled = true;
+        }
+        return fake::FakeResourceManager::ProfileStore();
+      }
+      int calls = 0;
+      int stall_at = -1;
+      bool stalled = false;
+    };
+    SlowHost slow(config->path().toStdString());
+    slow.AddController("dev");
+    LumoraSchedulerPlugin::RMPointer = &slow;
+
+    const nlohmann::json first = {{"name", "first"}, {"action", 1}, {"cron_line", "* * * * * ?"}, {"run", true}};
+    const nlohmann::json second = {{"name", "second"}, {"action", 1}, {"cron_line", "* * * * * ?"}, {"run", true}};
+    // How many store calls building one such task makes: the next call is the
+    // first one made for the second task, after the first one has started.
+    delete ScheduledTask::FromJson(nullptr, first);
+    const int per_task = slow.calls;
+    QVERIFY(per_task > 0);
+    slow.calls = 0;
+    slow.stall_at = per_task + 1;
+    QVERIFY(WriteSettings(QByteArray::fromStdString(nlohmann::json::array({first, second}).dump())));
+
+    SchedulerMainView view;
+    StdoutCapture capture;
+    std::int64_t now_at_restore = 0;
+    std::int64_t first_next_run = 0;
+    fake::Journal journal_at_restore;
+    QByteArray printed_at_restore;
+    connect(RestoreTimer(view), &QTimer::timeout, this, [&] {
+      now_at_restore = NowMicros();
+      first_next_run = TaskAt(view, 1)->GetNextRun();
+      journal_at_restore = slow.journal;
+      printed_at_restore = capture.Text();
+    });
+    QVERIFY(WaitForRestore(view));
+    capture.Stop();
+    LumoraSchedulerPlugin::RMPointer = host.get();
+
+    QVERIFY(slow.stalled);
+    // Not chosen, yet recalculated: its next run was moved up to the scan.
+    QVERIFY2(now_at_restore - first_next_run < 1000000, QByteArray::number(static_cast<qlonglong>(now_at_restore - first_next_run)));
+    QVERIFY2(printed_at_restore.contains("[LumoraSchedulerPlugin] Running Missed Task second\n"),
+             printed_at_restore.constData());
+    QCOMPARE(printed_at_restore.count("Running Missed Task"), 1);
+    QCOMPARE(journal_at_restore, fake::Journal({"dev:FillAll(0)", "dev:PushLEDs"}));
+  }
+
   void noHostLoadsAndSavesNothing() {
     QVERIFY(WriteSettings(R"([{"name": "must not load", "cron_line": "* * * * * ?", "run": true}])"));
     const QByteArray before = ReadSettings();
@@ -605,6 +664,13 @@ class TestMainView : public QObject {
     QCOMPARE(Tabs(view)->count(), 1);
     QCOMPARE(printed, QByteArray());
 
+    view.findChild<QPushButton*>("save")->click();
+    QCOMPARE(ReadSettings(), before);
+
+    // A task added without a host is shown, and still nothing is saved.
+    MenuAction(view, "New task")->trigger();
+    QCOMPARE(Tabs(view)->count(), 2);
+    TaskAt(view, 1)->RecalculateNextRun();
     view.findChild<QPushButton*>("save")->click();
     QCOMPARE(ReadSettings(), before);
     QVERIFY(host->journal.empty());

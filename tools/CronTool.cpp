@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TimeUtils.h"
+#include "cronkit/civil.h"
 #include "cronkit/clock.h"
 #include "cronkit/cron_schedule.h"
 
@@ -19,56 +20,7 @@ using cronkit::kMicrosPerDay;
 using cronkit::kMicrosPerSecond;
 using cronkit::TimePoint;
 
-static_assert(sizeof(std::int64_t) == 8 && sizeof(long long) >= 8,
-              "calendar arithmetic below relies on 64-bit integers");
-
-constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
-struct CivilDate {
-  std::int64_t year;
-  int month;  // [1, 12]
-  int day;    // [1, 31]
-};
-
-constexpr bool is_leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-constexpr int days_in_month(std::int64_t y, int m) {
-  constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return (m == 2 && is_leap(y)) ? 29 : lengths[m - 1];
-}
-
-// Proleptic Gregorian, counted in 400-year eras of 146'097 days with March as
-// the first month so the leap day ends the year. Day 0 is 1970-01-01.
-constexpr std::int64_t days_from_civil(std::int64_t y, int m, int d) {
-  y -= m <= 2 ? 1 : 0;
-  const std::int64_t era = floor_div(y, 400);
-  const std::int64_t yoe = y - era * 400;                                // [0, 399]
-  const std::int64_t mp = m > 2 ? m - 3 : m + 9;                         // [0, 11]
-  const std::int64_t doy = (153 * mp + 2) / 5 + d - 1;                   // [0, 365]
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;        // [0, 146096]
-  return era * 146'097 + doe - 719'468;
-}
-
-constexpr CivilDate civil_from_days(std::int64_t days) {
-  // |days| <= 106'751'992 for any 64-bit microsecond count: no overflow below.
-  const std::int64_t z = days + 719'468;
-  const std::int64_t era = floor_div(z, 146'097);
-  const std::int64_t doe = z - era * 146'097;                                  // [0, 146096]
-  const std::int64_t yoe = (doe - doe / 1'460 + doe / 36'524 - doe / 146'096) / 365;  // [0, 399]
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);             // [0, 365]
-  const std::int64_t mp = (5 * doy + 2) / 153;                                  // [0, 11]
-  const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);                 // [1, 31]
-  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);                    // [1, 12]
-  return {yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
-}
-
-static_assert(days_from_civil(1970, 1, 1) == 0);
-static_assert(days_from_civil(2000, 3, 1) == 11'017);
-static_assert(civil_from_days(-1).year == 1969 && civil_from_days(-1).day == 31);
-static_assert(civil_from_days(days_from_civil(2104, 2, 29)).day == 29);
+namespace civil = cronkit::civil;
 
 // Reads exactly `width` ASCII digits at `pos`.
 std::optional<int> digits(std::string_view text, std::size_t pos, std::size_t width) {
@@ -246,7 +198,8 @@ std::optional<TimePoint> parse_time_point(std::string_view text) {
   const auto second = digits(text, 17, 2);
   if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
   if (*month < 1 || *month > 12) return std::nullopt;
-  if (*day < 1 || *day > days_in_month(*year, *month)) return std::nullopt;
+  const auto month_length = static_cast<int>(civil::days_in_month(*year, static_cast<unsigned>(*month)));
+  if (*day < 1 || *day > month_length) return std::nullopt;
   if (*hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
 
   std::int64_t micros = 0;  // [0, 999'999]
@@ -261,21 +214,16 @@ std::optional<TimePoint> parse_time_point(std::string_view text) {
   }
 
   // Years 0000-9999 give days in [-719'528, 2'932'896]: far inside 64 bits.
-  const std::int64_t days = days_from_civil(*year, *month, *day);
+  const std::int64_t days =
+      civil::days_from_date(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
   const std::int64_t second_of_day = *hour * 3'600 + *minute * 60 + *second;  // [0, 86'399]
   return TimePoint{cronkit::Duration{days * kMicrosPerDay + second_of_day * kMicrosPerSecond +
                                      micros}};
 }
 
 std::string format_time_point(TimePoint time) {
-  const std::int64_t count = time.time_since_epoch().count();
-  const std::int64_t days = floor_div(count, kMicrosPerDay);  // [-106'751'992, 106'751'991]
-  // Not count - days * kMicrosPerDay: that product overflows on the first day.
-  std::int64_t of_day = count % kMicrosPerDay;                // [0, 86'399'999'999]
-  if (of_day < 0) of_day += kMicrosPerDay;
-  const std::int64_t seconds = of_day / kMicrosPerSecond;     // [0, 86'399]
-  const std::int64_t micros = of_day % kMicrosPerSecond;      // [0, 999'999]
-  const CivilDate date = civil_from_days(days);
+  const civil::CivilTime c = civil::split(time);
+  const civil::Date& date = c.date;
 
   std::string out;
   out.reserve(32);
@@ -286,13 +234,13 @@ std::string format_time_point(TimePoint time) {
   out += '-';
   append_padded(out, date.day, 2);
   out += 'T';
-  append_padded(out, seconds / 3'600, 2);
+  append_padded(out, c.hour, 2);
   out += ':';
-  append_padded(out, seconds / 60 % 60, 2);
+  append_padded(out, c.minute, 2);
   out += ':';
-  append_padded(out, seconds % 60, 2);
+  append_padded(out, c.second, 2);
   out += '.';
-  append_padded(out, micros, 6);
+  append_padded(out, c.micros, 6);
   return out;
 }
 

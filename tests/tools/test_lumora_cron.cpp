@@ -204,6 +204,20 @@ INSTANTIATE_TEST_SUITE_P(Forms, HelpText,
                                          std::vector<std::string>{"next", "--help"},
                                          std::vector<std::string>{"duration", "-h"}));
 
+// Runs go on past year 9999 until the next one would leave the 64-bit time
+// range; the search then fails, the runs found stay printed and the exit is 3.
+TEST(LumoraCronNoRun, SearchPastTheTimeRangeExitsWithThree) {
+  const Result r =
+      run_tool({"next", "0 0 0 29 2 ?", "--from", "9999-01-01T00:00:00", "--count", "100000"});
+  EXPECT_EQ(3, r.exit_code);
+  EXPECT_NE(std::string::npos, r.err.find("no run")) << r.err;
+  const QList<QByteArray> lines = QByteArray::fromStdString(r.out).trimmed().split('\n');
+  ASSERT_GT(lines.size(), 1000);
+  EXPECT_LT(lines.size(), 100000);
+  EXPECT_EQ("10000-02-29T00:00:00.000000", lines.front().toStdString());
+  EXPECT_EQ("294244-02-29T00:00:00.000000", lines.back().toStdString());
+}
+
 // Without --from the search starts now: the runs are in the future or this
 // second, one second apart, and in ascending order.
 TEST(LumoraCronNow, DefaultStartIsTheLocalClock) {

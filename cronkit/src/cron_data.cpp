@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 
 #include "cron_data_internal.h"
@@ -17,25 +18,25 @@ namespace cronkit {
 
 namespace {
 
-// What the six template instances differ in. `name_base` is the number the
-// first name of the field's table stands for.
+// What the six template instances differ in. In the fields with names,
+// `name_base` is the number the first name of the table stands for.
 template <typename T>
 struct FieldTraits;
 template <>
 struct FieldTraits<Seconds> {
-  static constexpr int first = 0, last = 59, name_base = 0;
+  static constexpr int first = 0, last = 59;
 };
 template <>
 struct FieldTraits<Minutes> {
-  static constexpr int first = 0, last = 59, name_base = 0;
+  static constexpr int first = 0, last = 59;
 };
 template <>
 struct FieldTraits<Hours> {
-  static constexpr int first = 0, last = 23, name_base = 0;
+  static constexpr int first = 0, last = 23;
 };
 template <>
 struct FieldTraits<DayOfMonth> {
-  static constexpr int first = 1, last = 31, name_base = 0;
+  static constexpr int first = 1, last = 31;
 };
 template <>
 struct FieldTraits<Months> {
@@ -190,20 +191,32 @@ CronData::Cache& CronData::cache() {
 
 CronData CronData::create(const std::string& expression) {
   Cache& entries = cache();
-  if (const auto it = entries.find(expression); it != entries.end()) return it->second;
-  CronData record;
+  // One hash and one look-up for both outcomes: a miss parses straight into
+  // the new entry.
+  Cache::iterator it;
   try {
-    record.parse(expression);
+    bool inserted = false;
+    std::tie(it, inserted) = entries.try_emplace(expression);
+    if (!inserted) return it->second;
   } catch (const std::bad_alloc&) {
-    // Out of memory is no verdict on the text: report it invalid, cache nothing.
+    // No room for an entry: parse without caching.
+    CronData record;
+    try {
+      record.parse(expression);
+    } catch (const std::bad_alloc&) {
+      return CronData{};
+    }
+    return record;
+  }
+  try {
+    it->second.parse(expression);
+  } catch (const std::bad_alloc&) {
+    // Out of memory is no verdict on the text: report it invalid and leave
+    // no entry, so a later call parses it again.
+    entries.erase(it);
     return CronData{};
   }
-  try {
-    entries.emplace(expression, record);
-  } catch (const std::bad_alloc&) {
-    // The record stands without its cache entry; the next call parses again.
-  }
-  return record;
+  return it->second;
 }
 
 void CronData::parse(const std::string& expression) {
@@ -376,15 +389,15 @@ bool CronData::check_dom_vs_dow(std::string_view day_of_month_text,
 }
 
 bool CronData::validate_date_vs_months() const {
-  if (months.size() == 1 && months.contains(Months{2})) {
-    bool some_day_exists = false;
-    for (int d = 1; d <= 29; ++d) some_day_exists |= day_of_month.contains(as_value<DayOfMonth>(d));
-    if (!some_day_exists) return false;
-  }
-  if (day_of_month.size() == 1 && day_of_month.contains(DayOfMonth{31})) {
-    for (Months m : months_with_31)
-      if (months.contains(m)) return true;
-    return false;
+  // Bit tests on the masks: bit v stands for the value v.
+  constexpr std::uint64_t kFebruary = std::uint64_t{1} << 2;
+  constexpr std::uint64_t kDays1To29 = ((std::uint64_t{1} << 30) - 1) & ~std::uint64_t{1};
+  constexpr std::uint64_t kDay31 = std::uint64_t{1} << 31;
+  if (months.bits() == kFebruary && (day_of_month.bits() & kDays1To29) == 0) return false;
+  if (day_of_month.bits() == kDay31) {
+    std::uint64_t long_months = 0;
+    for (Months m : months_with_31) long_months |= std::uint64_t{1} << static_cast<int>(m);
+    return (months.bits() & long_months) != 0;
   }
   return true;
 }
@@ -404,6 +417,8 @@ std::size_t CronDataInternals::cache_size() { return CronData::cache().size(); }
 bool CronDataInternals::cache_contains(const std::string& expression) {
   return CronData::cache().count(expression) != 0;
 }
+
+void CronDataInternals::clear_cache() { CronData::cache().clear(); }
 
 CronData CronDataInternals::parse_uncached(const std::string& expression) {
   CronData record;

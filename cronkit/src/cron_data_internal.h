@@ -17,6 +17,9 @@ struct CronDataInternals {
   static std::size_t parse_count();
   static std::size_t cache_size();
   static bool cache_contains(const std::string& expression);
+  // Empties the cache. Only for the fuzzer, which feeds millions of distinct
+  // texts; the engine itself never drops an entry.
+  static void clear_cache();
 
   // The record create would build for this text, without touching the cache.
   static CronData parse_uncached(const std::string& expression);

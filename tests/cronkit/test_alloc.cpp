@@ -1,0 +1,114 @@
+// The hot paths allocate nothing: a next-run search, and a tick that runs one
+// due job and re-sorts. This executable replaces the global operator new to
+// count every allocation the program makes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "cronkit/civil.h"
+#include "cronkit/cronkit.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+
+void* counted(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* counted_aligned(std::size_t size, std::align_val_t align) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t a = static_cast<std::size_t>(align);
+  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return counted(size); }
+void* operator new[](std::size_t size) { return counted(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new(std::size_t size, std::align_val_t align) { return counted_aligned(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return counted_aligned(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+using cronkit::Duration;
+using cronkit::TimePoint;
+
+class TestClock : public cronkit::ICronClock {
+ public:
+  TimePoint now() const override { return now_; }
+  std::chrono::seconds utc_offset(const TimePoint&) const override { return std::chrono::seconds{0}; }
+  void set(TimePoint t) { now_ = t; }
+
+ private:
+  TimePoint now_{};
+};
+
+TimePoint at(std::int64_t y, unsigned mo, unsigned d, int h = 0) {
+  TimePoint t{};
+  cronkit::civil::join(cronkit::civil::days_from_date(y, mo, d), h * cronkit::kMicrosPerHour, t);
+  return t;
+}
+
+TEST(NoAllocation, CounterSeesAllocations) {
+  const long before = g_allocations.load();
+  auto* p = new int(7);
+  const long after = g_allocations.load();
+  delete p;
+  EXPECT_EQ(before + 1, after);
+}
+
+TEST(NoAllocation, CalculateFrom) {
+  const char* const texts[] = {"0 0 12 * * MON-FRI", "* * * * * ?",  "0 30 8 * * ?",  "0 0 */12 ? * *",
+                               "0 0 12 1/2 * ?",     "0 0 22 * * ?", "0 * * * * ?",   "0 0 0 29 2 ?",
+                               "0 0 0 31 * ?",       "59 59 23 * * ?", "0 15,45 9-17 * * MON-FRI",
+                               "*/5 * * * * ?",      "0 0 0 1 1 ?",  "0 0 0 30 2 ?"};
+  for (const char* text : texts) {
+    const cronkit::CronSchedule schedule(cronkit::CronData::create(text));
+    int found = 0;
+    const long before = g_allocations.load();
+    for (int i = 0; i < 48; ++i) {
+      found += schedule.calculate_from(at(2024, 1, 1) + std::chrono::hours{i * 397}).first ? 1 : 0;
+    }
+    const long after = g_allocations.load();
+    EXPECT_EQ(before, after) << text;
+    EXPECT_EQ(text == std::string("0 0 0 30 2 ?") ? 0 : 48, found) << text;
+  }
+}
+
+TEST(NoAllocation, TickWithOneDueJob) {
+  cronkit::Cron<TestClock, cronkit::NullLock> cron;
+  const TimePoint t = at(2024, 3, 4, 10);
+  cron.clock().set(t);
+  int runs = 0;
+  ASSERT_TRUE(cron.add_schedule("job", "* * * * * ?", [&runs](const cronkit::TaskInformation& info) {
+    runs += info.get_delay() >= Duration::zero() ? 1 : 0;
+  }));
+  std::size_t ran = 0;
+  const long before = g_allocations.load();
+  for (int i = 0; i < 10; ++i) ran += cron.tick(t + std::chrono::seconds{i});
+  const long after = g_allocations.load();
+  EXPECT_EQ(before, after);
+  EXPECT_EQ(10u, ran);
+  EXPECT_EQ(10, runs);
+}
+
+}  // namespace

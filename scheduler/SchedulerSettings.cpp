@@ -195,6 +195,9 @@ nlohmann::json SchedulerSettings::Load() {
   const std::filesystem::path file = SettingsFile();
   std::string content;
   {
+    // A folder in the file's place opens on this platform but cannot be read.
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) return result;
     std::ifstream in(file, std::ios::in | std::ios::binary);
     if (!in.is_open()) return result;
     try {

@@ -200,6 +200,12 @@ class TestSettings : public QObject {
                  lines[0].size() > QString("Cannot write settings: ").size(),
              qPrintable(lines[0]));
     QVERIFY(QFileInfo(File()).isDir());
+
+    // Nor can it be read as a file: no content, no message, no kept copy.
+    StdoutCapture load_capture;
+    QVERIFY(SchedulerSettings::Load().is_null());
+    QCOMPARE(load_capture.Text(), std::string());
+    QVERIFY(!QFileInfo::exists(Kept()));
   }
 
   void loadWithoutFileIsNullAndSilent() {

@@ -73,6 +73,9 @@ int main(int argc, char** argv) {
   const bool offscreen = NeedsOffscreenPlatform();
   if (offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // Early, so a stop request during start-up is also answered by a clean
+  // exit; it is handled once the event loop runs.
+  QuitOnSignal quit_on_signal;
   if (offscreen) hostlog::Line(QStringLiteral("No display found: running offscreen"));
   if (options.dark) ApplyDarkTheme(app);
 
@@ -113,7 +116,6 @@ int main(int argc, char** argv) {
   if (plugins.Plugins().empty()) window.ShowNoPluginsPage(searched);
   window.show();
 
-  QuitOnSignal quit_on_signal;
   int exit_code = 0;
   if (options.quit_after) {
     QTimer::singleShot(static_cast<int>(*options.quit_after * 1000), &window, [&] {

@@ -49,6 +49,7 @@ class DummyLumoraPlugin : public QObject, public LumoraPluginInterface {
 
   void Load(bool dark_theme, ResourceManager* resources) override {
     resources_ = resources;
+    dark_ = dark_theme;
     std::string profiles;
     for (const auto& name : resources->ProfileStore()->profileNames) profiles += (profiles.empty() ? "" : ",") + name;
     Say("Load(dark=" + std::to_string(dark_theme) + ", controllers=" +
@@ -60,6 +61,13 @@ class DummyLumoraPlugin : public QObject, public LumoraPluginInterface {
     Say(resources_ ? "GetWidget after Load" : "GetWidget before Load");
     auto* page = new QLabel(QStringLiteral("Dummy page"));
     page->setObjectName(QStringLiteral("dummyPage"));
+    // What the host handed over, for tests that load the plugin in-process.
+    page->setProperty("loadedFirst", resources_ != nullptr);
+    page->setProperty("dark", dark_);
+    if (resources_) {
+      page->setProperty("config", QString::fromStdString(resources_->ConfigDirectory()));
+      page->setProperty("controllers", int(resources_->ListControllers().size()));
+    }
     return page;
   }
 
@@ -72,6 +80,7 @@ class DummyLumoraPlugin : public QObject, public LumoraPluginInterface {
 
  private:
   ResourceManager* resources_ = nullptr;
+  bool dark_ = false;
 };
 
 #include "DummyLumoraPlugin.moc"

@@ -1,0 +1,169 @@
+// PluginHost in-process, with the dummy plugins: which files it takes, what it
+// hands over and in which order it lets go.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPluginLoader>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "HostLog.h"
+#include "HostResourceManager.h"
+#include "PluginHost.h"
+
+namespace {
+
+class LogCapture {
+ public:
+  LogCapture() {
+    hostlog::SetSink([this](const QString& line) { lines << line; });
+  }
+  ~LogCapture() { hostlog::SetSink({}); }
+
+  QStringList lines;
+};
+
+// Copies a built library into `dir`, keeping its file name.
+QString CopyInto(const QString& dir, const QString& library) {
+  const QString target = QDir(dir).filePath(QFileInfo(library).fileName());
+  return QFile::copy(library, target) ? target : QString();
+}
+
+bool WriteFile(const QString& path, const QByteArray& content) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+}  // namespace
+
+class TestPluginLoading : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void takesOnlyLumoraPluginsOfApiVersion3() {
+    QTemporaryDir config;
+    HostResourceManager resources(config.path());
+    QTemporaryDir dir;
+    const QString good = CopyInto(dir.path(), DUMMY_PLUGIN);
+    const QString old_api = CopyInto(dir.path(), OLD_API_PLUGIN);
+    const QString other = CopyInto(dir.path(), OTHER_IID_PLUGIN);
+    const QString text = QDir(dir.path()).filePath("notes.txt");
+    const QString garbage = QDir(dir.path()).filePath("libgarbage.so");
+    QVERIFY(!good.isEmpty() && !old_api.isEmpty() && !other.isEmpty());
+    QVERIFY(WriteFile(text, "not a library\n"));
+    QVERIFY(WriteFile(garbage, QByteArray(4096, '\x7f')));
+    QVERIFY(QDir(dir.path()).mkdir("settings"));
+
+    LogCapture log;
+    PluginHost host(&resources, false);
+    host.LoadDirectory(dir.path(), true);
+
+    QCOMPARE(host.Plugins().size(), std::size_t(1));
+    const PluginHost::Loaded& loaded = *host.Plugins().front();
+    QCOMPARE(loaded.path, good);
+    QCOMPARE(loaded.info.display_name, std::string("Dummy plugin"));
+    QCOMPARE(loaded.info.short_label, std::string("Dummy"));
+    QVERIFY(!loaded.info.icon_image.isNull());
+    QVERIFY(loaded.widget);
+    QCOMPARE(loaded.widget->objectName(), QStringLiteral("dummyPage"));
+
+    const struct {
+      QString path;
+      QString reason;  // a part of the reason; empty: any
+    } skipped[] = {
+        {old_api, "plugin API version 2, this host needs 3"},
+        {other, "interface id \"com.example.SomeOtherPluginInterface\" is not \"com.LumoraPluginInterface\""},
+        {text, ""},
+        {garbage, ""},
+    };
+    for (const auto& s : skipped) {
+      const QStringList lines = log.lines.filter(QStringLiteral("[Lumora] Skipping %1: ").arg(s.path));
+      QVERIFY2(lines.size() == 1, qPrintable(s.path + "\n" + log.lines.join('\n')));
+      const QString reason = lines[0].mid(QStringLiteral("[Lumora] Skipping %1: ").arg(s.path).size());
+      QVERIFY2(!reason.trimmed().isEmpty(), qPrintable(lines[0]));
+      if (!s.reason.isEmpty()) QVERIFY2(reason.contains(s.reason), qPrintable(lines[0]));
+    }
+    QVERIFY(log.lines.filter("settings").isEmpty());
+    QCOMPARE(log.lines.filter("Loaded plugin \"Dummy plugin\" 1.0 from " + good).size(), 1);
+  }
+
+  void handsOverTheResourceManagerBeforeTheWidget_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void handsOverTheResourceManagerBeforeTheWidget() {
+    QFETCH(bool, dark);
+    QTemporaryDir config;
+    HostResourceManager resources(config.path());
+    LogCapture log;
+    PluginHost host(&resources, dark);
+    QVERIFY(host.LoadFile(DUMMY_PLUGIN));
+    QWidget* page = host.Plugins().front()->widget;
+    QVERIFY(page);
+    QCOMPARE(page->property("loadedFirst").toBool(), true);
+    QCOMPARE(page->property("dark").toBool(), dark);
+    QCOMPARE(page->property("config").toString(), QDir::cleanPath(config.path()));
+    QCOMPARE(page->property("controllers").toInt(), 3);
+  }
+
+  void unloadDeletesTheWidgetsAndTheLibrary() {
+    QTemporaryDir config;
+    HostResourceManager resources(config.path());
+    LogCapture log;
+    PluginHost host(&resources, false);
+    QVERIFY(host.LoadFile(DUMMY_PLUGIN));
+    QPointer<QWidget> page = host.Plugins().front()->widget.data();
+    QVERIFY(page);
+    QVERIFY(QPluginLoader(DUMMY_PLUGIN).isLoaded());
+
+    host.UnloadAll();
+    QVERIFY(host.Plugins().empty());
+    QVERIFY(page.isNull());
+    QVERIFY(!QPluginLoader(DUMMY_PLUGIN).isLoaded());
+    host.UnloadAll();  // a second time does nothing
+    QVERIFY(host.Plugins().empty());
+  }
+
+  // The same plugin in two folders (a build and an install) comes once: the
+  // folder searched first wins.
+  void takesOneCopyOfAPlugin() {
+    QTemporaryDir config;
+    HostResourceManager resources(config.path());
+    QTemporaryDir first;
+    QTemporaryDir second;
+    const QString a = CopyInto(first.path(), DUMMY_PLUGIN);
+    const QString b = CopyInto(second.path(), DUMMY_PLUGIN);
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+
+    LogCapture log;
+    PluginHost host(&resources, false);
+    host.LoadDirectory(first.path(), true);
+    host.LoadDirectory(second.path(), true);
+    QVERIFY(!host.LoadFile(a));
+    QCOMPARE(host.Plugins().size(), std::size_t(1));
+    QCOMPARE(host.Plugins().front()->path, a);
+    QCOMPARE(log.lines.filter(QStringLiteral("Skipping %1: a plugin of that file name is already loaded from %2")
+                                  .arg(b, a)).size(), 1);
+    QCOMPARE(log.lines.filter(QStringLiteral("Skipping %1: already loaded").arg(a)).size(), 1);
+  }
+
+  void missingFolderIsReportedOnlyWhenAsked() {
+    QTemporaryDir config;
+    HostResourceManager resources(config.path());
+    const QString missing = QDir(config.path()).filePath("no-such-folder");
+    LogCapture log;
+    PluginHost host(&resources, false);
+    host.LoadDirectory(missing, false);
+    QVERIFY(log.lines.isEmpty());
+    host.LoadDirectory(missing, true);
+    QCOMPARE(log.lines, QStringList({QStringLiteral("[Lumora] Plugin folder %1 does not exist").arg(missing)}));
+    QVERIFY(host.Plugins().empty());
+  }
+};
+
+QTEST_MAIN(TestPluginLoading)
+#include "PluginLoadingTest.moc"

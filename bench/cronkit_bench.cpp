@@ -1,0 +1,173 @@
+// Costs of the cron engine: parsing a text the first time and from the cache,
+// the next-run search beside the literal loop it must equal, and one tick
+// with a due job. After the runs a summary gives the search's cost per
+// expression, its geometric mean and its speed-up over the literal loop.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cronkit/civil.h"
+#include "cronkit/cronkit.h"
+#include "reference/literal_search.h"
+
+namespace {
+
+using cronkit::CronData;
+using cronkit::CronSchedule;
+using cronkit::TimePoint;
+
+const std::vector<std::string> kExpressions = {
+    "0 0 12 * * MON-FRI", "* * * * * ?",   "0 30 8 * * ?",   "0 0 */12 ? * *",           "0 0 12 1/2 * ?",
+    "0 0 22 * * ?",       "0 * * * * ?",   "0 0 0 29 2 ?",   "0 0 0 31 * ?",             "59 59 23 * * ?",
+    "0 15,45 9-17 * * MON-FRI",            "*/5 * * * * ?",  "0 0 0 1 1 ?"};
+
+// Sixteen instants spread over 2024 to 2026 at uneven times of day.
+std::vector<TimePoint> instants() {
+  std::vector<TimePoint> out;
+  const std::int64_t first = cronkit::civil::days_from_date(2024, 1, 1);
+  for (int i = 0; i < 16; ++i) {
+    TimePoint t{};
+    const std::int64_t day = first + i * 68 + (i * 7) % 5;               // about every 68 days
+    const std::int64_t tod = (i * 4'567'891'234LL + 123'457) % cronkit::kMicrosPerDay;
+    cronkit::civil::join(day, tod, t);
+    out.push_back(t);
+  }
+  return out;
+}
+
+void BM_CreateUncached(benchmark::State& state) {
+  // Distinct texts of one shape, never seen before by this process's cache.
+  static long next_text = 0;
+  std::vector<std::string> texts;
+  texts.reserve(static_cast<std::size_t>(state.max_iterations));
+  for (benchmark::IterationCount i = 0; i < state.max_iterations; ++i, ++next_text) {
+    const long n = next_text;
+    texts.push_back(std::to_string(n % 60) + " " + std::to_string(n / 60 % 60) + " " +
+                    std::to_string(n / 3600 % 24) + " " + std::to_string(n / 86400 % 28 + 1) + " " +
+                    std::to_string(n / 2419200 % 12 + 1) + "," + std::to_string(n / 29030400 % 12 + 1) + " ?");
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    CronData d = CronData::create(texts[i++]);
+    benchmark::DoNotOptimize(d);
+  }
+}
+
+void BM_CreateCached(benchmark::State& state, const std::string& text) {
+  CronData::create(text);
+  for (auto _ : state) {
+    CronData d = CronData::create(text);
+    benchmark::DoNotOptimize(d);
+  }
+}
+
+void BM_CalculateFrom(benchmark::State& state, const std::string& text) {
+  const CronSchedule schedule(CronData::create(text));
+  const std::vector<TimePoint> from = instants();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    auto r = schedule.calculate_from(from[i++ & 15]);
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+void BM_LiteralLoop(benchmark::State& state, const std::string& text) {
+  const CronData data = CronData::create(text);
+  const std::vector<TimePoint> from = instants();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    auto r = cronkit::reference::literal_search(data, from[i++ & 15]);
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+class ManualClock : public cronkit::ICronClock {
+ public:
+  TimePoint now() const override { return now_; }
+  std::chrono::seconds utc_offset(const TimePoint&) const override { return std::chrono::seconds{0}; }
+  void set(TimePoint t) { now_ = t; }
+
+ private:
+  TimePoint now_{};
+};
+
+void BM_TickOneDueJob(benchmark::State& state) {
+  cronkit::Cron<ManualClock, cronkit::NullLock> cron;
+  TimePoint t = instants()[3];
+  cron.clock().set(t);
+  long runs = 0;
+  cron.add_schedule("job", "* * * * * ?", [&runs](const cronkit::TaskInformation&) { ++runs; });
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(cron.tick(t));
+    t += std::chrono::seconds{1};
+  }
+  if (runs != static_cast<long>(state.iterations())) state.SkipWithError("a tick ran no job");
+}
+
+// Prints the usual table and keeps each run's CPU time per iteration (ns).
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred) ns_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    }
+  }
+  void summarise() const {
+    double log_sum = 0;
+    double ratio_log_sum = 0;
+    int n = 0;
+    double worst = 0;
+    std::printf("\n%-28s %12s %14s %10s\n", "expression", "search ns", "literal ns", "ratio");
+    for (const std::string& e : kExpressions) {
+      const auto fast = ns_.find("calculate_from/" + e);
+      const auto slow = ns_.find("literal_loop/" + e);
+      if (fast == ns_.end()) continue;
+      const double literal = slow == ns_.end() ? 0.0 : slow->second;
+      std::printf("%-28s %12.1f %14.1f %10.1f\n", e.c_str(), fast->second, literal,
+                  literal > 0 ? literal / fast->second : 0.0);
+      log_sum += std::log(fast->second);
+      if (literal > 0) ratio_log_sum += std::log(literal / fast->second);
+      worst = std::max(worst, fast->second);
+      ++n;
+    }
+    if (n > 0) {
+      std::printf("geometric mean %.1f ns per search (target < 150), slowest %.1f ns (target < 1000), "
+                  "geometric mean speed-up over the literal loop %.0fx\n",
+                  std::exp(log_sum / n), worst, std::exp(ratio_log_sum / n));
+    }
+  }
+
+ private:
+  std::map<std::string, double> ns_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("create/uncached", BM_CreateUncached)->Unit(benchmark::kNanosecond);
+  for (const std::string& e : kExpressions) {
+    benchmark::RegisterBenchmark(("create/cached/" + e).c_str(), BM_CreateCached, e)->Unit(benchmark::kNanosecond);
+  }
+  for (const std::string& e : kExpressions) {
+    benchmark::RegisterBenchmark(("calculate_from/" + e).c_str(), BM_CalculateFrom, e)
+        ->Unit(benchmark::kNanosecond);
+  }
+  for (const std::string& e : kExpressions) {
+    benchmark::RegisterBenchmark(("literal_loop/" + e).c_str(), BM_LiteralLoop, e)->Unit(benchmark::kNanosecond);
+  }
+  benchmark::RegisterBenchmark("tick/one_due_job", BM_TickOneDueJob)->Unit(benchmark::kNanosecond);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.summarise();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -210,6 +210,12 @@ class TestTabHeader : public QObject {
     QCOMPARE(focus_spy.at(3).at(0).toBool(), false);
     QVERIFY(!label->hasFocus());
     QCOMPARE(focus_spy.count(), 4);
+
+    // Focus that arrives without a press reports once.
+    label->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE_WITH_TIMEOUT(focus_spy.count(), 5, 10000);
+    QCOMPARE(focus_spy.at(4).at(0).toBool(), true);
+    QVERIFY(label->hasFocus());
   }
 
   void nameFieldIsAPlainLineEdit() {

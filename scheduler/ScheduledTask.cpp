@@ -353,6 +353,10 @@ ScheduledTask* ScheduledTask::FromJson(QWidget* parent, json record) {
 void ScheduledTask::ThreadFunction() {
   PrintLine("[LumoraSchedulerPlugin] Task thread started");
   const std::uint64_t my_generation = generation;
+  // Only this worker sets the label while it runs, so a text equal to the one
+  // last posted would change nothing: skipping it spares the UI thread a wake.
+  QString last_posted;
+  bool posted_any = false;
   while (running.load()) {
     try {
       QString text;
@@ -361,9 +365,13 @@ void ScheduledTask::ThreadFunction() {
         cron.tick(cron.clock().now());
         text = TimeUtils::nextRun(cron);
       }
-      QMetaObject::invokeMethod(
-          this, [this, text, my_generation] { ApplyRefresh(text, my_generation); }, Qt::QueuedConnection);
-      refreshes_handed_over.fetch_add(1);
+      if (!posted_any || text != last_posted) {
+        QMetaObject::invokeMethod(
+            this, [this, text, my_generation] { ApplyRefresh(text, my_generation); }, Qt::QueuedConnection);
+        refreshes_handed_over.fetch_add(1);
+        last_posted = text;
+        posted_any = true;
+      }
     } catch (const std::exception& e) {
       PrintLine(std::string("[LumoraSchedulerPlugin] Task thread pass failed: ") + e.what());
     }

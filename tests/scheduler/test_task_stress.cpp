@@ -72,9 +72,9 @@ class TestTaskStress : public QObject {
 
   void reloadCycles() {
     auto task = NewLightsOffTask();
+    StdoutCapture capture;  // before Start: the worker prints its first line on its own time
     task->Start();
     QSignalSpy states(task.get(), &ScheduledTask::TaskState);
-    StdoutCapture capture;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
       const auto refreshes = ScheduledTaskTestAccess::RefreshesHandedOver(*task);
       CronLine(task.get())->setText(cycle % 2 ? "* * * * * ?" : "*/2 * * * * ?");
@@ -90,7 +90,7 @@ class TestTaskStress : public QObject {
     QCOMPARE(Countdown(task.get())->text(), QString());
     const std::string out = capture.Finish();
     QCOMPARE(states.count(), 2 * kCycles + 1);
-    QCOMPARE(CountOf(out, "[LumoraSchedulerPlugin] Task thread started\n"), kCycles);
+    QCOMPARE(CountOf(out, "[LumoraSchedulerPlugin] Task thread started\n"), kCycles + 1);
     QCOMPARE(CountOf(out, "[LumoraSchedulerPlugin] Task thread stopped\n"), kCycles + 1);
   }
 

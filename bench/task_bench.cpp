@@ -1,0 +1,86 @@
+// Cost of running tasks: 100 started tasks due every second, left to run for
+// 10 s on the offscreen platform. Reports the process CPU time per second of
+// wall time and the resident memory each task adds. A plain report, not a
+// test: the figures depend on the machine.
+#include <QApplication>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+#include "ScheduledTask.h"
+
+namespace {
+
+constexpr int kTasks = 100;
+constexpr int kSeconds = 10;
+constexpr double kCpuShareTarget = 0.01;  // of one core, for all tasks together
+constexpr double kKiBPerTaskTarget = 200.0;
+
+long ResidentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  long size_pages = 0, resident_pages = 0;
+  statm >> size_pages >> resident_pages;
+  return resident_pages * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QString expression = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("* * * * * ?");
+
+  // One task outside the measurement pays the one-time costs: form classes,
+  // styles, the allocator's first thread arenas.
+  {
+    ScheduledTask warm_up;
+    warm_up.Start();
+    warm_up.Stop();
+  }
+  QCoreApplication::processEvents();
+
+  const long resident_before = ResidentKiB();
+  std::vector<std::unique_ptr<ScheduledTask>> tasks;
+  for (int i = 0; i < kTasks; ++i) {
+    auto task = std::make_unique<ScheduledTask>();
+    task->findChild<QWidget*>("cron_line")->setProperty("text", expression);
+    task->Start();
+    tasks.push_back(std::move(task));
+  }
+  QCoreApplication::processEvents();
+  const long resident_after = ResidentKiB();
+
+  int running = 0;
+  for (const auto& task : tasks) running += task->IsRunning() ? 1 : 0;
+
+  const double cpu_start = CpuSeconds();
+  const auto wall_start = std::chrono::steady_clock::now();
+  QTimer::singleShot(kSeconds * 1000, &app, &QCoreApplication::quit);
+  app.exec();
+  const double cpu = CpuSeconds() - cpu_start;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+  tasks.clear();
+
+  const double share = cpu / wall;
+  const double kib_per_task = static_cast<double>(resident_after - resident_before) / kTasks;
+  std::printf("task_bench: %d of %d tasks running, expression \"%s\", %.1f s\n", running, kTasks,
+              expression.toUtf8().constData(), wall);
+  std::printf("  CPU: %.2f ms per second = %.3f %% of one core (target < %.1f %%): %s\n", cpu * 1000.0 / wall,
+              share * 100.0, kCpuShareTarget * 100.0, share < kCpuShareTarget ? "met" : "MISSED");
+  std::printf("  memory: %.1f KiB resident per task (target < %.0f KiB): %s\n", kib_per_task, kKiBPerTaskTarget,
+              kib_per_task < kKiBPerTaskTarget ? "met" : "MISSED");
+  return 0;
+}

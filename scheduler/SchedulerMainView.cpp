@@ -151,6 +151,10 @@ void SchedulerMainView::CloseTask(ScheduledTask* task, QWidget* header) {
 
 void SchedulerMainView::on_save_clicked() {
   if (!LumoraSchedulerPlugin::RMPointer) return;
+  if (!restored) {
+    save_pending = true;
+    return;
+  }
   try {
     nlohmann::json list = nlohmann::json::array();
     for (ScheduledTask* task : tasks) list.push_back(task->ToJson());
@@ -178,6 +182,7 @@ void SchedulerMainView::RestoreTasks() {
   // Without a host there is no settings file to read, and the restored tasks
   // would reach for a host that is not there.
   if (!LumoraSchedulerPlugin::RMPointer) return;
+  restored = true;
   try {
     for (const nlohmann::json& item : RestoreItems(SchedulerSettings::Load())) {
       try {
@@ -206,5 +211,9 @@ void SchedulerMainView::RestoreTasks() {
     PrintLine(std::string("[LumoraSchedulerPlugin] Cannot restore tasks: ") + e.what());
   } catch (...) {
     PrintLine("[LumoraSchedulerPlugin] Cannot restore tasks.");
+  }
+  if (save_pending) {
+    save_pending = false;
+    on_save_clicked();
   }
 }

@@ -59,4 +59,8 @@ class SchedulerMainView : public QWidget {
 
   Ui::SchedulerMainView* ui = nullptr;
   std::vector<ScheduledTask*> tasks;  // not owned; entry n sits in tab n + 1
+  // A save before the restore would replace the file the restore is about to
+  // read with the few tasks added so far; it waits for the restore instead.
+  bool restored = false;
+  bool save_pending = false;
 };

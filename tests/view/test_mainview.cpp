@@ -387,12 +387,14 @@ class TestMainView : public QObject {
 
   void saveWithoutTasksWritesEmptyArray() {
     SchedulerMainView view;
+    QVERIFY(WaitForRestore(view));
     view.findChild<QPushButton*>("save")->click();
     QCOMPARE(ReadSettings(), QByteArray("[]"));
   }
 
   void saveWritesExactFile() {
     SchedulerMainView view;
+    QVERIFY(WaitForRestore(view));
     MenuAction(view, "New task")->trigger();
     MenuAction(view, "New task")->trigger();
     MenuAction(view, "New task")->trigger();
@@ -439,6 +441,7 @@ class TestMainView : public QObject {
 
   void nextRunChangeSavesWholeList() {
     SchedulerMainView view;
+    QVERIFY(WaitForRestore(view));
     MenuAction(view, "New task")->trigger();
     MenuAction(view, "New task")->trigger();
     TaskAt(view, 1)->Rename("kept");
@@ -455,6 +458,28 @@ class TestMainView : public QObject {
     QVERIFY(saved[1]["next_run"].get<std::int64_t>() != 0);
   }
 
+  void saveBeforeRestoreWaitsForIt() {
+    const QByteArray saved_earlier = R"([{"name": "saved earlier"}])";
+    QVERIFY(WriteSettings(saved_earlier));
+    SchedulerMainView view;
+    MenuAction(view, "New task")->trigger();
+    TaskAt(view, 1)->Rename("added early");
+    view.findChild<QPushButton*>("save")->click();
+    // Starting publishes a next run, which asks for a save as well.
+    TaskAt(view, 1)->findChild<QLineEdit*>("cron_line")->setText("0 0 12 * * ?");
+    HeaderAt(view, 1)->findChild<QToolButton*>("start_stop")->click();
+    QVERIFY(TaskAt(view, 1)->IsRunning());
+    QCOMPARE(ReadSettings(), saved_earlier);
+
+    QVERIFY(WaitForRestore(view));
+    QCOMPARE(TaskNames(view), QStringList({"added early", "saved earlier"}));
+    const auto saved = nlohmann::json::parse(ReadSettings().toStdString());
+    QCOMPARE(saved.size(), std::size_t{2});
+    QCOMPARE(saved[0]["name"].get<std::string>(), std::string("added early"));
+    QCOMPARE(saved[0]["run"].get<bool>(), true);
+    QCOMPARE(saved[1]["name"].get<std::string>(), std::string("saved earlier"));
+  }
+
   void renameRoundTrip_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("ascii") << QString("Morning lights");
@@ -465,6 +490,7 @@ class TestMainView : public QObject {
   void renameRoundTrip() {
     QFETCH(QString, name);
     SchedulerMainView view;
+    QVERIFY(WaitForRestore(view));
     MenuAction(view, "New task")->trigger();
     ScheduledTask* task = TaskAt(view, 1);
     QLineEdit* editor = HeaderAt(view, 1)->findChild<QLineEdit*>("editor");

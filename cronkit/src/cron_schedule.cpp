@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "cronkit/civil.h"
 
@@ -15,9 +16,13 @@ namespace {
 // step it skips, so it accepts exactly when that loop would: the accepting
 // iteration must be at most the 65,534th, i.e. after at most 65,533 moves.
 constexpr std::int64_t kMaxMoves = 65533;
+// Between two checks of the count one pass adds at most 11 month steps, 31 day
+// steps and 24 + 60 + 60 time steps.
+static_assert(kMaxMoves + 11 + 31 + 144 < std::numeric_limits<std::int32_t>::max());
+static_assert(std::numeric_limits<unsigned>::digits >= 32, "field arithmetic below needs 32-bit unsigned");
 
 constexpr std::uint64_t low_bits(int n) { return (std::uint64_t{1} << n) - 1; }
-constexpr std::uint64_t kSecondBits = low_bits(60);            // 0-59
+constexpr std::uint64_t kSixtyBits = low_bits(60);             // 0-59, seconds and minutes
 constexpr std::uint64_t kHourBits = low_bits(24);              // 0-23
 constexpr std::uint64_t kDayBits = low_bits(32) & ~1ull;       // 1-31
 constexpr std::uint64_t kMonthBits = low_bits(13) & ~1ull;     // 1-12
@@ -35,7 +40,7 @@ inline int next_member(std::uint64_t bits, int v) {
 
 inline bool has(std::uint64_t bits, unsigned v) { return ((bits >> v) & 1u) != 0; }
 
-// Position of the walk: a civil date and a time of day within it.
+// The date the walk is on, kept in step with its day number.
 struct Cursor {
   std::int64_t day_number;  // day of `year`-`month`-`day`
   std::int64_t year;
@@ -70,15 +75,18 @@ struct Cursor {
 std::pair<bool, TimePoint> CronSchedule::calculate_from(const TimePoint& from) const {
   // Only values a civil field can take matter for membership; the size of the
   // whole day-of-month set alone decides which day field is consulted.
-  const std::uint64_t seconds = cron_data.get_seconds().bits() & kSecondBits;
-  const std::uint64_t minutes = cron_data.get_minutes().bits() & kSecondBits;
+  const std::uint64_t seconds = cron_data.get_seconds().bits() & kSixtyBits;
+  const std::uint64_t minutes = cron_data.get_minutes().bits() & kSixtyBits;
   const std::uint64_t hours = cron_data.get_hours().bits() & kHourBits;
   const std::uint64_t months = cron_data.get_months().bits() & kMonthBits;
   const bool weekday_decides = cron_data.get_day_of_month().size() == 31;
   const std::uint64_t days = cron_data.get_day_of_month().bits() & kDayBits;
   const std::uint64_t weekdays = cron_data.get_day_of_week().bits() & kWeekdayBits;
 
-  // A field that can never match makes the loop run to its limit: false.
+  // When no time can ever be accepted the loop runs to its limit (or out of
+  // the range) and reports false; say so at once. Otherwise a match is at most
+  // eight years away (a 29 February), far inside the limit, but the moves are
+  // still counted below.
   if (seconds == 0 || minutes == 0 || hours == 0 || months == 0) return {false, from};
   if (weekday_decides) {
     if (weekdays == 0) return {false, from};
@@ -96,7 +104,7 @@ std::pair<bool, TimePoint> CronSchedule::calculate_from(const TimePoint& from) c
   unsigned hour = start.hour;          // [0, 23]
   unsigned minute = start.minute;      // [0, 59]
   unsigned second = start.second;      // [0, 59]
-  std::int64_t moves = 0;              // [0, kMaxMoves + 400]: checked after every jump
+  std::int64_t moves = 0;              // [0, kMaxMoves + 186]: checked after every pass
 
   for (;;) {
     if (moves > kMaxMoves) return {false, from};

@@ -62,7 +62,10 @@ class Generator {
   std::string field(int first, int last, int star_percent, const char* const* names = nullptr) {
     if (chance(star_percent)) return chance(50) ? "*" : "?";
     std::string text = item(first, last, names);
-    for (int extra = uniform(0, 3) - 1; extra > 0; --extra) text += "," + item(first, last, names);
+    for (int extra = uniform(0, 3) - 1; extra > 0; --extra) {
+      text.push_back(',');
+      text.append(item(first, last, names));
+    }
     return text;
   }
 
@@ -71,11 +74,11 @@ class Generator {
                                           "jul", "AUG", "sep", "OCT", "nov", "DEC"};
     static const char* const kDays[] = {"SUN", "mon", "Tue", "WED", "thu", "FRI", "sat"};
     std::string text = field(0, 59, 20);
-    text += " " + field(0, 59, 30);
-    text += " " + field(0, 23, 35);
-    text += " " + field(1, 31, 55);
-    text += " " + field(1, 12, 65, kMonths);
-    text += " " + field(0, 6, 55, kDays);
+    for (const std::string& f : {field(0, 59, 30), field(0, 23, 35), field(1, 31, 55), field(1, 12, 65, kMonths),
+                                 field(0, 6, 55, kDays)}) {
+      text.push_back(' ');
+      text.append(f);
+    }
     return text;
   }
 

@@ -66,6 +66,7 @@ class PartialDocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool binary(binary_t& value) override { return Value(nlohmann::json::binary(std::move(value))); }
   bool start_object(std::size_t) override {
     stack_.push_back(Place(nlohmann::json::value_t::object));
+    last_number_ = nullptr;
     return true;
   }
   bool key(string_t& name) override {
@@ -81,6 +82,7 @@ class PartialDocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
   }
   bool start_array(std::size_t) override {
     stack_.push_back(Place(nlohmann::json::value_t::array));
+    last_number_ = nullptr;
     return true;
   }
   bool end_array() override {

@@ -100,7 +100,7 @@ class TextGenerator {
   std::string number() {
     if (chance(5)) return std::string(static_cast<std::size_t>(5 + pick(25)), '9');
     if (chance(5)) return std::string(static_cast<std::size_t>(1 + pick(25)), '0') + std::to_string(pick(70));
-    if (chance(3)) return std::to_string(2147483640 + pick(20));
+    if (chance(3)) return std::to_string(2147483640LL + pick(20));
     if (chance(3)) return std::to_string(4294967290ULL + static_cast<unsigned>(pick(20)));
     return std::to_string(pick(chance(80) ? 62 : 300));
   }
@@ -219,8 +219,22 @@ class TextGenerator {
 
 class ParseDifferential : public ::testing::TestWithParam<std::uint64_t> {};
 
+// std::regex is slow without optimisation and slower under the address
+// sanitizer; such builds check fewer texts to stay within tens of seconds.
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+constexpr int kTextsPerShard = 12'000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kTextsPerShard = 12'000;
+#else
+constexpr int kTextsPerShard = 40'000;
+#endif
+#else
+constexpr int kTextsPerShard = 40'000;
+#endif
+
 TEST_P(ParseDifferential, AgreesWithRegexReferenceOnRandomTexts) {
-  constexpr int kTexts = 40'000;
+  constexpr int kTexts = kTextsPerShard;
   TextGenerator gen(GetParam());
   int valid = 0;
   int failures = 0;
@@ -239,7 +253,8 @@ TEST_P(ParseDifferential, AgreesWithRegexReferenceOnRandomTexts) {
   EXPECT_GT(valid, kTexts / 20);
 }
 
-// Eight shards of 40,000 texts: they run side by side under ctest -j.
+// Eight shards (320,000 texts in an optimised build) that run side by side
+// under ctest -j.
 INSTANTIATE_TEST_SUITE_P(Seeds, ParseDifferential,
                          ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
 

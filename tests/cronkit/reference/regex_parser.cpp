@@ -48,13 +48,19 @@ const std::vector<std::regex>& day_patterns() {
   return re;
 }
 
+// A plain text replacement: the words hold no pattern characters.
 std::string expand_shorthands(std::string text) {
-  static const std::pair<std::regex, std::string> words[] = {
-      {std::regex("@yearly"), "0 0 0 1 1 ?"}, {std::regex("@annually"), "0 0 0 1 1 ?"},
-      {std::regex("@monthly"), "0 0 0 1 * ?"}, {std::regex("@weekly"), "0 0 0 ? * 0"},
-      {std::regex("@daily"), "0 0 0 * * ?"},   {std::regex("@hourly"), "0 0 * * * ?"},
+  static const std::pair<std::string, std::string> words[] = {
+      {"@yearly", "0 0 0 1 1 ?"}, {"@annually", "0 0 0 1 1 ?"}, {"@monthly", "0 0 0 1 * ?"},
+      {"@weekly", "0 0 0 ? * 0"}, {"@daily", "0 0 0 * * ?"},    {"@hourly", "0 0 * * * ?"},
   };
-  for (const auto& [word, replacement] : words) text = std::regex_replace(text, word, replacement);
+  for (const auto& [word, replacement] : words) {
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(word, from)) != std::string::npos; from = at + word.size())
+      out += text.substr(from, at - from) + replacement;
+    text = out + text.substr(from);
+  }
   return text;
 }
 

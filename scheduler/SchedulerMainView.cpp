@@ -36,6 +36,18 @@ void PrintLine(const std::string& line) {
   std::fflush(stdout);
 }
 
+// Runs a reaction of the view so that no exception reaches Qt's event loop.
+template <typename F>
+void Guarded(const char* what, F&& reaction) {
+  try {
+    reaction();
+  } catch (const std::exception& e) {
+    PrintLine(std::string("[LumoraSchedulerPlugin] ") + what + " failed: " + e.what());
+  } catch (...) {
+    PrintLine(std::string("[LumoraSchedulerPlugin] ") + what + " failed.");
+  }
+}
+
 // The saved document as a list of records: the elements of an array, the
 // member values of an object (in key order), any other value but null alone.
 std::vector<nlohmann::json> RestoreItems(const nlohmann::json& doc) {
@@ -117,19 +129,22 @@ void SchedulerMainView::AddTask(ScheduledTask* task) {
       task, &ScheduledTask::Renamed, header,
       [header](std::string name) { header->Rename(QString::fromStdString(name)); }, Qt::DirectConnection);
   connect(
-      header, &TabHeader::RenameRequest, task, [task](QString text) { task->Rename(text.toStdString()); },
+      header, &TabHeader::RenameRequest, task,
+      [task](QString text) { Guarded("Renaming a task", [&] { task->Rename(text.toStdString()); }); },
       Qt::DirectConnection);
   connect(task, &ScheduledTask::NextRunChanged, this, &SchedulerMainView::on_save_clicked, Qt::DirectConnection);
   connect(
-      header, &TabHeader::CloseRequest, task, [this, task, header] { CloseTask(task, header); },
-      Qt::DirectConnection);
+      header, &TabHeader::CloseRequest, task,
+      [this, task, header] { Guarded("Closing a task", [&] { CloseTask(task, header); }); }, Qt::DirectConnection);
   connect(
       header, &TabHeader::StartStopRequest, task,
       [task] {
-        if (task->IsRunning())
-          task->Stop();
-        else
-          task->Start();
+        Guarded("Starting or stopping a task", [task] {
+          if (task->IsRunning())
+            task->Stop();
+          else
+            task->Start();
+        });
       },
       Qt::DirectConnection);
   ui->tabs->setCurrentIndex(index);
@@ -166,16 +181,20 @@ void SchedulerMainView::on_save_clicked() {
   }
 }
 
-void SchedulerMainView::AddTabSlot() { AddTask(new ScheduledTask(nullptr)); }
+void SchedulerMainView::AddTabSlot() {
+  Guarded("Adding a task", [this] { AddTask(new ScheduledTask(nullptr)); });
+}
 
 void SchedulerMainView::AboutSlot() {
-  QDialog dialog;
-  dialog.setWindowTitle("Scheduler");
-  dialog.setMinimumSize(300, 320);
-  dialog.setModal(true);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new PluginInfo(&dialog));
-  dialog.exec();
+  Guarded("Showing the About dialog", [] {
+    QDialog dialog;
+    dialog.setWindowTitle("Scheduler");
+    dialog.setMinimumSize(300, 320);
+    dialog.setModal(true);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new PluginInfo(&dialog));
+    dialog.exec();
+  });
 }
 
 void SchedulerMainView::RestoreTasks() {

@@ -69,6 +69,9 @@ class TestSchedulerInHost : public QObject {
     QVERIFY2(host.WaitForSequence(expected, widget + 1, &missing) >= 0,
              qPrintable("missing: " + missing + "\n" + host.Output()));
 
+    // The tab header has asked for the icon font by now; the host registers it.
+    QVERIFY2(!host.Lines().contains("Cannot load requested font."), qPrintable(host.Output()));
+
     // After a run the task's next run is saved: the file is rewritten whole.
     QTRY_VERIFY_WITH_TIMEOUT(ReadSettings(settings).is_array() && ReadSettings(settings).size() == 1 &&
                                  ReadSettings(settings)[0].value("next_run", std::int64_t{0}) > 0,

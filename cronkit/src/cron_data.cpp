@@ -70,6 +70,14 @@ constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// Items and fields are a few bytes long, where a call to memchr costs more
+// than the scan.
+constexpr std::size_t find_char(std::string_view text, char c, std::size_t from = 0) {
+  for (std::size_t i = from; i < text.size(); ++i)
+    if (text[i] == c) return i;
+  return std::string_view::npos;
+}
+
 std::string_view without_leading_zeros(std::string_view digits) {
   std::size_t i = 0;
   while (i < digits.size() && digits[i] == '0') ++i;
@@ -223,7 +231,7 @@ void CronData::parse(const std::string& expression) {
   ++g_parse_count;
   std::string expanded;  // only for texts holding a shorthand word
   std::string_view text = expression;
-  if (expression.find('@') != std::string::npos) {
+  if (find_char(expression, '@') != std::string_view::npos) {
     expanded = expand_shorthands(expression);
     text = expanded;
   }
@@ -317,7 +325,7 @@ bool CronData::add_number(FieldSet<T>& set, int number) {
 
 template <typename T>
 bool CronData::get_range(std::string_view item, T& left, T& right) {
-  const std::size_t dash = item.find('-');
+  const std::size_t dash = find_char(item, '-');
   if (dash == std::string_view::npos) return false;
   const std::string_view a = item.substr(0, dash);
   const std::string_view b = item.substr(dash + 1);
@@ -335,7 +343,7 @@ bool CronData::get_range(std::string_view item, T& left, T& right) {
 
 template <typename T>
 bool CronData::get_step(std::string_view item, std::uint8_t& start, std::uint32_t& step) {
-  const std::size_t slash = item.find('/');
+  const std::size_t slash = find_char(item, '/');
   if (slash == std::string_view::npos) return false;
   const std::string_view head = item.substr(0, slash);
   const std::string_view tail = item.substr(slash + 1);
@@ -358,7 +366,7 @@ template <typename OnItem>
 void CronData::split(std::string_view text, char separator, OnItem&& on_item) {
   std::size_t begin = 0;
   while (true) {
-    const std::size_t pos = text.find(separator, begin);
+    const std::size_t pos = find_char(text, separator, begin);
     if (pos == std::string_view::npos) {
       // The piece after the last separator counts only when it is not empty;
       // a text without any separator is one item even when empty.

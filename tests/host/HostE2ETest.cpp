@@ -88,6 +88,27 @@ class TestHostProcess : public QObject {
     QCOMPARE(QDir(QDir(config).filePath("profiles")).entryList({"*.json"}, QDir::Files).size(), 3);
   }
 
+  // An installed layout: <prefix>/bin/lumora-host and <prefix>/lib/lumora/plugins.
+  void findsInstalledPluginsNextToTheExecutable() {
+    QTemporaryDir prefix;
+    QTemporaryDir config;
+    const QString bin = QDir(prefix.path()).filePath("bin");
+    const QString plugins = QDir(prefix.path()).filePath("lib/lumora/plugins");
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(plugins));
+    const QString host_copy = CopyInto(bin, LUMORA_HOST_EXE);
+    QVERIFY(!host_copy.isEmpty());
+    QVERIFY(QFile::setPermissions(host_copy, QFile::permissions(LUMORA_HOST_EXE)));
+    QVERIFY(!CopyInto(plugins, DUMMY_PLUGIN).isEmpty());
+
+    HostProcess host;
+    QVERIFY(host.StartProgram(host_copy, {"--config", config.path(), "--quit-after", "0"}));
+    QVERIFY2(host.WaitForExit(), qPrintable(host.Output()));
+    QCOMPARE(host.ExitCode(), 0);
+    const QString installed = QDir(plugins).filePath(QFileInfo(DUMMY_PLUGIN).fileName());
+    QVERIFY2(host.Lines().contains(QStringLiteral("[Lumora] Loaded plugin \"Dummy plugin\" 1.0 from %1").arg(installed)),
+             qPrintable(host.Output()));
+  }
+
   void screenshotShowsTheWindow() {
     QTemporaryDir config;
     const QString shot = QDir(config.path()).filePath("shot.png");

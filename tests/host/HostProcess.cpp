@@ -16,8 +16,12 @@ HostProcess::~HostProcess() {
 }
 
 bool HostProcess::Start(const QStringList& arguments) {
+  return StartProgram(QStringLiteral(LUMORA_HOST_EXE), arguments);
+}
+
+bool HostProcess::StartProgram(const QString& program, const QStringList& arguments) {
   process_.setProcessEnvironment(environment_);
-  process_.start(QStringLiteral(LUMORA_HOST_EXE), arguments);
+  process_.start(program, arguments);
   return process_.waitForStarted(kDeadlineMs);
 }
 

@@ -22,6 +22,8 @@ class HostProcess {
   QProcessEnvironment& Environment() { return environment_; }
 
   bool Start(const QStringList& arguments);
+  // The same with another copy of the executable.
+  bool StartProgram(const QString& program, const QStringList& arguments);
 
   // Index of the first line at or after `from` that equals `line`, waiting
   // for it up to `timeout_ms`; -1 when it did not come.

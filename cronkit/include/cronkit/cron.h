@@ -45,10 +45,12 @@ class Cron {
   // the machine slept: every task is searched again from the new time.
   static constexpr Duration kRecomputeJump{3 * kMicrosPerHour};
 
+  // All four belong to the Cron and are used only on the thread that is
+  // currently calling it (the owner serialises callers).
   TaskQueue<Lock> task_queue;
   Clock cron_clock;
   bool first_tick_pending = true;
-  TimePoint previous_tick{};
+  TimePoint previous_tick{};  // the time the latest tick used, after the hold
 };
 
 template <typename Clock, typename Lock>

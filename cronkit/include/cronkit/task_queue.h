@@ -33,7 +33,7 @@ class TaskQueue {
 
  private:
   Lock lock_policy;
-  std::vector<Task> entries;
+  std::vector<Task> entries;  // owned; changed under lock_policy by the calling thread
 };
 
 template <typename Lock>

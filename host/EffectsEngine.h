@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <vector>
 
+#include "DeviceController.h"
+
 class QAction;
 class QMenu;
 class SimulatedDevice;
@@ -34,7 +36,7 @@ class EffectsEngine : public QObject {
 
  private:
   void Step();
-  void Show(const std::vector<std::vector<std::uint32_t>>& frames);
+  void Show(const std::vector<std::vector<RGBColor>>& frames);
 
   std::vector<SimulatedDevice*> devices_;
   QTimer timer_;  // paces the animated effects; a child of the engine

@@ -121,14 +121,21 @@ constexpr std::array<Shorthand, 6> kShorthands{{
     {"@hourly", "0 0 * * * ?"},
 }};
 
+// One pass per word, so texts full of words cost linear time.
 std::string expand_shorthands(const std::string& expression) {
   std::string text = expression;
+  std::string out;
   for (const Shorthand& s : kShorthands) {
-    std::size_t pos = 0;
-    while ((pos = text.find(s.word, pos)) != std::string::npos) {
-      text.replace(pos, s.word.size(), s.replacement);
-      pos += s.replacement.size();
+    std::size_t from = 0;
+    std::size_t at = text.find(s.word);
+    if (at == std::string::npos) continue;
+    out.clear();
+    for (; at != std::string::npos; at = text.find(s.word, from)) {
+      out.append(text, from, at - from).append(s.replacement);
+      from = at + s.word.size();
     }
+    out.append(text, from, std::string::npos);
+    text.swap(out);
   }
   return text;
 }
@@ -155,23 +162,29 @@ bool split_fields(std::string_view text, std::array<std::string_view, 6>& fields
 }
 
 // Replaces every case-insensitive (ASCII) occurrence of `name`, scanning left
-// to right without overlaps, as a regular-expression replace would.
+// to right without overlaps, as a regular-expression replace would. The
+// digits are never longer than the name, so the text is compacted in place
+// in one pass: the write position never passes the read position.
 void replace_all_ignore_case(std::string& text, std::string_view name, int number) {
-  if (name.empty()) return;
   char digits[12];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
   const std::size_t length = ec == std::errc{} ? static_cast<std::size_t>(end - digits) : 0;
-  std::size_t i = 0;
-  while (i + name.size() <= text.size()) {
+  if (name.empty() || length > name.size()) return;
+  std::size_t read = 0;
+  std::size_t write = 0;
+  const std::size_t size = text.size();
+  while (read < size) {
     std::size_t k = 0;
-    while (k < name.size() && ascii_upper(text[i + k]) == ascii_upper(name[k])) ++k;
+    if (read + name.size() <= size)
+      while (k < name.size() && ascii_upper(text[read + k]) == ascii_upper(name[k])) ++k;
     if (k == name.size()) {
-      text.replace(i, name.size(), digits, length);
-      i += length;
+      for (std::size_t d = 0; d < length; ++d) text[write++] = digits[d];
+      read += name.size();
     } else {
-      ++i;
+      text[write++] = text[read++];
     }
   }
+  text.resize(write);
 }
 
 bool has_ascii_letter(std::string_view text) {

@@ -222,8 +222,15 @@ TEST(HugeTexts, AreJudgedLikeShortOnes) {
   for (int i = 0; i < 20'000; ++i) long_name += "day";
   EXPECT_FALSE(CronData::create("0 0 12 ? * " + long_name).is_valid());
 
+  // Replacing names or words one occurrence at a time would move the rest
+  // of the text each time: quadratic, many seconds for these.
+  std::string many_names;
+  for (int i = 0; i < 300'000; ++i) many_names += "sun";
+  EXPECT_TRUE(CronData::create("0 0 12 ? * " + many_names).is_valid());
+  EXPECT_EQ(std::set<int>{0}, to_set(CronData::create("0 0 12 ? * " + many_names).get_day_of_week()));
+
   std::string many_words;
-  for (int i = 0; i < 5'000; ++i) many_words += "@daily";
+  for (int i = 0; i < 200'000; ++i) many_words += "@daily";
   EXPECT_FALSE(CronData::create(many_words).is_valid());
 }
 

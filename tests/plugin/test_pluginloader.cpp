@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <cstdlib>
 #include <memory>
@@ -60,8 +61,14 @@ class TestPluginLoader : public QObject {
 
   QString SettingsPath() const { return config.path() + "/plugins/settings/SchedulerSettings.json"; }
 
-  // Saving through a view shows which host the plugin was given.
+  // Saving through a view shows which host the plugin was given. A view saves
+  // only once its start-up restore has run, so that is waited for first.
   bool SavesIntoHostFolder(QWidget* view) {
+    auto* restore = view->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    if (restore && restore->isActive()) {
+      QSignalSpy fired(restore, &QTimer::timeout);
+      if (!fired.wait(15000)) return false;
+    }
     QFile::remove(SettingsPath());
     auto* save = view->findChild<QPushButton*>("save");
     if (!save) return false;

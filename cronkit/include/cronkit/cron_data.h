@@ -54,8 +54,9 @@ class CronData {
 
   void parse(const std::string& expression);
 
-  // Field operations. Texts are views into the expression being parsed, so a
-  // parse copies nothing but the month and weekday items that hold letters.
+  // Field operations. Texts are views into the expression being parsed; a
+  // parse copies only a text with shorthand words and the month and weekday
+  // items that hold letters.
   template <typename T>
   bool validate_numeric(std::string_view field_text, FieldSet<T>& set);
   template <typename T>

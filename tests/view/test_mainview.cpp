@@ -23,9 +23,9 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "FakeHost.h"
 #include "LumoraSchedulerPlugin.h"

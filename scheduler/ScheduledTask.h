@@ -58,6 +58,7 @@ class ScheduledTask : public QWidget {
   void on_cron_presets_currentIndexChanged(int index);
 
  private:
+  // The tests reach the seams below through it; nothing else does.
   friend class ScheduledTaskTestAccess;
 
   using WorkerFactory = std::unique_ptr<std::thread> (*)(ScheduledTask* task);

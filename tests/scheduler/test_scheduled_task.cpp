@@ -93,7 +93,7 @@ class TestScheduledTask : public QObject {
     QVERIFY(help);
     QCOMPARE(help->textFormat(), Qt::RichText);
     QVERIFY(help->openExternalLinks());
-    QCOMPARE(help->text(), QString("<a href=\"%1\">help</a>").arg(QString::fromUtf8(LUMORA_DOCS_URL_FOR_TEST)));
+    QCOMPARE(help->text(), QString("<a href=\"%1\">help</a>").arg(QString::fromUtf8(LUMORA_DOCS_URL_FOR_TEST).toHtmlEscaped()));
   }
 
   void formLayout_data() {

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
 
   const double cpu_start = CpuSeconds();
   const auto wall_start = std::chrono::steady_clock::now();
-  QTimer::singleShot(kSeconds * 1000, &app, &QCoreApplication::quit);
+  QTimer::singleShot(kSeconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
   app.exec();
   const double cpu = CpuSeconds() - cpu_start;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();

@@ -1,7 +1,8 @@
 // Costs of the cron engine: parsing a text the first time and from the cache,
 // the next-run search beside the literal loop it must equal, and one tick
-// with a due job. After the runs a summary gives the search's cost per
-// expression, its geometric mean and its speed-up over the literal loop.
+// with a due job. After the runs a summary gives, per expression, the cost of
+// a first create, of a cached create and of the search, with geometric means
+// and the search's speed-up over the literal loop.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -55,6 +56,42 @@ void BM_CreateUncached(benchmark::State& state) {
   for (auto _ : state) {
     CronData d = CronData::create(texts[i++]);
     benchmark::DoNotOptimize(d);
+  }
+}
+
+// A text the cache has not seen that parses like `expression`: a run of
+// kPrefixLength spaces and tabs spelling `n` in binary goes in front of it.
+constexpr int kPrefixLength = 24;
+
+std::string fresh_text(const std::string& expression, long n) {
+  std::string text(kPrefixLength, ' ');
+  for (int bit = 0; bit < kPrefixLength; ++bit) {
+    if ((n >> bit) & 1) text[static_cast<std::size_t>(bit)] = '\t';
+  }
+  return text + expression;
+}
+
+void BM_CreateFresh(benchmark::State& state, const std::string& expression) {
+  // One counter per expression, kept across the runs the library makes, so
+  // no text repeats within a process.
+  static std::map<std::string, long> next_by_expression;
+  long& next = next_by_expression[expression];
+  if (next + state.max_iterations > (1L << kPrefixLength)) {
+    state.SkipWithError("out of distinct prefixes");
+    return;
+  }
+  std::vector<std::string> texts;
+  texts.reserve(static_cast<std::size_t>(state.max_iterations));
+  for (benchmark::IterationCount i = 0; i < state.max_iterations; ++i) texts.push_back(fresh_text(expression, next++));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    CronData d = CronData::create(texts[i++]);
+    benchmark::DoNotOptimize(d);
+  }
+  // The prefix must leave the meaning alone, or this would time another parse.
+  if (!texts.empty() && !(CronData::create(texts.front()) == CronData::create(expression) &&
+                          CronData::create(expression).is_valid())) {
+    state.SkipWithError("a prefixed text parses differently");
   }
 }
 
@@ -119,6 +156,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     }
   }
   void summarise() const {
+    summarise_create();
     double log_sum = 0;
     double ratio_log_sum = 0;
     int n = 0;
@@ -144,6 +182,37 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  void summarise_create() const {
+    double fresh_log_sum = 0;
+    double cached_log_sum = 0;
+    int fresh_n = 0;
+    int cached_n = 0;
+    std::printf("\n%-28s %12s %12s\n", "expression", "first ns", "cached ns");
+    for (const std::string& e : kExpressions) {
+      const auto fresh = ns_.find("create/fresh/" + e);
+      const auto cached = ns_.find("create/cached/" + e);
+      if (fresh == ns_.end() && cached == ns_.end()) continue;
+      const double f = fresh == ns_.end() ? 0.0 : fresh->second;
+      const double c = cached == ns_.end() ? 0.0 : cached->second;
+      std::printf("%-28s %12.1f %12.1f\n", e.c_str(), f, c);
+      if (f > 0) {
+        fresh_log_sum += std::log(f);
+        ++fresh_n;
+      }
+      if (c > 0) {
+        cached_log_sum += std::log(c);
+        ++cached_n;
+      }
+    }
+    if (fresh_n > 0) {
+      std::printf("geometric mean %.1f ns per create of a text not yet cached (target < 1000)\n",
+                  std::exp(fresh_log_sum / fresh_n));
+    }
+    if (cached_n > 0) {
+      std::printf("geometric mean %.1f ns per create of a cached text\n", std::exp(cached_log_sum / cached_n));
+    }
+  }
+
   std::map<std::string, double> ns_;
 };
 
@@ -151,6 +220,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("create/uncached", BM_CreateUncached)->Unit(benchmark::kNanosecond);
+  for (const std::string& e : kExpressions) {
+    benchmark::RegisterBenchmark(("create/fresh/" + e).c_str(), BM_CreateFresh, e)->Unit(benchmark::kNanosecond);
+  }
   for (const std::string& e : kExpressions) {
     benchmark::RegisterBenchmark(("create/cached/" + e).c_str(), BM_CreateCached, e)->Unit(benchmark::kNanosecond);
   }

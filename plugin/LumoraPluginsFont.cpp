@@ -2,7 +2,8 @@
 
 #include <QFontDatabase>
 #include <QStringList>
-#include <cstdio>
+
+#include "PluginLog.h"
 
 LumoraPluginsFont* LumoraPluginsFont::Get() {
   // Never destroyed: fonts are handed out until the process ends, and a
@@ -11,8 +12,7 @@ LumoraPluginsFont* LumoraPluginsFont::Get() {
     auto* font = new LumoraPluginsFont();
     font->font_id = QFontDatabase::addApplicationFont(QStringLiteral(":/LumoraPlugins.ttf"));
     if (font->font_id == -1) {
-      std::fputs("Cannot load requested font.\n", stdout);
-      std::fflush(stdout);
+      pluginlog::PrintLine("Cannot load requested font.");
       return font;
     }
     const QStringList families = QFontDatabase::applicationFontFamilies(font->font_id);

@@ -1,27 +1,21 @@
 #include "LumoraSchedulerPlugin.h"
 
 #include <QImage>
-#include <cstdio>
 
 #include "BuildInfo.h"
+#include "PluginLog.h"
 #include "SchedulerMainView.h"
 
 namespace {
-
-void LogLine(const char* line) {
-  std::fputs(line, stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 constexpr const char* kIconPath = ":/LumoraSchedulerPlugin.png";
 
 }  // namespace
 
-LumoraSchedulerPlugin::~LumoraSchedulerPlugin() { LogLine("[LumoraSchedulerPlugin] Time to free some memory."); }
+LumoraSchedulerPlugin::~LumoraSchedulerPlugin() { pluginlog::PrintLine("[LumoraSchedulerPlugin] Time to free some memory."); }
 
 LumoraPluginInfo LumoraSchedulerPlugin::GetPluginInfo() {
-  LogLine("[LumoraSchedulerPlugin] Loading plugin info.");
+  pluginlog::PrintLine("[LumoraSchedulerPlugin] Loading plugin info.");
   LumoraPluginInfo info;
   info.display_name = "Scheduler plugin";
   info.summary = "Schedule some Lumora actions";
@@ -38,24 +32,24 @@ LumoraPluginInfo LumoraSchedulerPlugin::GetPluginInfo() {
 }
 
 std::int32_t LumoraSchedulerPlugin::GetPluginAPIVersion() {
-  LogLine("[LumoraSchedulerPlugin] Loading plugin API version.");
+  pluginlog::PrintLine("[LumoraSchedulerPlugin] Loading plugin API version.");
   return 3;
 }
 
 void LumoraSchedulerPlugin::Load(bool dark_theme, ResourceManager* resource_manager) {
-  LogLine("[LumoraSchedulerPlugin] Loading plugin.");
+  pluginlog::PrintLine("[LumoraSchedulerPlugin] Loading plugin.");
   DarkTheme = dark_theme;
   RMPointer = resource_manager;
 }
 
 QWidget* LumoraSchedulerPlugin::GetWidget() {
-  LogLine("[LumoraSchedulerPlugin] Creating widget.");
+  pluginlog::PrintLine("[LumoraSchedulerPlugin] Creating widget.");
   return new SchedulerMainView(nullptr);
 }
 
 QMenu* LumoraSchedulerPlugin::GetTrayMenu() {
-  LogLine("[LumoraSchedulerPlugin] Creating tray menu.");
+  pluginlog::PrintLine("[LumoraSchedulerPlugin] Creating tray menu.");
   return nullptr;
 }
 
-void LumoraSchedulerPlugin::Unload() { LogLine("[LumoraSchedulerPlugin] Time to call some cleaning stuff."); }
+void LumoraSchedulerPlugin::Unload() { pluginlog::PrintLine("[LumoraSchedulerPlugin] Time to call some cleaning stuff."); }

@@ -12,7 +12,6 @@
 #include <QToolButton>
 #include <QVariant>
 #include <chrono>
-#include <cstdio>
 #include <exception>
 #include <limits>
 #include <stdexcept>
@@ -20,10 +19,13 @@
 
 #include "CronPresets.h"
 #include "LumoraSchedulerPlugin.h"
+#include "PluginLog.h"
 #include "TimeUtils.h"
 #include "ui_ScheduledTask.h"
 
 using nlohmann::json;
+using pluginlog::Guarded;
+using pluginlog::PrintLine;
 
 namespace {
 
@@ -35,27 +37,6 @@ const char kInvalidExpressionStyle[] = "border:2px solid red";
 const char kRecordError[] = "Cannot read task record: ";
 
 enum Action { kLoadProfile = 0, kLightsOff = 1, kEffectsAction = 2 };
-
-// Flushed at once: the host may die without flushing its streams.
-void PrintLine(const std::string& line) {
-  std::string out = line;
-  out.push_back('\n');
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
-}
-
-// The callers are slots and queued invocations whose caller is Qt's event
-// loop, which must never see an exception: report it and carry on.
-template <typename F>
-void Guarded(const char* what, F&& f) noexcept {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    PrintLine(std::string("[LumoraSchedulerPlugin] ") + what + " failed: " + e.what());
-  } catch (...) {
-    PrintLine(std::string("[LumoraSchedulerPlugin] ") + what + " failed");
-  }
-}
 
 std::unique_ptr<std::thread> SpawnWorker(ScheduledTask* task) {
   return std::make_unique<std::thread>(&ScheduledTask::ThreadFunction, task);

@@ -9,17 +9,20 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "LumoraSchedulerPlugin.h"
 #include "PluginInfo.h"
+#include "PluginLog.h"
 #include "ScheduledTask.h"
 #include "SchedulerSettings.h"
 #include "TabHeader.h"
 #include "ui_SchedulerMainView.h"
+
+using pluginlog::Guarded;
+using pluginlog::PrintLine;
 
 namespace {
 
@@ -28,24 +31,6 @@ constexpr int kRestoreDelayMs = 2000;
 std::int64_t SystemNowMicros() {
   using namespace std::chrono;
   return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-void PrintLine(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
-// Runs a reaction of the view so that no exception reaches Qt's event loop.
-template <typename F>
-void Guarded(const char* what, F&& reaction) {
-  try {
-    reaction();
-  } catch (const std::exception& e) {
-    PrintLine(std::string("[LumoraSchedulerPlugin] ") + what + " failed: " + e.what());
-  } catch (...) {
-    PrintLine(std::string("[LumoraSchedulerPlugin] ") + what + " failed.");
-  }
 }
 
 // The saved document as a list of records: the elements of an array, the

@@ -5,7 +5,6 @@
 #include <QSaveFile>
 #include <QString>
 #include <cctype>
-#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -15,18 +14,14 @@
 #include <vector>
 
 #include "LumoraSchedulerPlugin.h"
+#include "PluginLog.h"
+
+using pluginlog::PrintLine;
 
 namespace {
 
 constexpr const char* kFileName = "SchedulerSettings.json";
 constexpr const char* kKeptSuffix = ".bad";
-
-// The host's log is read through a pipe, so every line goes out at once.
-void PrintLine(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 QString ToQString(const std::filesystem::path& path) {
   const std::string& text = path.native();

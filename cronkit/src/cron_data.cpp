@@ -9,10 +9,10 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 
 #include "cron_data_internal.h"
+#include "expression_cache.h"
 
 namespace cronkit {
 
@@ -212,32 +212,24 @@ CronData::Cache& CronData::cache() {
 
 CronData CronData::create(const std::string& expression) {
   Cache& entries = cache();
-  // One hash and one look-up for both outcomes: a miss parses straight into
-  // the new entry.
-  Cache::iterator it;
+  // One hash and one probe for both outcomes: a miss inserts at the free slot
+  // the look-up stopped at.
+  const Cache::Lookup where = entries.lookup(expression);
+  if (where.value != nullptr) return *where.value;
+  CronData record;
   try {
-    bool inserted = false;
-    std::tie(it, inserted) = entries.try_emplace(expression);
-    if (!inserted) return it->second;
-  } catch (const std::bad_alloc&) {
-    // No room for an entry: parse without caching.
-    CronData record;
-    try {
-      record.parse(expression);
-    } catch (const std::bad_alloc&) {
-      return CronData{};
-    }
-    return record;
-  }
-  try {
-    it->second.parse(expression);
+    record.parse(expression);
   } catch (const std::bad_alloc&) {
     // Out of memory is no verdict on the text: report it invalid and leave
     // no entry, so a later call parses it again.
-    entries.erase(it);
     return CronData{};
   }
-  return it->second;
+  try {
+    entries.insert(where, expression, record);
+  } catch (const std::bad_alloc&) {
+    // No room for an entry: hand out the parse without caching it.
+  }
+  return record;
 }
 
 void CronData::parse(const std::string& expression) {
@@ -436,7 +428,7 @@ std::size_t CronDataInternals::parse_count() { return g_parse_count; }
 std::size_t CronDataInternals::cache_size() { return CronData::cache().size(); }
 
 bool CronDataInternals::cache_contains(const std::string& expression) {
-  return CronData::cache().count(expression) != 0;
+  return CronData::cache().contains(expression);
 }
 
 void CronDataInternals::clear_cache() { CronData::cache().clear(); }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "cronkit/field_set.h"
@@ -21,6 +20,8 @@ enum class Months : std::uint8_t {};
 enum class DayOfWeek : std::uint8_t {};
 
 struct CronDataInternals;
+template <typename Value>
+class ExpressionCache;
 
 class CronData {
  public:
@@ -49,7 +50,7 @@ class CronData {
 
   // Keyed by the text exactly as given to create; entries are never removed or
   // replaced. Owned by and used only on the user-interface thread: no lock.
-  using Cache = std::unordered_map<std::string, CronData>;
+  using Cache = ExpressionCache<CronData>;
   static Cache& cache();
 
   void parse(const std::string& expression);

@@ -190,7 +190,8 @@ void SchedulerMainView::RestoreTasks() {
   try {
     for (const nlohmann::json& item : RestoreItems(SchedulerSettings::Load())) {
       try {
-        AddTask(ScheduledTask::FromJson(this, item));
+        // Null only when the task widget itself could not be built.
+        if (ScheduledTask* task = ScheduledTask::FromJson(this, item)) AddTask(task);
       } catch (const std::exception& e) {
         PrintLine(std::string("[LumoraSchedulerPlugin] Cannot restore task: ") + e.what());
       }

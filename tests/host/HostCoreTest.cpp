@@ -15,31 +15,14 @@
 
 #include "Colour.h"
 #include "EffectsEngine.h"
-#include "HostLog.h"
 #include "HostOptions.h"
 #include "HostProfileStore.h"
 #include "HostResourceManager.h"
+#include "HostTestSupport.h"
 #include "LedRow.h"
 #include "SimulatedDevice.h"
 
 namespace {
-
-// Collects the host's log lines for one test instead of printing them.
-class LogCapture {
- public:
-  LogCapture() {
-    hostlog::SetSink([this](const QString& line) { lines << line; });
-  }
-  ~LogCapture() { hostlog::SetSink({}); }
-  QStringList Containing(const QString& text) const { return lines.filter(text); }
-
-  QStringList lines;
-};
-
-bool WriteFile(const QString& path, const QByteArray& content) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
 
 QStringList Hex(const std::vector<RGBColor>& colours) {
   QStringList out;

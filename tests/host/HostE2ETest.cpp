@@ -9,20 +9,7 @@
 #include <QtTest>
 
 #include "HostProcess.h"
-
-namespace {
-
-QString CopyInto(const QString& dir, const QString& library) {
-  const QString target = QDir(dir).filePath(QFileInfo(library).fileName());
-  return QFile::copy(library, target) ? target : QString();
-}
-
-bool WriteFile(const QString& path, const QByteArray& content) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-}  // namespace
+#include "HostTestSupport.h"
 
 class TestHostProcess : public QObject {
   Q_OBJECT

@@ -10,34 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "HostLog.h"
 #include "HostResourceManager.h"
+#include "HostTestSupport.h"
 #include "PluginHost.h"
-
-namespace {
-
-class LogCapture {
- public:
-  LogCapture() {
-    hostlog::SetSink([this](const QString& line) { lines << line; });
-  }
-  ~LogCapture() { hostlog::SetSink({}); }
-
-  QStringList lines;
-};
-
-// Copies a built library into `dir`, keeping its file name.
-QString CopyInto(const QString& dir, const QString& library) {
-  const QString target = QDir(dir).filePath(QFileInfo(library).fileName());
-  return QFile::copy(library, target) ? target : QString();
-}
-
-bool WriteFile(const QString& path, const QByteArray& content) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-}  // namespace
 
 class TestPluginLoading : public QObject {
   Q_OBJECT

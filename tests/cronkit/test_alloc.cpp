@@ -9,6 +9,7 @@
 
 #include "cronkit/civil.h"
 #include "cronkit/cronkit.h"
+#include "ManualClock.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -51,16 +52,7 @@ namespace {
 
 using cronkit::Duration;
 using cronkit::TimePoint;
-
-class TestClock : public cronkit::ICronClock {
- public:
-  TimePoint now() const override { return now_; }
-  std::chrono::seconds utc_offset(const TimePoint&) const override { return std::chrono::seconds{0}; }
-  void set(TimePoint t) { now_ = t; }
-
- private:
-  TimePoint now_{};
-};
+using cronkit_test::ManualClock;
 
 TimePoint at(std::int64_t y, unsigned mo, unsigned d, int h = 0) {
   TimePoint t{};
@@ -95,7 +87,7 @@ TEST(NoAllocation, CalculateFrom) {
 }
 
 TEST(NoAllocation, TickWithOneDueJob) {
-  cronkit::Cron<TestClock, cronkit::NullLock> cron;
+  cronkit::Cron<ManualClock, cronkit::NullLock> cron;
   const TimePoint t = at(2024, 3, 4, 10);
   cron.clock().set(t);
   int runs = 0;

@@ -13,6 +13,7 @@
 
 #include "cronkit/civil.h"
 #include "cronkit/cronkit.h"
+#include "ManualClock.h"
 
 namespace {
 
@@ -21,22 +22,13 @@ using cronkit::CronSchedule;
 using cronkit::Duration;
 using cronkit::TaskInformation;
 using cronkit::TimePoint;
+using cronkit_test::ManualClock;
 using std::chrono::hours;
 using std::chrono::milliseconds;
 using std::chrono::minutes;
 using std::chrono::seconds;
 
-class TestClock : public cronkit::ICronClock {
- public:
-  TimePoint now() const override { return now_; }
-  seconds utc_offset(const TimePoint&) const override { return seconds{0}; }
-  void set(TimePoint t) { now_ = t; }
-
- private:
-  TimePoint now_{};
-};
-
-using TestCron = cronkit::Cron<TestClock, cronkit::NullLock>;
+using TestCron = cronkit::Cron<ManualClock, cronkit::NullLock>;
 
 TimePoint at(std::int64_t y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 0) {
   TimePoint t{};
@@ -369,7 +361,7 @@ TEST(CronTaskQueue, PushRemoveAndSort) {
 }
 
 TEST(CronLocking, WorksOverARealMutex) {
-  cronkit::Cron<TestClock, std::mutex> cron;
+  cronkit::Cron<ManualClock, std::mutex> cron;
   const TimePoint t = at(2024, 3, 4, 10);
   cron.clock().set(t);
   int runs = 0;

@@ -1,0 +1,21 @@
+// A clock for driving the cron engine by hand: it reads whatever time was last
+// set and keeps UTC, so runs and waits depend on the test alone.
+#pragma once
+
+#include <chrono>
+
+#include "cronkit/clock.h"
+
+namespace cronkit_test {
+
+class ManualClock : public cronkit::ICronClock {
+ public:
+  cronkit::TimePoint now() const override { return now_; }
+  std::chrono::seconds utc_offset(const cronkit::TimePoint&) const override { return std::chrono::seconds{0}; }
+  void set(cronkit::TimePoint t) { now_ = t; }
+
+ private:
+  cronkit::TimePoint now_{};
+};
+
+}  // namespace cronkit_test

@@ -1,6 +1,6 @@
 // Shared helpers of the task tests: the friend that reaches the task's test
-// seams (thread factory, system clock, hand-over counters), a capture of
-// standard output, and waits bounded by a condition. UI thread only.
+// seams (thread factory, system clock, hand-over counters) and waits bounded
+// by a condition. UI thread only.
 #pragma once
 
 #include <QComboBox>
@@ -11,13 +11,12 @@
 #include <QTest>
 #include <QToolButton>
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "ScheduledTask.h"
+#include "StdoutCapture.h"
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -82,51 +81,6 @@ inline bool DrainEvents(int timeout_ms = 10000) {
   QCoreApplication::processEvents();
   return arrived || QTest::qWaitFor([&arrived] { return arrived; }, timeout_ms);
 }
-
-// Sends standard output to a temporary file until Finish(), which returns
-// what was written. The file never blocks a writer, unlike a pipe.
-class StdoutCapture {
- public:
-  StdoutCapture() {
-    std::fflush(stdout);
-    file_ = std::tmpfile();
-    saved_ = ::dup(STDOUT_FILENO);
-    if (file_ && saved_ >= 0) ::dup2(::fileno(file_), STDOUT_FILENO);
-  }
-  StdoutCapture(const StdoutCapture&) = delete;
-  StdoutCapture& operator=(const StdoutCapture&) = delete;
-  ~StdoutCapture() {
-    if (!finished_) {
-      // Unfinished (a failed check returned early): show what was captured.
-      const std::string text = Finish();
-      std::fwrite(text.data(), 1, text.size(), stdout);
-    }
-  }
-
-  std::string Finish() {
-    if (finished_) return text_;
-    finished_ = true;
-    std::fflush(stdout);
-    if (saved_ >= 0) {
-      ::dup2(saved_, STDOUT_FILENO);
-      ::close(saved_);
-    }
-    if (file_) {
-      std::rewind(file_);
-      char buffer[4096];
-      std::size_t n = 0;
-      while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) text_.append(buffer, n);
-      std::fclose(file_);
-    }
-    return text_;
-  }
-
- private:
-  std::FILE* file_ = nullptr;
-  int saved_ = -1;
-  bool finished_ = false;
-  std::string text_;
-};
 
 inline int CountOf(const std::string& text, const std::string& needle) {
   int count = 0;

@@ -1,7 +1,5 @@
 // The scheduler panel on a recording host: its fixed first tab and menu, task
 // tabs and their headers, saving, the start-up restore and the missed-run rule.
-#include <unistd.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -16,7 +14,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QtTest>
 #include <QTimer>
 #include <QToolButton>
@@ -32,6 +29,7 @@
 #include "PluginInfo.h"
 #include "ScheduledTask.h"
 #include "SchedulerMainView.h"
+#include "StdoutCapture.h"
 #include "TabHeader.h"
 
 namespace {
@@ -43,38 +41,6 @@ const bool kStdoutFullyBuffered = [] { return std::setvbuf(stdout, nullptr, _IOF
 constexpr int kRestoreDeadlineMs = 15000;
 const QString kRunningGlyph = QString(QChar(0xE0F0));
 const QString kStoppedGlyph = QString(QChar(0xE0F1));
-
-// Sends file descriptor 1 into a temporary file until Stop(). Text() reads what
-// reached the file without flushing stdio first.
-class StdoutCapture {
- public:
-  StdoutCapture() {
-    file_.open();
-    std::fflush(stdout);
-    saved_ = ::dup(STDOUT_FILENO);
-    ::dup2(file_.handle(), STDOUT_FILENO);
-  }
-  ~StdoutCapture() { Stop(); }
-
-  QByteArray Text() {
-    QFile reader(file_.fileName());
-    reader.open(QIODevice::ReadOnly);
-    return reader.readAll();
-  }
-  QByteArray Stop() {
-    if (saved_ < 0) return Text();
-    const QByteArray text = Text();
-    std::fflush(stdout);
-    ::dup2(saved_, STDOUT_FILENO);
-    ::close(saved_);
-    saved_ = -1;
-    return text;
-  }
-
- private:
-  QTemporaryFile file_;
-  int saved_ = -1;
-};
 
 std::int64_t NowMicros() {
   using namespace std::chrono;
@@ -214,7 +180,7 @@ class TestMainView : public QObject {
     SchedulerMainView view;
     StdoutCapture capture;
     QVERIFY(WaitForRestore(view));
-    const QByteArray printed = capture.Stop();
+    const QByteArray printed = QByteArray::fromStdString(capture.FinishFlushed());
     QCOMPARE(printed, QByteArray());
     QCOMPARE(Tabs(view)->count(), 1);
     QCOMPARE(Tabs(view)->currentIndex(), 0);
@@ -331,7 +297,7 @@ class TestMainView : public QObject {
     SchedulerMainView view;
     StdoutCapture capture;
     QVERIFY(WaitForRestore(view));
-    const QByteArray printed = capture.Stop();
+    const QByteArray printed = QByteArray::fromStdString(capture.FinishFlushed());
 
     QCOMPARE(Tabs(view)->count(), 4);
     for (int tab = 1; tab <= 3; ++tab) {
@@ -606,11 +572,11 @@ class TestMainView : public QObject {
     QList<bool> running_at_restore;
     connect(RestoreTimer(view), &QTimer::timeout, this, [&] {
       journal_at_restore = host->journal;
-      printed_at_restore = capture.Text();
+      printed_at_restore = QByteArray::fromStdString(capture.Written());
       for (int tab = 1; tab < Tabs(view)->count(); ++tab) running_at_restore << TaskAt(view, tab)->IsRunning();
     });
     QVERIFY(WaitForRestore(view));
-    capture.Stop();
+    capture.FinishFlushed();
 
     QCOMPARE(running_at_restore, QList<bool>({false, true, false, true}));
     const QByteArray line = "[LumoraSchedulerPlugin] Running Missed Task " + name.toUtf8() + "\n";
@@ -663,10 +629,10 @@ class TestMainView : public QObject {
       now_at_restore = NowMicros();
       first_next_run = TaskAt(view, 1)->GetNextRun();
       journal_at_restore = slow.journal;
-      printed_at_restore = capture.Text();
+      printed_at_restore = QByteArray::fromStdString(capture.Written());
     });
     QVERIFY(WaitForRestore(view));
-    capture.Stop();
+    capture.FinishFlushed();
     LumoraSchedulerPlugin::RMPointer = host.get();
 
     QVERIFY(slow.stalled);
@@ -686,7 +652,7 @@ class TestMainView : public QObject {
     SchedulerMainView view;
     StdoutCapture capture;
     QVERIFY(WaitForRestore(view));
-    const QByteArray printed = capture.Stop();
+    const QByteArray printed = QByteArray::fromStdString(capture.FinishFlushed());
     QCOMPARE(Tabs(view)->count(), 1);
     QCOMPARE(printed, QByteArray());
 

@@ -13,11 +13,11 @@
 #include "FakeHost.h"
 #include "LumoraSchedulerPlugin.h"
 #include "SchedulerSettings.h"
+#include "StdoutCapture.h"
 #include "test_settings_support.h"
 
 using nlohmann::json;
 using settings_test::Record;
-using settings_test::StdoutCapture;
 
 namespace {
 
@@ -94,7 +94,7 @@ class TestSettings : public QObject {
 
     StdoutCapture capture;
     SchedulerSettings::Save(json::array());
-    QCOMPARE(capture.Text(), std::string());
+    QCOMPARE(capture.Finish(), std::string());
     QVERIFY(QFileInfo(File()).isFile());
   }
 
@@ -140,12 +140,12 @@ class TestSettings : public QObject {
 
     StdoutCapture capture;
     SchedulerSettings::Save(tasks);
-    QCOMPARE(capture.Text(), std::string());
+    QCOMPARE(capture.Finish(), std::string());
     QCOMPARE(ReadBytes(File()), expected);
 
     StdoutCapture load_capture;
     const json loaded = SchedulerSettings::Load();
-    QCOMPARE(load_capture.Text(), std::string());
+    QCOMPARE(load_capture.Finish(), std::string());
     QVERIFY(loaded == tasks);
     QCOMPARE(loaded[1]["name"].get<std::string>(), std::string("Nacht \xe2\x80\x93 Ruhe \xe2\x98\xbe"));
   }
@@ -168,7 +168,7 @@ class TestSettings : public QObject {
 
     StdoutCapture capture;
     SchedulerSettings::Save(FiveTasks());
-    QCOMPARE(capture.Text(), std::string("Cannot create settings directory.\n"));
+    QCOMPARE(capture.Finish(), std::string("Cannot create settings directory.\n"));
     QCOMPARE(ReadBytes(dir_->path() + "/blocker"), QByteArray("a regular file"));
   }
 
@@ -180,7 +180,7 @@ class TestSettings : public QObject {
     broken[2]["name"] = "Bad \xff byte";
     StdoutCapture capture;
     SchedulerSettings::Save(broken);
-    const QStringList lines = Lines(capture.Text());
+    const QStringList lines = Lines(capture.Finish());
 
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].startsWith("Cannot write settings: [json.exception.type_error.316]"),
@@ -194,7 +194,7 @@ class TestSettings : public QObject {
     QVERIFY(QDir().mkpath(File()));
     StdoutCapture capture;
     SchedulerSettings::Save(FiveTasks());
-    const QStringList lines = Lines(capture.Text());
+    const QStringList lines = Lines(capture.Finish());
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].startsWith("Cannot write settings: ") &&
                  lines[0].size() > QString("Cannot write settings: ").size(),
@@ -204,14 +204,14 @@ class TestSettings : public QObject {
     // Nor can it be read as a file: no content, no message, no kept copy.
     StdoutCapture load_capture;
     QVERIFY(SchedulerSettings::Load().is_null());
-    QCOMPARE(load_capture.Text(), std::string());
+    QCOMPARE(load_capture.Finish(), std::string());
     QVERIFY(!QFileInfo::exists(Kept()));
   }
 
   void loadWithoutFileIsNullAndSilent() {
     StdoutCapture capture;
     const json loaded = SchedulerSettings::Load();
-    QCOMPARE(capture.Text(), std::string());
+    QCOMPARE(capture.Finish(), std::string());
     QVERIFY(loaded.is_null());
     QVERIFY(!QFileInfo::exists(Folder()));
   }
@@ -254,7 +254,7 @@ class TestSettings : public QObject {
 
     StdoutCapture capture;
     const json loaded = SchedulerSettings::Load();
-    const QStringList lines = Lines(capture.Text());
+    const QStringList lines = Lines(capture.Finish());
 
     QCOMPARE(QByteArray::fromStdString(loaded.dump()), expected);
     if (unreadable) {
@@ -275,7 +275,7 @@ class TestSettings : public QObject {
     QVERIFY(WriteBytes(File(), "[{"));
     StdoutCapture capture;
     SchedulerSettings::Load();
-    capture.Text();
+    capture.Finish();
     QCOMPARE(ReadBytes(Kept()), QByteArray("[{"));
   }
 
@@ -298,7 +298,7 @@ class TestSettings : public QObject {
       QVERIFY(WriteBytes(File(), prefix));
       StdoutCapture capture;
       const json loaded = SchedulerSettings::Load();
-      const QStringList lines = Lines(capture.Text());
+      const QStringList lines = Lines(capture.Finish());
       const QByteArray where = "cut at " + QByteArray::number(cut) + ": " + QByteArray::fromStdString(loaded.dump());
 
       QVERIFY2(lines.size() == 2, where.constData());
@@ -339,7 +339,7 @@ class TestSettings : public QObject {
 
     StdoutCapture capture;
     const json loaded = SchedulerSettings::Load();
-    QCOMPARE(capture.Text(), std::string());
+    QCOMPARE(capture.Finish(), std::string());
     QVERIFY(loaded == tasks);
   }
 
@@ -352,7 +352,7 @@ class TestSettings : public QObject {
     const bool created = SchedulerSettings::CreateSettingsDirectory();
     SchedulerSettings::Save(FiveTasks());
     const json loaded = SchedulerSettings::Load();
-    const std::string printed = capture.Text();
+    const std::string printed = capture.Finish();
     QVERIFY(QDir::setCurrent(previous));
 
     QVERIFY(SchedulerSettings::SettingsFolder().empty());

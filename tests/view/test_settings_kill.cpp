@@ -12,6 +12,7 @@
 #include "FakeHost.h"
 #include "LumoraSchedulerPlugin.h"
 #include "SchedulerSettings.h"
+#include "StdoutCapture.h"
 #include "test_settings_support.h"
 
 class TestSettingsKill : public QObject {
@@ -45,9 +46,9 @@ class TestSettingsKill : public QObject {
 
       fake::FakeResourceManager host(dir.path().toStdString());
       LumoraSchedulerPlugin::RMPointer = &host;
-      settings_test::StdoutCapture capture;
+      StdoutCapture capture;
       const nlohmann::json loaded = SchedulerSettings::Load();
-      const std::string printed = capture.Text();
+      const std::string printed = capture.Finish();
       LumoraSchedulerPlugin::RMPointer = nullptr;
 
       const QByteArray where = "round " + QByteArray::number(round) + ": " +

@@ -3,15 +3,14 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 #include <memory>
 
 #include "BuildInfo.h"
-#include "FakeHost.h"
 #include "LumoraSchedulerPlugin.h"
 #include "PluginInfo.h"
+#include "ScopedHost.h"
 
 // Stands in for the desktop: records every URL it is asked to open.
 class UrlRecorder : public QObject {
@@ -27,8 +26,7 @@ class TestPluginInfo : public QObject {
 
  private:
   UrlRecorder recorder_;
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<fake::FakeResourceManager> host_;
+  std::unique_ptr<fake::ScopedHost> host_;
 
   template <typename T>
   static T* Child(QWidget& panel, const char* name) {
@@ -49,17 +47,11 @@ class TestPluginInfo : public QObject {
 
   void init() {
     recorder_.opened.clear();
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    host_ = std::make_unique<fake::FakeResourceManager>(dir_->path().toStdString());
-    LumoraSchedulerPlugin::RMPointer = host_.get();
+    host_ = std::make_unique<fake::ScopedHost>();
+    QVERIFY(host_->IsValid());
   }
 
-  void cleanup() {
-    LumoraSchedulerPlugin::RMPointer = nullptr;
-    host_.reset();
-    dir_.reset();
-  }
+  void cleanup() { host_.reset(); }
 
   void formHasItsNamesAndTexts_data() {
     QTest::addColumn<QString>("name");
@@ -130,10 +122,10 @@ class TestPluginInfo : public QObject {
 
   void openPluginFolderOpensPluginsFolder() {
     QFETCH(QString, suffix);
-    host_->SetConfigDirectory((dir_->path() + suffix).toStdString());
+    host_->SetConfigDirectory((host_->TempPath() + suffix).toStdString());
     PluginInfo panel(nullptr);
     QTest::mouseClick(Child<QPushButton>(panel, "open_plugin_folder"), Qt::LeftButton);
-    QCOMPARE(recorder_.opened, QList<QUrl>{QUrl::fromLocalFile(dir_->path() + "/plugins")});
+    QCOMPARE(recorder_.opened, QList<QUrl>{QUrl::fromLocalFile(host_->TempPath() + "/plugins")});
     QVERIFY(recorder_.opened.first().isLocalFile());
   }
 

@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <QTimer>
 #include <QToolButton>
@@ -29,6 +28,7 @@
 #include "PluginInfo.h"
 #include "ScheduledTask.h"
 #include "SchedulerMainView.h"
+#include "ScopedHost.h"
 #include "StdoutCapture.h"
 #include "TabHeader.h"
 
@@ -87,13 +87,12 @@ class TestMainView : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> config;
-  std::unique_ptr<fake::FakeResourceManager> host;
+  std::unique_ptr<fake::ScopedHost> host;
 
-  QString SettingsPath() const { return config->path() + "/plugins/settings/SchedulerSettings.json"; }
+  QString SettingsPath() const { return host->TempPath() + "/plugins/settings/SchedulerSettings.json"; }
 
   bool WriteSettings(const QByteArray& text) {
-    if (!QDir().mkpath(config->path() + "/plugins/settings")) return false;
+    if (!QDir().mkpath(host->TempPath() + "/plugins/settings")) return false;
     QFile file(SettingsPath());
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
   }
@@ -116,18 +115,12 @@ class TestMainView : public QObject {
  private slots:
   void init() {
     QVERIFY(kStdoutFullyBuffered);
-    config = std::make_unique<QTemporaryDir>();
-    QVERIFY(config->isValid());
-    host = std::make_unique<fake::FakeResourceManager>(config->path().toStdString());
+    host = std::make_unique<fake::ScopedHost>();
+    QVERIFY(host->IsValid());
     host->SetProfiles({"Evening", "Night"});
-    LumoraSchedulerPlugin::RMPointer = host.get();
   }
 
-  void cleanup() {
-    LumoraSchedulerPlugin::RMPointer = nullptr;
-    host.reset();
-    config.reset();
-  }
+  void cleanup() { host.reset(); }
 
   void formAndPlaceholder() {
     SchedulerMainView view;
@@ -604,7 +597,7 @@ class TestMainView : public QObject {
       int stall_at = -1;
       bool stalled = false;
     };
-    SlowHost slow(config->path().toStdString());
+    SlowHost slow(host->TempPath().toStdString());
     slow.AddController("dev");
     LumoraSchedulerPlugin::RMPointer = &slow;
 

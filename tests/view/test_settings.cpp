@@ -3,16 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "FakeHost.h"
 #include "LumoraSchedulerPlugin.h"
 #include "SchedulerSettings.h"
+#include "ScopedHost.h"
 #include "StdoutCapture.h"
 #include "test_settings_support.h"
 
@@ -55,10 +54,9 @@ class TestSettings : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<fake::FakeResourceManager> host_;
+  std::unique_ptr<fake::ScopedHost> host_;
 
-  QString Folder() const { return dir_->path() + "/plugins/settings"; }
+  QString Folder() const { return host_->TempPath() + "/plugins/settings"; }
   QString File() const { return Folder() + "/SchedulerSettings.json"; }
   QString Kept() const { return File() + ".bad"; }
   std::string KeptLine() const {
@@ -68,17 +66,11 @@ class TestSettings : public QObject {
 
  private slots:
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    host_ = std::make_unique<fake::FakeResourceManager>(dir_->path().toStdString());
-    LumoraSchedulerPlugin::RMPointer = host_.get();
+    host_ = std::make_unique<fake::ScopedHost>();
+    QVERIFY(host_->IsValid());
   }
 
-  void cleanup() {
-    LumoraSchedulerPlugin::RMPointer = nullptr;
-    host_.reset();
-    dir_.reset();
-  }
+  void cleanup() { host_.reset(); }
 
   void settingsFolderJoinsHostDirectory_data() {
     QTest::addColumn<QString>("suffix");
@@ -88,7 +80,7 @@ class TestSettings : public QObject {
 
   void settingsFolderJoinsHostDirectory() {
     QFETCH(QString, suffix);
-    UseConfigDirectory(dir_->path() + suffix);
+    UseConfigDirectory(host_->TempPath() + suffix);
     const QString folder = QString::fromStdString(SchedulerSettings::SettingsFolder().string());
     QCOMPARE(folder, Folder());
 
@@ -99,12 +91,12 @@ class TestSettings : public QObject {
   }
 
   void settingsFolderFollowsHostOnEveryCall() {
-    UseConfigDirectory(dir_->path() + "/first");
+    UseConfigDirectory(host_->TempPath() + "/first");
     QCOMPARE(QString::fromStdString(SchedulerSettings::SettingsFolder().string()),
-             dir_->path() + "/first/plugins/settings");
-    UseConfigDirectory(dir_->path() + "/second");
+             host_->TempPath() + "/first/plugins/settings");
+    UseConfigDirectory(host_->TempPath() + "/second");
     QCOMPARE(QString::fromStdString(SchedulerSettings::SettingsFolder().string()),
-             dir_->path() + "/second/plugins/settings");
+             host_->TempPath() + "/second/plugins/settings");
   }
 
   void saveWritesEmptyListAsBrackets() {
@@ -151,10 +143,10 @@ class TestSettings : public QObject {
   }
 
   void saveCreatesFolderWithParentsButLoadDoesNot() {
-    const QString config = dir_->path() + "/a/b/c";
+    const QString config = host_->TempPath() + "/a/b/c";
     UseConfigDirectory(config);
     QVERIFY(SchedulerSettings::Load().is_null());
-    QVERIFY(!QFileInfo::exists(dir_->path() + "/a"));
+    QVERIFY(!QFileInfo::exists(host_->TempPath() + "/a"));
 
     SchedulerSettings::Save(FiveTasks());
     QVERIFY(QFileInfo(config + "/plugins/settings").isDir());
@@ -162,14 +154,14 @@ class TestSettings : public QObject {
   }
 
   void saveReportsFolderThatCannotBeMade() {
-    QVERIFY(WriteBytes(dir_->path() + "/blocker", "a regular file"));
-    UseConfigDirectory(dir_->path() + "/blocker/config");
+    QVERIFY(WriteBytes(host_->TempPath() + "/blocker", "a regular file"));
+    UseConfigDirectory(host_->TempPath() + "/blocker/config");
     QVERIFY(!SchedulerSettings::CreateSettingsDirectory());
 
     StdoutCapture capture;
     SchedulerSettings::Save(FiveTasks());
     QCOMPARE(capture.Finish(), std::string("Cannot create settings directory.\n"));
-    QCOMPARE(ReadBytes(dir_->path() + "/blocker"), QByteArray("a regular file"));
+    QCOMPARE(ReadBytes(host_->TempPath() + "/blocker"), QByteArray("a regular file"));
   }
 
   void saveKeepsOldFileWhenTextCannotBeEncoded() {
@@ -346,7 +338,7 @@ class TestSettings : public QObject {
   void withoutHostNothingIsWrittenOrRead() {
     LumoraSchedulerPlugin::RMPointer = nullptr;
     const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir_->path()));
+    QVERIFY(QDir::setCurrent(host_->TempPath()));
 
     StdoutCapture capture;
     const bool created = SchedulerSettings::CreateSettingsDirectory();
@@ -359,7 +351,7 @@ class TestSettings : public QObject {
     QVERIFY(!created);
     QVERIFY(loaded.is_null());
     QCOMPARE(printed, std::string());
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(host_->TempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
   }
 };
 

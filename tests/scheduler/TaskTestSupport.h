@@ -1,6 +1,6 @@
 // Shared helpers of the task tests: the friend that reaches the task's test
-// seams (thread factory, system clock, hand-over counters) and waits bounded
-// by a condition. UI thread only.
+// seams (thread factory, system clock, hand-over counters), the recording host
+// and new tasks of the fixtures, and waits bounded by a condition. UI thread only.
 #pragma once
 
 #include <QComboBox>
@@ -12,10 +12,14 @@
 #include <QToolButton>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ScheduledTask.h"
+#include "ScopedHost.h"
 #include "StdoutCapture.h"
 
 Q_DECLARE_METATYPE(std::string)
@@ -54,6 +58,27 @@ inline QComboBox* Presets(QWidget* t) { return Part<QComboBox>(t, "cron_presets"
 inline QComboBox* Actions(QWidget* t) { return Part<QComboBox>(t, "action"); }
 inline QComboBox* SubActions(QWidget* t) { return Part<QComboBox>(t, "sub_action"); }
 inline QToolButton* ReloadButton(QWidget* t) { return Part<QToolButton>(t, "reload_sub_actions"); }
+
+// The fixtures' host, installed until it goes; it has no configuration folder.
+inline std::unique_ptr<fake::ScopedHost> InstallHost(std::initializer_list<const char*> controllers,
+                                                     std::vector<std::string> profiles = {}) {
+  auto host = std::make_unique<fake::ScopedHost>(fake::ScopedHost::Config::kNone);
+  for (const char* name : controllers) host->AddController(name);
+  if (!profiles.empty()) host->SetProfiles(std::move(profiles));
+  return host;
+}
+
+// A new task with the action at `action` in the action list (1: lights off).
+inline std::unique_ptr<ScheduledTask> TaskWithAction(int action) {
+  auto task = std::make_unique<ScheduledTask>();
+  Actions(task.get())->setCurrentIndex(action);
+  return task;
+}
+
+inline std::int64_t SystemNowUs() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
 
 inline QStringList Items(const QComboBox* box) {
   QStringList items;

@@ -10,8 +10,6 @@
 #include <system_error>
 
 #include "CronPresets.h"
-#include "FakeHost.h"
-#include "LumoraSchedulerPlugin.h"
 #include "TaskTestSupport.h"
 
 using namespace tasktest;
@@ -31,38 +29,19 @@ QList<bool> States(const QSignalSpy& spy) {
   return states;
 }
 
-std::int64_t SystemNowUs() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 class TestScheduledTask : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<fake::FakeResourceManager> host;
+  std::unique_ptr<fake::ScopedHost> host;
   std::unique_ptr<ScheduledTask> NewTask() { return std::make_unique<ScheduledTask>(); }
-  std::unique_ptr<ScheduledTask> NewLightsOffTask() {
-    auto task = NewTask();
-    Actions(task.get())->setCurrentIndex(1);
-    return task;
-  }
 
  private slots:
   void initTestCase() { qRegisterMetaType<std::string>(); }
-  void init() {
-    host = std::make_unique<fake::FakeResourceManager>();
-    host->AddController("A");
-    host->AddController("B");
-    host->SetProfiles({"Warm", "Cold"});
-    LumoraSchedulerPlugin::RMPointer = host.get();
-  }
-  void cleanup() {
-    LumoraSchedulerPlugin::RMPointer = nullptr;
-    host.reset();
-  }
+  void init() { host = InstallHost({"A", "B"}, {"Warm", "Cold"}); }
+  void cleanup() { host.reset(); }
 
   void newTaskShowsDefaults() {
     auto task = NewTask();
@@ -405,7 +384,7 @@ class TestScheduledTask : public QObject {
   }
 
   void taskFunctionPublishesThroughTheRule() {
-    auto task = NewLightsOffTask();
+    auto task = TaskWithAction(1);
     QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
     const auto real_clock = ScheduledTaskTestAccess::SwapSystemClock(&FakeNow);
     g_fake_now = 1'700'000'000'000'000;
@@ -419,7 +398,7 @@ class TestScheduledTask : public QObject {
   }
 
   void workerRunsTheAction() {
-    auto task = NewLightsOffTask();
+    auto task = TaskWithAction(1);
     QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
     task->Start();
     QTRY_VERIFY_WITH_TIMEOUT(host->journal.size() >= 4, 10000);
@@ -430,7 +409,7 @@ class TestScheduledTask : public QObject {
   }
 
   void runHandedOverBeforeStopIsCarriedOut() {
-    auto task = NewLightsOffTask();
+    auto task = TaskWithAction(1);
     task->Start();
     QVERIFY(WaitWithoutEvents([&] { return ScheduledTaskTestAccess::RunsHandedOver(*task) >= 1; }));
     task->Stop();
@@ -440,7 +419,7 @@ class TestScheduledTask : public QObject {
   }
 
   void destroyedTaskDropsPendingRun() {
-    auto task = NewLightsOffTask();
+    auto task = TaskWithAction(1);
     QSignalSpy states(task.get(), &ScheduledTask::TaskState);
     StdoutCapture capture;
     task->Start();

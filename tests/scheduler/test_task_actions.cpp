@@ -7,7 +7,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "FakeHost.h"
 #include "LumoraSchedulerPlugin.h"
 #include "TaskTestSupport.h"
 
@@ -48,26 +47,11 @@ class TestTaskActions : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<fake::FakeResourceManager> host;
-
-  std::unique_ptr<ScheduledTask> TaskWithAction(int action) {
-    auto task = std::make_unique<ScheduledTask>();
-    Actions(task.get())->setCurrentIndex(action);
-    return task;
-  }
+  std::unique_ptr<fake::ScopedHost> host;
 
  private slots:
-  void init() {
-    host = std::make_unique<fake::FakeResourceManager>();
-    host->AddController("A");
-    host->AddController("B");
-    host->SetProfiles({"Warm", "Cold"});
-    LumoraSchedulerPlugin::RMPointer = host.get();
-  }
-  void cleanup() {
-    LumoraSchedulerPlugin::RMPointer = nullptr;
-    host.reset();
-  }
+  void init() { host = InstallHost({"A", "B"}, {"Warm", "Cold"}); }
+  void cleanup() { host.reset(); }
 
   void loadProfile_data() {
     QTest::addColumn<QStringList>("profiles");

@@ -5,8 +5,6 @@
 #include <limits>
 #include <memory>
 
-#include "FakeHost.h"
-#include "LumoraSchedulerPlugin.h"
 #include "TaskTestSupport.h"
 
 using namespace tasktest;
@@ -16,11 +14,6 @@ Q_DECLARE_METATYPE(nlohmann::json)
 
 namespace {
 
-std::int64_t SystemNowUs() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 QString Dump(const json& value) { return QString::fromStdString(value.dump()); }
 
 }  // namespace
@@ -29,7 +22,7 @@ class TestTaskRecord : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<fake::FakeResourceManager> host;
+  std::unique_ptr<fake::ScopedHost> host;
 
   // Restores a record with standard output captured; `out` gets the lines.
   static std::unique_ptr<ScheduledTask> Restore(const json& record, std::string* out = nullptr) {
@@ -41,16 +34,8 @@ class TestTaskRecord : public QObject {
   }
 
  private slots:
-  void init() {
-    host = std::make_unique<fake::FakeResourceManager>();
-    host->AddController("A");
-    host->SetProfiles({"Warm", "Cold"});
-    LumoraSchedulerPlugin::RMPointer = host.get();
-  }
-  void cleanup() {
-    LumoraSchedulerPlugin::RMPointer = nullptr;
-    host.reset();
-  }
+  void init() { host = InstallHost({"A"}, {"Warm", "Cold"}); }
+  void cleanup() { host.reset(); }
 
   void recordOfNewTask_data() {
     QTest::addColumn<bool>("with_profiles");

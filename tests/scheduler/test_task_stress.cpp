@@ -6,8 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "FakeHost.h"
-#include "LumoraSchedulerPlugin.h"
 #include "TaskTestSupport.h"
 
 using namespace tasktest;
@@ -26,26 +24,17 @@ class TestTaskStress : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<fake::FakeResourceManager> host;
+  std::unique_ptr<fake::ScopedHost> host;
 
   std::unique_ptr<ScheduledTask> NewLightsOffTask() {
-    auto task = std::make_unique<ScheduledTask>();
-    Actions(task.get())->setCurrentIndex(1);
+    auto task = TaskWithAction(1);
     CronLine(task.get())->setText("* * * * * ?");
     return task;
   }
 
  private slots:
-  void init() {
-    host = std::make_unique<fake::FakeResourceManager>();
-    host->AddController("A");
-    host->AddController("B");
-    LumoraSchedulerPlugin::RMPointer = host.get();
-  }
-  void cleanup() {
-    LumoraSchedulerPlugin::RMPointer = nullptr;
-    host.reset();
-  }
+  void init() { host = InstallHost({"A", "B"}); }
+  void cleanup() { host.reset(); }
 
   void startStopCycles() {
     auto task = NewLightsOffTask();

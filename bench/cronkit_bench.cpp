@@ -14,6 +14,7 @@
 
 #include "cronkit/civil.h"
 #include "cronkit/cronkit.h"
+#include "ManualClock.h"
 #include "reference/literal_search.h"
 
 namespace {
@@ -123,15 +124,7 @@ void BM_LiteralLoop(benchmark::State& state, const std::string& text) {
   }
 }
 
-class ManualClock : public cronkit::ICronClock {
- public:
-  TimePoint now() const override { return now_; }
-  std::chrono::seconds utc_offset(const TimePoint&) const override { return std::chrono::seconds{0}; }
-  void set(TimePoint t) { now_ = t; }
-
- private:
-  TimePoint now_{};
-};
+using cronkit_test::ManualClock;
 
 void BM_TickOneDueJob(benchmark::State& state) {
   cronkit::Cron<ManualClock, cronkit::NullLock> cron;

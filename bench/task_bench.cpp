@@ -65,6 +65,12 @@ int main(int argc, char** argv) {
 
   int running = 0;
   for (const auto& task : tasks) running += task->IsRunning() ? 1 : 0;
+  // Idle tasks would make any figure look good: measure running ones only.
+  if (running != kTasks) {
+    std::fprintf(stderr, "task_bench: only %d of %d tasks started; is \"%s\" a valid expression?\n", running,
+                 kTasks, expression.toUtf8().constData());
+    return 2;
+  }
 
   const double cpu_start = CpuSeconds();
   const auto wall_start = std::chrono::steady_clock::now();

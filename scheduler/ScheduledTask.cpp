@@ -42,11 +42,6 @@ std::unique_ptr<std::thread> SpawnWorker(ScheduledTask* task) {
   return std::make_unique<std::thread>(&ScheduledTask::ThreadFunction, task);
 }
 
-std::int64_t SystemNowUs() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 // Stored values come from records as well, so any pair of 64-bit values must
 // compare without overflow; a difference beyond the 64-bit range is a move.
 bool MovesAtLeastASecond(std::int64_t candidate, std::int64_t published) {
@@ -100,7 +95,7 @@ std::int64_t NextRunValue(const json& value) {
 }  // namespace
 
 ScheduledTask::WorkerFactory ScheduledTask::make_worker = &SpawnWorker;
-ScheduledTask::SystemClockRead ScheduledTask::system_now_us = &SystemNowUs;
+ScheduledTask::SystemClockRead ScheduledTask::system_now_us = &TimeUtils::systemNowMicros;
 
 ScheduledTask::ScheduledTask(QWidget* parent) : QWidget(parent), ui(new Ui::ScheduledTask) {
   ui->setupUi(this);

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -19,6 +18,7 @@
 #include "ScheduledTask.h"
 #include "SchedulerSettings.h"
 #include "TabHeader.h"
+#include "TimeUtils.h"
 #include "ui_SchedulerMainView.h"
 
 using pluginlog::Guarded;
@@ -27,11 +27,6 @@ using pluginlog::PrintLine;
 namespace {
 
 constexpr int kRestoreDelayMs = 2000;
-
-std::int64_t SystemNowMicros() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 // The saved document as a list of records: the elements of an array, the
 // member values of an object (in key order), any other value but null alone.
@@ -200,7 +195,7 @@ void SchedulerMainView::RestoreTasks() {
     std::vector<MissedRuns::TaskRunState> states;
     states.reserve(tasks.size());
     for (ScheduledTask* task : tasks) states.push_back({task->GetNextRun(), task->IsRunning()});
-    const MissedRuns::ScanResult scan = MissedRuns::Scan(states, SystemNowMicros());
+    const MissedRuns::ScanResult scan = MissedRuns::Scan(states, TimeUtils::systemNowMicros());
 
     // One task's update changes no other task's next run or state, so the
     // snapshot taken above stays what each task would report here.

@@ -58,4 +58,9 @@ std::string beautify_duration(std::chrono::seconds d) {
   return out;
 }
 
+std::int64_t systemNowMicros() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace TimeUtils

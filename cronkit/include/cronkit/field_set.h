@@ -54,10 +54,6 @@ class FieldSet {
   }
   constexpr bool contains(T value) const { return contains_value(static_cast<int>(value)); }
   constexpr size_type count(T value) const { return contains(value) ? 1 : 0; }
-  constexpr const_iterator find(T value) const {
-    return contains(value) ? const_iterator(bits_ & (~std::uint64_t{0} << static_cast<int>(value)))
-                           : end();
-  }
   constexpr size_type size() const { return static_cast<size_type>(std::popcount(bits_)); }
   constexpr bool empty() const { return bits_ == 0; }
   constexpr void clear() { bits_ = 0; }
@@ -66,13 +62,6 @@ class FieldSet {
 
   constexpr bool contains_value(int v) const {
     return v >= 0 && v <= 63 && ((bits_ >> v) & 1u) != 0;
-  }
-  // The smallest member that is >= v, or -1 when there is none.
-  constexpr int next_from(int v) const {
-    if (v < 0) v = 0;
-    if (v > 63) return -1;
-    const std::uint64_t rest = bits_ & (~std::uint64_t{0} << v);
-    return rest == 0 ? -1 : std::countr_zero(rest);
   }
   constexpr std::uint64_t bits() const { return bits_; }
 

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   // One task outside the measurement pays the one-time costs: form classes,
   // styles, the allocator's first thread arenas.
   {
-    ScheduledTask warm_up;
+    ScheduledTask warm_up(nullptr);
     warm_up.Start();
     warm_up.Stop();
   }
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   const long resident_before = ResidentKiB();
   std::vector<std::unique_ptr<ScheduledTask>> tasks;
   for (int i = 0; i < kTasks; ++i) {
-    auto task = std::make_unique<ScheduledTask>();
+    auto task = std::make_unique<ScheduledTask>(nullptr);
     task->findChild<QWidget*>("cron_line")->setProperty("text", expression);
     task->Start();
     tasks.push_back(std::move(task));

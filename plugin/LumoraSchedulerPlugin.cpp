@@ -12,6 +12,9 @@ constexpr const char* kIconPath = ":/LumoraSchedulerPlugin.png";
 
 }  // namespace
 
+ResourceManager* LumoraSchedulerPlugin::RMPointer = nullptr;
+bool LumoraSchedulerPlugin::DarkTheme = false;
+
 LumoraSchedulerPlugin::~LumoraSchedulerPlugin() { pluginlog::PrintLine("[LumoraSchedulerPlugin] Time to free some memory."); }
 
 LumoraPluginInfo LumoraSchedulerPlugin::GetPluginInfo() {
@@ -19,7 +22,7 @@ LumoraPluginInfo LumoraSchedulerPlugin::GetPluginInfo() {
   LumoraPluginInfo info;
   info.display_name = "Scheduler plugin";
   info.summary = "Schedule some Lumora actions";
-  info.version_text = "0.9";
+  info.version_text = BuildInfo::kVersion;
   info.commit_id = BuildInfo::kCommitId;
   info.project_url = BuildInfo::kProjectUrl;
   // A missing image leaves both icons null; the record is returned all the same.
@@ -44,7 +47,7 @@ void LumoraSchedulerPlugin::Load(bool dark_theme, ResourceManager* resource_mana
 
 QWidget* LumoraSchedulerPlugin::GetWidget() {
   pluginlog::PrintLine("[LumoraSchedulerPlugin] Creating widget.");
-  return new SchedulerMainView(nullptr);
+  return new SchedulerMainView(RMPointer, nullptr);
 }
 
 QMenu* LumoraSchedulerPlugin::GetTrayMenu() {

@@ -1,6 +1,7 @@
 // The plugin's root object, created by the host's plugin loader. It also holds
 // the one process-wide pointer to the host (RMPointer), set by Load() on the
-// user-interface thread before any task exists and only read after that.
+// user-interface thread before any view exists. Only this class reads it: each
+// view it makes is handed the host.
 #pragma once
 
 #include <QObject>

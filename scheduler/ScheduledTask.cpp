@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "CronPresets.h"
-#include "LumoraSchedulerPlugin.h"
+#include "ResourceManager.h"
 #include "PluginLog.h"
 #include "TimeUtils.h"
 #include "ui_ScheduledTask.h"
@@ -97,7 +97,8 @@ std::int64_t NextRunValue(const json& value) {
 ScheduledTask::WorkerFactory ScheduledTask::make_worker = &SpawnWorker;
 ScheduledTask::SystemClockRead ScheduledTask::system_now_us = &TimeUtils::systemNowMicros;
 
-ScheduledTask::ScheduledTask(QWidget* parent) : QWidget(parent), ui(new Ui::ScheduledTask) {
+ScheduledTask::ScheduledTask(ResourceManager* host, QWidget* parent)
+    : QWidget(parent), host(host), ui(new Ui::ScheduledTask) {
   ui->setupUi(this);
   ui->cron_presets->addItem(QStringLiteral("Choose a preset..."));
   for (const auto& preset : CRON_PRESETS) ui->cron_presets->addItem(QString::fromStdString(preset.first));
@@ -203,8 +204,7 @@ void ScheduledTask::TaskFunction() {
 }
 
 void ScheduledTask::PerformAction() {
-  ResourceManager* host = LumoraSchedulerPlugin::RMPointer;
-  if (!host) return;  // before Load there is nothing to act on
+  if (!host) return;  // without a host there is nothing to act on
 
   switch (ui->action->currentIndex()) {
     case kLoadProfile: {
@@ -252,7 +252,6 @@ std::int64_t ScheduledTask::GetNextRun() const { return next_run; }
 
 void ScheduledTask::ReloadSubActions() {
   ui->sub_action->clear();
-  ResourceManager* host = LumoraSchedulerPlugin::RMPointer;
   if (!host) return;
 
   switch (ui->action->currentIndex()) {
@@ -288,10 +287,10 @@ json ScheduledTask::ToJson() const {
   return record;
 }
 
-ScheduledTask* ScheduledTask::FromJson(QWidget* parent, json record) {
+ScheduledTask* ScheduledTask::FromJson(ResourceManager* host, QWidget* parent, json record) {
   std::unique_ptr<ScheduledTask> task;
   try {
-    task = std::make_unique<ScheduledTask>(parent);
+    task = std::make_unique<ScheduledTask>(host, parent);
   } catch (const std::exception& e) {
     PrintLine(std::string(kRecordError) + e.what());
     return nullptr;

@@ -1,6 +1,7 @@
 // One user-defined task: its editor form, its own cron scheduler and, while it
 // runs, a worker thread that ticks that scheduler. Owned by the main view's tab
 // widget; owns its form (ui), its scheduler (by value) and its worker thread.
+// The host is the view's: the task only uses it, on the user-interface thread.
 #pragma once
 
 #include <QWidget>
@@ -15,6 +16,7 @@
 
 #include "cronkit/cron.h"
 
+class ResourceManager;
 namespace Ui {
 class ScheduledTask;
 }
@@ -23,7 +25,8 @@ class ScheduledTask : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ScheduledTask(QWidget* parent = nullptr);
+  // `host` may be null: the task then lists nothing and its runs do nothing.
+  explicit ScheduledTask(ResourceManager* host, QWidget* parent = nullptr);
   ~ScheduledTask() override;
 
   void Start();
@@ -41,7 +44,7 @@ class ScheduledTask : public QWidget {
   // Never throws; a member it cannot read is skipped and reported, and a task
   // with such a member is not started. Null only if the task itself could not
   // be built.
-  static ScheduledTask* FromJson(QWidget* parent, nlohmann::json record);
+  static ScheduledTask* FromJson(ResourceManager* host, QWidget* parent, nlohmann::json record);
 
   // Runs only on the worker thread.
   void ThreadFunction();
@@ -72,6 +75,7 @@ class ScheduledTask : public QWidget {
   static WorkerFactory make_worker;
   static SystemClockRead system_now_us;
 
+  ResourceManager* const host;      // the view's; user-interface thread
   Ui::ScheduledTask* ui = nullptr;  // user-interface thread
   // Guarded by cron_mutex: ticked by the worker, changed by the UI thread.
   cronkit::Cron<cronkit::LocalClock, cronkit::NullLock> cron;

@@ -12,7 +12,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "LumoraSchedulerPlugin.h"
 #include "PluginInfo.h"
 #include "PluginLog.h"
 #include "ScheduledTask.h"
@@ -59,7 +58,8 @@ ScanResult Scan(const std::vector<TaskRunState>& tasks, std::int64_t now) {
 
 }  // namespace MissedRuns
 
-SchedulerMainView::SchedulerMainView(QWidget* parent) : QWidget(parent), ui(new Ui::SchedulerMainView) {
+SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
+    : QWidget(parent), host(host), settings(host), ui(new Ui::SchedulerMainView) {
   ui->setupUi(this);
   ui->tabs->clear();
 
@@ -145,7 +145,7 @@ void SchedulerMainView::CloseTask(ScheduledTask* task, QWidget* header) {
 }
 
 void SchedulerMainView::on_save_clicked() {
-  if (!LumoraSchedulerPlugin::RMPointer) return;
+  if (!host) return;
   if (!restored) {
     save_pending = true;
     return;
@@ -153,7 +153,7 @@ void SchedulerMainView::on_save_clicked() {
   try {
     nlohmann::json list = nlohmann::json::array();
     for (ScheduledTask* task : tasks) list.push_back(task->ToJson());
-    SchedulerSettings::Save(std::move(list));
+    settings.Save(std::move(list));
   } catch (const std::exception& e) {
     PrintLine(std::string("[LumoraSchedulerPlugin] Cannot save tasks: ") + e.what());
   } catch (...) {
@@ -162,17 +162,17 @@ void SchedulerMainView::on_save_clicked() {
 }
 
 void SchedulerMainView::AddTabSlot() {
-  Guarded("Adding a task", [this] { AddTask(new ScheduledTask(nullptr)); });
+  Guarded("Adding a task", [this] { AddTask(new ScheduledTask(host, nullptr)); });
 }
 
 void SchedulerMainView::AboutSlot() {
-  Guarded("Showing the About dialog", [] {
+  Guarded("Showing the About dialog", [this] {
     QDialog dialog;
     dialog.setWindowTitle("Scheduler");
     dialog.setMinimumSize(300, 320);
     dialog.setModal(true);
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new PluginInfo(&dialog));
+    layout->addWidget(new PluginInfo(host, &dialog));
     dialog.exec();
   });
 }
@@ -180,13 +180,13 @@ void SchedulerMainView::AboutSlot() {
 void SchedulerMainView::RestoreTasks() {
   // Without a host there is no settings file to read, and the restored tasks
   // would reach for a host that is not there.
-  if (!LumoraSchedulerPlugin::RMPointer) return;
+  if (!host) return;
   restored = true;
   try {
-    for (const nlohmann::json& item : RestoreItems(SchedulerSettings::Load())) {
+    for (const nlohmann::json& item : RestoreItems(settings.Load())) {
       try {
         // Null only when the task widget itself could not be built.
-        if (ScheduledTask* task = ScheduledTask::FromJson(this, item)) AddTask(task);
+        if (ScheduledTask* task = ScheduledTask::FromJson(host, this, item)) AddTask(task);
       } catch (const std::exception& e) {
         PrintLine(std::string("[LumoraSchedulerPlugin] Cannot restore task: ") + e.what());
       }

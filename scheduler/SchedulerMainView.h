@@ -1,7 +1,9 @@
 // The panel the plugin hands to the host: one tab per task behind a fixed,
 // disabled first tab that carries the "Schedule" menu button. The host owns the
 // view; the tab widget owns the tasks, the tab bar their headers, and `tasks`
-// only points at them. User-interface thread only.
+// only points at them. The host is given by the plugin entry and only used; the
+// view hands it to its tasks, its settings and its About panel. User-interface
+// thread only.
 #pragma once
 
 #include <QWidget>
@@ -10,7 +12,10 @@
 #include <optional>
 #include <vector>
 
+#include "SchedulerSettings.h"
+
 class QMenu;
+class ResourceManager;
 class ScheduledTask;
 namespace Ui {
 class SchedulerMainView;
@@ -39,7 +44,8 @@ class SchedulerMainView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit SchedulerMainView(QWidget* parent = nullptr);
+  // Without a host (null) nothing is restored or saved and tasks act on nothing.
+  explicit SchedulerMainView(ResourceManager* host, QWidget* parent = nullptr);
   ~SchedulerMainView() override;
 
   // Gives the task the last tab and a header, and wires the two together. The
@@ -57,6 +63,8 @@ class SchedulerMainView : public QWidget {
   void RestoreTasks();
   void CloseTask(ScheduledTask* task, QWidget* header);
 
+  ResourceManager* const host;
+  SchedulerSettings settings;
   Ui::SchedulerMainView* ui = nullptr;
   std::vector<ScheduledTask*> tasks;  // not owned; entry n sits in tab n + 1
   // A save before the restore would replace the file the restore is about to

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "LumoraSchedulerPlugin.h"
+#include "ResourceManager.h"
 #include "PluginLog.h"
 
 using pluginlog::PrintLine;
@@ -27,8 +27,6 @@ QString ToQString(const std::filesystem::path& path) {
   const std::string& text = path.native();
   return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
-
-std::filesystem::path SettingsFile() { return SchedulerSettings::SettingsFolder() / kFileName; }
 
 // Keeps a copy of a file that could not be parsed, so that the next save, which
 // rewrites the file whole, cannot destroy what the user might still recover.
@@ -143,21 +141,22 @@ class PartialDocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
 
 }  // namespace
 
-std::filesystem::path SchedulerSettings::SettingsFolder() {
-  ResourceManager* host = LumoraSchedulerPlugin::RMPointer;
+std::filesystem::path SchedulerSettings::SettingsFolder() const {
   if (host == nullptr) return {};
   return std::filesystem::path(host->ConfigDirectory()) / "plugins" / "settings";
 }
 
-bool SchedulerSettings::CreateSettingsDirectory() {
-  if (LumoraSchedulerPlugin::RMPointer == nullptr) return false;
+std::filesystem::path SchedulerSettings::SettingsFile() const { return SettingsFolder() / kFileName; }
+
+bool SchedulerSettings::CreateSettingsDirectory() const {
+  if (host == nullptr) return false;
   const QString folder = ToQString(SettingsFolder());
   if (QFileInfo(folder).isDir()) return true;
   return QDir().mkpath(folder);
 }
 
 void SchedulerSettings::Save(nlohmann::json document) {
-  if (LumoraSchedulerPlugin::RMPointer == nullptr) return;
+  if (host == nullptr) return;
   if (!CreateSettingsDirectory()) {
     PrintLine("Cannot create settings directory.");
     return;
@@ -188,7 +187,7 @@ void SchedulerSettings::Save(nlohmann::json document) {
 
 nlohmann::json SchedulerSettings::Load() {
   nlohmann::json result;
-  if (LumoraSchedulerPlugin::RMPointer == nullptr) return result;
+  if (host == nullptr) return result;
   const std::filesystem::path file = SettingsFile();
   std::string content;
   {

@@ -1,6 +1,6 @@
-// A recording host installed as the plugin's host for the lifetime of the
-// object: it sets LumoraSchedulerPlugin::RMPointer and clears it on the way
-// out. By default its configuration folder is a fresh temporary folder.
+// A recording host for the lifetime of the object, handed to the code under
+// test as its ResourceManager. By default its configuration folder is a fresh
+// temporary folder, removed with the object.
 #pragma once
 
 #include <QString>
@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "FakeHost.h"
-#include "LumoraSchedulerPlugin.h"
 
 namespace fake {
 
@@ -21,9 +20,7 @@ class ScopedHost : public FakeResourceManager {
       dir_ = std::make_unique<QTemporaryDir>();
       SetConfigDirectory(dir_->path().toStdString());
     }
-    LumoraSchedulerPlugin::RMPointer = this;
   }
-  ~ScopedHost() override { LumoraSchedulerPlugin::RMPointer = nullptr; }
   ScopedHost(const ScopedHost&) = delete;
   ScopedHost& operator=(const ScopedHost&) = delete;
 

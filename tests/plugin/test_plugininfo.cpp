@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "BuildInfo.h"
-#include "LumoraSchedulerPlugin.h"
 #include "PluginInfo.h"
 #include "ScopedHost.h"
 
@@ -67,7 +66,7 @@ class TestPluginInfo : public QObject {
   void formHasItsNamesAndTexts() {
     QFETCH(QString, name);
     QFETCH(QString, text);
-    PluginInfo panel(nullptr);
+    PluginInfo panel(host_.get());
     auto* label = Child<QLabel>(panel, qPrintable(name));
     QVERIFY(label);
     QCOMPARE(label->text(), text);
@@ -90,14 +89,14 @@ class TestPluginInfo : public QObject {
   void buildValuesReplacePlaceholders() {
     QFETCH(QString, name);
     QFETCH(QString, expected);
-    PluginInfo panel(nullptr);
+    PluginInfo panel(host_.get());
     auto* label = Child<QLabel>(panel, qPrintable(name));
     QVERIFY(label);
     QCOMPARE(label->text(), expected);
   }
 
   void documentationLinkIsTheBuildSetting() {
-    PluginInfo panel(nullptr);
+    PluginInfo panel(host_.get());
     auto* link = Child<QLabel>(panel, "label_2");
     QVERIFY(link);
     QCOMPARE(link->text(), QString("<a href=\"%1\">help</a>").arg(QString::fromUtf8(BuildInfo::kDocsUrl)));
@@ -106,7 +105,7 @@ class TestPluginInfo : public QObject {
   }
 
   void buttonsHaveTheirTexts() {
-    PluginInfo panel(nullptr);
+    PluginInfo panel(host_.get());
     auto* download = Child<QPushButton>(panel, "download_latest");
     auto* folder = Child<QPushButton>(panel, "open_plugin_folder");
     QVERIFY(download && folder);
@@ -123,21 +122,20 @@ class TestPluginInfo : public QObject {
   void openPluginFolderOpensPluginsFolder() {
     QFETCH(QString, suffix);
     host_->SetConfigDirectory((host_->TempPath() + suffix).toStdString());
-    PluginInfo panel(nullptr);
+    PluginInfo panel(host_.get());
     QTest::mouseClick(Child<QPushButton>(panel, "open_plugin_folder"), Qt::LeftButton);
     QCOMPARE(recorder_.opened, QList<QUrl>{QUrl::fromLocalFile(host_->TempPath() + "/plugins")});
     QVERIFY(recorder_.opened.first().isLocalFile());
   }
 
   void openPluginFolderWithoutHostOpensNothing() {
-    LumoraSchedulerPlugin::RMPointer = nullptr;
-    PluginInfo panel(nullptr);
+    PluginInfo panel(nullptr, nullptr);
     QTest::mouseClick(Child<QPushButton>(panel, "open_plugin_folder"), Qt::LeftButton);
     QCOMPARE(recorder_.opened, QList<QUrl>());
   }
 
   void downloadOpensTheBuildSetting() {
-    PluginInfo panel(nullptr);
+    PluginInfo panel(host_.get());
     QTest::mouseClick(Child<QPushButton>(panel, "download_latest"), Qt::LeftButton);
     const QString link = QString::fromUtf8(BuildInfo::kDownloadUrl);
     if (link.isEmpty())

@@ -59,7 +59,7 @@ inline QComboBox* Actions(QWidget* t) { return Part<QComboBox>(t, "action"); }
 inline QComboBox* SubActions(QWidget* t) { return Part<QComboBox>(t, "sub_action"); }
 inline QToolButton* ReloadButton(QWidget* t) { return Part<QToolButton>(t, "reload_sub_actions"); }
 
-// The fixtures' host, installed until it goes; it has no configuration folder.
+// The fixtures' host; it has no configuration folder.
 inline std::unique_ptr<fake::ScopedHost> InstallHost(std::initializer_list<const char*> controllers,
                                                      std::vector<std::string> profiles = {}) {
   auto host = std::make_unique<fake::ScopedHost>(fake::ScopedHost::Config::kNone);
@@ -68,9 +68,9 @@ inline std::unique_ptr<fake::ScopedHost> InstallHost(std::initializer_list<const
   return host;
 }
 
-// A new task with the action at `action` in the action list (1: lights off).
-inline std::unique_ptr<ScheduledTask> TaskWithAction(int action) {
-  auto task = std::make_unique<ScheduledTask>();
+// A new task on `host` with the action at `action` in the action list (1: lights off).
+inline std::unique_ptr<ScheduledTask> TaskWithAction(ResourceManager* host, int action) {
+  auto task = std::make_unique<ScheduledTask>(host);
   Actions(task.get())->setCurrentIndex(action);
   return task;
 }

@@ -36,7 +36,7 @@ class TestScheduledTask : public QObject {
 
  private:
   std::unique_ptr<fake::ScopedHost> host;
-  std::unique_ptr<ScheduledTask> NewTask() { return std::make_unique<ScheduledTask>(); }
+  std::unique_ptr<ScheduledTask> NewTask() { return std::make_unique<ScheduledTask>(host.get()); }
 
  private slots:
   void initTestCase() { qRegisterMetaType<std::string>(); }
@@ -371,7 +371,7 @@ class TestScheduledTask : public QObject {
     QFETCH(qint64, published);
     QFETCH(qint64, now);
     QFETCH(bool, publishes);
-    std::unique_ptr<ScheduledTask> task(ScheduledTask::FromJson(nullptr, {{"next_run", published}}));
+    std::unique_ptr<ScheduledTask> task(ScheduledTask::FromJson(host.get(), nullptr, {{"next_run", published}}));
     QVERIFY(task);
     QCOMPARE(task->GetNextRun(), std::int64_t{published});
     QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
@@ -384,7 +384,7 @@ class TestScheduledTask : public QObject {
   }
 
   void taskFunctionPublishesThroughTheRule() {
-    auto task = TaskWithAction(1);
+    auto task = TaskWithAction(host.get(), 1);
     QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
     const auto real_clock = ScheduledTaskTestAccess::SwapSystemClock(&FakeNow);
     g_fake_now = 1'700'000'000'000'000;
@@ -398,7 +398,7 @@ class TestScheduledTask : public QObject {
   }
 
   void workerRunsTheAction() {
-    auto task = TaskWithAction(1);
+    auto task = TaskWithAction(host.get(), 1);
     QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
     task->Start();
     QTRY_VERIFY_WITH_TIMEOUT(host->journal.size() >= 4, 10000);
@@ -409,7 +409,7 @@ class TestScheduledTask : public QObject {
   }
 
   void runHandedOverBeforeStopIsCarriedOut() {
-    auto task = TaskWithAction(1);
+    auto task = TaskWithAction(host.get(), 1);
     task->Start();
     QVERIFY(WaitWithoutEvents([&] { return ScheduledTaskTestAccess::RunsHandedOver(*task) >= 1; }));
     task->Stop();
@@ -419,7 +419,7 @@ class TestScheduledTask : public QObject {
   }
 
   void destroyedTaskDropsPendingRun() {
-    auto task = TaskWithAction(1);
+    auto task = TaskWithAction(host.get(), 1);
     QSignalSpy states(task.get(), &ScheduledTask::TaskState);
     StdoutCapture capture;
     task->Start();

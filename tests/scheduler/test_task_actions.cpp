@@ -7,7 +7,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "LumoraSchedulerPlugin.h"
 #include "TaskTestSupport.h"
 
 Q_DECLARE_METATYPE(fake::Journal)
@@ -69,7 +68,7 @@ class TestTaskActions : public QObject {
     std::vector<std::string> names;
     for (const QString& p : profiles) names.push_back(p.toStdString());
     host->SetProfiles(names);
-    auto task = TaskWithAction(0);
+    auto task = TaskWithAction(host.get(), 0);
     QCOMPARE(Items(SubActions(task.get())), profiles);
     SubActions(task.get())->setCurrentIndex(selected);
 
@@ -82,7 +81,7 @@ class TestTaskActions : public QObject {
   }
 
   void lightsOff() {
-    auto task = TaskWithAction(0);
+    auto task = TaskWithAction(host.get(), 0);
     // The action is read at the moment of the run: no restart needed.
     Actions(task.get())->setCurrentIndex(1);
     task->TaskFunction();
@@ -100,8 +99,7 @@ class TestTaskActions : public QObject {
     QFETCH(fake::Journal, expected);
     fake::FakeResourceManager bare;
     bare.SetProfiles({"Warm"});
-    LumoraSchedulerPlugin::RMPointer = &bare;
-    auto task = TaskWithAction(action);
+    auto task = TaskWithAction(&bare, action);
     task->TaskFunction();
     QCOMPARE(bare.journal, expected);
   }
@@ -116,8 +114,7 @@ class TestTaskActions : public QObject {
     QFETCH(int, action);
     fake::EffectsWindow window("w1", &host->journal);
     window.AddEffect("one", "Glow");
-    LumoraSchedulerPlugin::RMPointer = nullptr;
-    auto task = TaskWithAction(action);
+    auto task = TaskWithAction(nullptr, action);
     QCOMPARE(SubActions(task.get())->count(), 0);
     QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
     StdoutCapture capture;
@@ -143,7 +140,7 @@ class TestTaskActions : public QObject {
     QFETCH(QStringList, items);
     fake::EffectsWindow window("w1", &host->journal);
     window.AddEffect("one", "Glow");
-    auto task = TaskWithAction(1);  // start from the hidden state
+    auto task = TaskWithAction(host.get(), 1);  // start from the hidden state
     Actions(task.get())->setCurrentIndex(action);
     QCOMPARE(SubActions(task.get())->isHidden(), !visible);
     QCOMPARE(ReloadButton(task.get())->isHidden(), !visible);
@@ -152,13 +149,13 @@ class TestTaskActions : public QObject {
   }
 
   void noCurrentActionRunsNothing() {
-    auto task = TaskWithAction(-1);
+    auto task = TaskWithAction(host.get(), -1);
     task->TaskFunction();
     QVERIFY(host->journal.empty());
   }
 
   void newProfileListedAfterReload() {
-    auto task = TaskWithAction(0);
+    auto task = TaskWithAction(host.get(), 0);
     SubActions(task.get())->setCurrentIndex(1);
     host->SetProfiles({"Warm", "Cold", "Party"});
     QCOMPARE(Items(SubActions(task.get())), (QStringList{"Warm", "Cold"}));
@@ -168,7 +165,7 @@ class TestTaskActions : public QObject {
   }
 
   void newProfileListedAfterActionChange() {
-    auto task = TaskWithAction(0);
+    auto task = TaskWithAction(host.get(), 0);
     host->SetProfiles({"Party"});
     Actions(task.get())->setCurrentIndex(1);
     Actions(task.get())->setCurrentIndex(0);
@@ -184,7 +181,7 @@ class TestTaskActions : public QObject {
     // Neither matches the anchored object-name pattern.
     (new QAction(&window))->setObjectName("Other::Action::x");
     (new QAction(&window))->setObjectName("x" + kEffectPrefix + "y");
-    auto task = TaskWithAction(2);
+    auto task = TaskWithAction(host.get(), 2);
     QCOMPARE(Items(SubActions(task.get())), (QStringList{"Glow", "Glow", "Deep", ""}));
     QCOMPARE(ItemData(SubActions(task.get())),
              (QVariantList{kEffectPrefix + "one", kEffectPrefix + "two", kEffectPrefix + "deep",
@@ -208,7 +205,7 @@ class TestTaskActions : public QObject {
     window.AddEffect("two", "Glow");
     window.AddEffect("deep", "Deep", true);
     window.AddEffect("untitled", nullptr);
-    auto task = TaskWithAction(2);
+    auto task = TaskWithAction(host.get(), 2);
     SubActions(task.get())->setCurrentIndex(item);
     task->TaskFunction();
     QCOMPARE(host->journal, (fake::Journal{"w1:" + (kEffectPrefix + triggered).toStdString()}));
@@ -219,7 +216,7 @@ class TestTaskActions : public QObject {
     fake::EffectsWindow second("w2", &host->journal);
     first.AddEffect("one", "Glow");
     second.AddEffect("one", "Glow");
-    auto task = TaskWithAction(2);
+    auto task = TaskWithAction(host.get(), 2);
     QCOMPARE(Items(SubActions(task.get())), (QStringList{"Glow", "Glow"}));
     task->TaskFunction();
     fake::Journal journal = host->journal;
@@ -229,7 +226,7 @@ class TestTaskActions : public QObject {
   }
 
   void effectWithEmptyListTriggersNothing() {
-    auto task = TaskWithAction(2);
+    auto task = TaskWithAction(host.get(), 2);
     QCOMPARE(SubActions(task.get())->count(), 0);
     fake::EffectsWindow late("w1", &host->journal);  // published after the list was filled
     late.AddEffect("one", "Glow");
@@ -240,7 +237,7 @@ class TestTaskActions : public QObject {
   void effectGoneFromEveryWindowTriggersNothing() {
     fake::EffectsWindow window("w1", &host->journal);
     QAction* effect = window.AddEffect("one", "Glow");
-    auto task = TaskWithAction(2);
+    auto task = TaskWithAction(host.get(), 2);
     QCOMPARE(SubActions(task.get())->count(), 1);
     delete effect;
     task->TaskFunction();
@@ -249,8 +246,7 @@ class TestTaskActions : public QObject {
 
   void failingActionDoesNotEscape() {
     FailingHost failing;
-    LumoraSchedulerPlugin::RMPointer = &failing;
-    auto task = TaskWithAction(1);
+    auto task = TaskWithAction(&failing, 1);
     QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
     StdoutCapture capture;
     task->TaskFunction();

@@ -25,9 +25,9 @@ class TestTaskRecord : public QObject {
   std::unique_ptr<fake::ScopedHost> host;
 
   // Restores a record with standard output captured; `out` gets the lines.
-  static std::unique_ptr<ScheduledTask> Restore(const json& record, std::string* out = nullptr) {
+  std::unique_ptr<ScheduledTask> Restore(const json& record, std::string* out = nullptr) const {
     StdoutCapture capture;
-    std::unique_ptr<ScheduledTask> task(ScheduledTask::FromJson(nullptr, record));
+    std::unique_ptr<ScheduledTask> task(ScheduledTask::FromJson(host.get(), nullptr, record));
     const std::string text = capture.Finish();
     if (out) *out = text;
     return task;
@@ -47,7 +47,7 @@ class TestTaskRecord : public QObject {
     QFETCH(bool, with_profiles);
     QFETCH(QString, sub_action);
     if (!with_profiles) host->SetProfiles({});
-    ScheduledTask task;
+    ScheduledTask task(host.get());
     const json expected = {{"action", 0},       {"cron_line", "* * * * * ?"}, {"name", "Untitled"},
                            {"next_run", 0},     {"run", false},              {"sub_action", sub_action.toStdString()}};
     QCOMPARE(Dump(task.ToJson()), Dump(expected));
@@ -72,13 +72,13 @@ class TestTaskRecord : public QObject {
   void recordOfEffectsActionStoresTitle() {
     fake::EffectsWindow window("w1", &host->journal);
     window.AddEffect("glow", "Glow");
-    ScheduledTask task;
+    ScheduledTask task(host.get());
     Actions(&task)->setCurrentIndex(2);
     QCOMPARE(task.ToJson()["sub_action"], json("Glow"));
   }
 
   void recordOfRunningTask() {
-    ScheduledTask task;
+    ScheduledTask task(host.get());
     task.Rename("Desk");
     task.Start();
     const json saved = task.ToJson();
@@ -89,7 +89,7 @@ class TestTaskRecord : public QObject {
   }
 
   void emptyObjectGivesNewTask() {
-    ScheduledTask fresh;
+    ScheduledTask fresh(host.get());
     std::string out;
     auto task = Restore(json::object(), &out);
     QCOMPARE(Dump(task->ToJson()), Dump(fresh.ToJson()));
@@ -106,7 +106,7 @@ class TestTaskRecord : public QObject {
   }
   void nonObjectGivesNewTask() {
     QFETCH(json, record);
-    ScheduledTask fresh;
+    ScheduledTask fresh(host.get());
     std::string out;
     auto task = Restore(record, &out);
     QVERIFY(task);
@@ -117,7 +117,7 @@ class TestTaskRecord : public QObject {
 
   void restoredTaskBelongsToParent() {
     auto parent = std::make_unique<QWidget>();
-    QPointer<ScheduledTask> task = ScheduledTask::FromJson(parent.get(), {{"name", "Child"}});
+    QPointer<ScheduledTask> task = ScheduledTask::FromJson(host.get(), parent.get(), {{"name", "Child"}});
     QVERIFY(task);
     QCOMPARE(task->parentWidget(), parent.get());
     parent.reset();

@@ -27,7 +27,7 @@ class TestTaskStress : public QObject {
   std::unique_ptr<fake::ScopedHost> host;
 
   std::unique_ptr<ScheduledTask> NewLightsOffTask() {
-    auto task = TaskWithAction(1);
+    auto task = TaskWithAction(host.get(), 1);
     CronLine(task.get())->setText("* * * * * ?");
     return task;
   }

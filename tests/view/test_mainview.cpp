@@ -24,7 +24,6 @@
 #include <thread>
 
 #include "FakeHost.h"
-#include "LumoraSchedulerPlugin.h"
 #include "PluginInfo.h"
 #include "ScheduledTask.h"
 #include "SchedulerMainView.h"
@@ -123,7 +122,7 @@ class TestMainView : public QObject {
   void cleanup() { host.reset(); }
 
   void formAndPlaceholder() {
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     QCOMPARE(view.objectName(), QString("SchedulerMainView"));
     QCOMPARE(view.windowTitle(), QString("Form"));
     QCOMPARE(view.size(), QSize(355, 179));
@@ -160,7 +159,7 @@ class TestMainView : public QObject {
   }
 
   void restoreTimerIsCoarseSingleShot() {
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     QTimer* timer = RestoreTimer(view);
     QVERIFY(timer);
     QVERIFY(timer->isActive());
@@ -170,7 +169,7 @@ class TestMainView : public QObject {
   }
 
   void noSettingsFileLeavesPlaceholderAndPrintsNothing() {
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     StdoutCapture capture;
     QVERIFY(WaitForRestore(view));
     const QByteArray printed = QByteArray::fromStdString(capture.FinishFlushed());
@@ -181,7 +180,7 @@ class TestMainView : public QObject {
   }
 
   void newTaskGetsLastTabAndStoppedHeader() {
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     QAction* new_task = MenuAction(view, "New task");
     QVERIFY(new_task);
     new_task->trigger();
@@ -209,7 +208,7 @@ class TestMainView : public QObject {
 
   void taskAddedBeforeRestoreStaysFirst() {
     QVERIFY(WriteSettings(R"([{"name": "Restored A"}, {"name": "Restored B"}])"));
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     MenuAction(view, "New task")->trigger();
     QCOMPARE(TaskNames(view), QStringList({"Untitled"}));
 
@@ -246,7 +245,7 @@ class TestMainView : public QObject {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, names);
     QVERIFY(WriteSettings(file));
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     QVERIFY(WaitForRestore(view));
     QCOMPARE(TaskNames(view), names);
     QCOMPARE(Tabs(view)->currentIndex(), names.size());
@@ -259,7 +258,7 @@ class TestMainView : public QObject {
 
   void restoredDefaultTaskHasDefaultSettings() {
     QVERIFY(WriteSettings("3.5"));
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     QVERIFY(WaitForRestore(view));
     QCOMPARE(Tabs(view)->count(), 2);
     ScheduledTask* task = TaskAt(view, 1);
@@ -270,7 +269,7 @@ class TestMainView : public QObject {
 
   void restoredRunningTaskShowsRunningHeader() {
     QVERIFY(WriteSettings(R"([{"name": "daily", "cron_line": "0 0 12 * * ?", "run": true, "action": 1}])"));
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     QVERIFY(WaitForRestore(view));
     ScheduledTask* task = TaskAt(view, 1);
     QVERIFY(task);
@@ -287,7 +286,7 @@ class TestMainView : public QObject {
     QVERIFY(WriteSettings(R"([{"name": 5, "cron_line": "* * * * * ?", "run": true, "next_run": 1},
                       {"action": "one", "next_run": null, "run": "yes", "name": "typed"},
                       {"name": "fine"}])"));
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     StdoutCapture capture;
     QVERIFY(WaitForRestore(view));
     const QByteArray printed = QByteArray::fromStdString(capture.FinishFlushed());
@@ -304,7 +303,7 @@ class TestMainView : public QObject {
 
   void closeRemovesTaskButKeepsItInFile() {
     QVERIFY(WriteSettings(R"([{"name": "first"}, {"name": "second"}, {"name": "third"}])"));
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     QVERIFY(WaitForRestore(view));
     QCOMPARE(TaskNames(view), QStringList({"first", "second", "third"}));
     const QByteArray before = ReadSettings();
@@ -329,7 +328,7 @@ class TestMainView : public QObject {
   }
 
   void closeRunningTaskStopsIt() {
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     MenuAction(view, "New task")->trigger();
     TaskAt(view, 1)->findChild<QLineEdit*>("cron_line")->setText("0 0 12 * * ?");
     HeaderAt(view, 1)->findChild<QToolButton*>("start_stop")->click();
@@ -345,14 +344,14 @@ class TestMainView : public QObject {
   }
 
   void saveWithoutTasksWritesEmptyArray() {
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     QVERIFY(WaitForRestore(view));
     view.findChild<QPushButton*>("save")->click();
     QCOMPARE(ReadSettings(), QByteArray("[]"));
   }
 
   void saveWritesExactFile() {
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     QVERIFY(WaitForRestore(view));
     MenuAction(view, "New task")->trigger();
     MenuAction(view, "New task")->trigger();
@@ -399,7 +398,7 @@ class TestMainView : public QObject {
   }
 
   void nextRunChangeSavesWholeList() {
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     QVERIFY(WaitForRestore(view));
     MenuAction(view, "New task")->trigger();
     MenuAction(view, "New task")->trigger();
@@ -420,7 +419,7 @@ class TestMainView : public QObject {
   void saveBeforeRestoreWaitsForIt() {
     const QByteArray saved_earlier = R"([{"name": "saved earlier"}])";
     QVERIFY(WriteSettings(saved_earlier));
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     MenuAction(view, "New task")->trigger();
     TaskAt(view, 1)->Rename("added early");
     view.findChild<QPushButton*>("save")->click();
@@ -448,7 +447,7 @@ class TestMainView : public QObject {
 
   void renameRoundTrip() {
     QFETCH(QString, name);
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     QVERIFY(WaitForRestore(view));
     MenuAction(view, "New task")->trigger();
     ScheduledTask* task = TaskAt(view, 1);
@@ -466,7 +465,7 @@ class TestMainView : public QObject {
   }
 
   void startStopRequestTogglesTask() {
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     MenuAction(view, "New task")->trigger();
     ScheduledTask* task = TaskAt(view, 1);
     task->findChild<QLineEdit*>("cron_line")->setText("0 0 12 * * ?");
@@ -556,7 +555,7 @@ class TestMainView : public QObject {
     file.push_back({{"name", name.toStdString()}, {"action", 1}, {"cron_line", "* * * * * ?"}, {"run", true}});
     QVERIFY(WriteSettings(QByteArray::fromStdString(file.dump())));
 
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     StdoutCapture capture;
     // Connected after the view's own handler: sees the restore's effects
     // before any queued run of the workers can arrive.
@@ -599,20 +598,19 @@ class TestMainView : public QObject {
     };
     SlowHost slow(host->TempPath().toStdString());
     slow.AddController("dev");
-    LumoraSchedulerPlugin::RMPointer = &slow;
 
     const nlohmann::json first = {{"name", "first"}, {"action", 1}, {"cron_line", "* * * * * ?"}, {"run", true}};
     const nlohmann::json second = {{"name", "second"}, {"action", 1}, {"cron_line", "* * * * * ?"}, {"run", true}};
     // How many store calls building one such task makes: the next call is the
     // first one made for the second task, after the first one has started.
-    delete ScheduledTask::FromJson(nullptr, first);
+    delete ScheduledTask::FromJson(&slow, nullptr, first);
     const int per_task = slow.calls;
     QVERIFY(per_task > 0);
     slow.calls = 0;
     slow.stall_at = per_task + 1;
     QVERIFY(WriteSettings(QByteArray::fromStdString(nlohmann::json::array({first, second}).dump())));
 
-    SchedulerMainView view;
+    SchedulerMainView view(&slow);
     StdoutCapture capture;
     std::int64_t now_at_restore = 0;
     std::int64_t first_next_run = 0;
@@ -626,7 +624,6 @@ class TestMainView : public QObject {
     });
     QVERIFY(WaitForRestore(view));
     capture.FinishFlushed();
-    LumoraSchedulerPlugin::RMPointer = host.get();
 
     QVERIFY(slow.stalled);
     // Not chosen, yet recalculated: its next run was moved up to the scan.
@@ -640,9 +637,8 @@ class TestMainView : public QObject {
   void noHostLoadsAndSavesNothing() {
     QVERIFY(WriteSettings(R"([{"name": "must not load", "cron_line": "* * * * * ?", "run": true}])"));
     const QByteArray before = ReadSettings();
-    LumoraSchedulerPlugin::RMPointer = nullptr;
 
-    SchedulerMainView view;
+    SchedulerMainView view(nullptr);
     StdoutCapture capture;
     QVERIFY(WaitForRestore(view));
     const QByteArray printed = QByteArray::fromStdString(capture.FinishFlushed());
@@ -662,7 +658,7 @@ class TestMainView : public QObject {
   }
 
   void aboutOpensModalDialog() {
-    SchedulerMainView view;
+    SchedulerMainView view(host.get());
     QString title;
     QSize minimum;
     bool modal = false;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "LumoraSchedulerPlugin.h"
 #include "SchedulerSettings.h"
 #include "ScopedHost.h"
 #include "StdoutCapture.h"
@@ -63,6 +62,7 @@ class TestSettings : public QObject {
     return "Kept unreadable settings file as " + Kept().toStdString();
   }
   void UseConfigDirectory(const QString& path) { host_->SetConfigDirectory(path.toStdString()); }
+  SchedulerSettings Settings() const { return SchedulerSettings(host_.get()); }
 
  private slots:
   void init() {
@@ -81,27 +81,27 @@ class TestSettings : public QObject {
   void settingsFolderJoinsHostDirectory() {
     QFETCH(QString, suffix);
     UseConfigDirectory(host_->TempPath() + suffix);
-    const QString folder = QString::fromStdString(SchedulerSettings::SettingsFolder().string());
+    const QString folder = QString::fromStdString(Settings().SettingsFolder().string());
     QCOMPARE(folder, Folder());
 
     StdoutCapture capture;
-    SchedulerSettings::Save(json::array());
+    Settings().Save(json::array());
     QCOMPARE(capture.Finish(), std::string());
     QVERIFY(QFileInfo(File()).isFile());
   }
 
   void settingsFolderFollowsHostOnEveryCall() {
     UseConfigDirectory(host_->TempPath() + "/first");
-    QCOMPARE(QString::fromStdString(SchedulerSettings::SettingsFolder().string()),
+    QCOMPARE(QString::fromStdString(Settings().SettingsFolder().string()),
              host_->TempPath() + "/first/plugins/settings");
     UseConfigDirectory(host_->TempPath() + "/second");
-    QCOMPARE(QString::fromStdString(SchedulerSettings::SettingsFolder().string()),
+    QCOMPARE(QString::fromStdString(Settings().SettingsFolder().string()),
              host_->TempPath() + "/second/plugins/settings");
   }
 
   void saveWritesEmptyListAsBrackets() {
-    SchedulerSettings::Save(FiveTasks());
-    SchedulerSettings::Save(json::array());
+    Settings().Save(FiveTasks());
+    Settings().Save(json::array());
     // The shorter content replaces the longer one whole.
     QCOMPARE(ReadBytes(File()), QByteArray("[]"));
   }
@@ -131,12 +131,12 @@ class TestSettings : public QObject {
         "]";
 
     StdoutCapture capture;
-    SchedulerSettings::Save(tasks);
+    Settings().Save(tasks);
     QCOMPARE(capture.Finish(), std::string());
     QCOMPARE(ReadBytes(File()), expected);
 
     StdoutCapture load_capture;
-    const json loaded = SchedulerSettings::Load();
+    const json loaded = Settings().Load();
     QCOMPARE(load_capture.Finish(), std::string());
     QVERIFY(loaded == tasks);
     QCOMPARE(loaded[1]["name"].get<std::string>(), std::string("Nacht \xe2\x80\x93 Ruhe \xe2\x98\xbe"));
@@ -145,33 +145,33 @@ class TestSettings : public QObject {
   void saveCreatesFolderWithParentsButLoadDoesNot() {
     const QString config = host_->TempPath() + "/a/b/c";
     UseConfigDirectory(config);
-    QVERIFY(SchedulerSettings::Load().is_null());
+    QVERIFY(Settings().Load().is_null());
     QVERIFY(!QFileInfo::exists(host_->TempPath() + "/a"));
 
-    SchedulerSettings::Save(FiveTasks());
+    Settings().Save(FiveTasks());
     QVERIFY(QFileInfo(config + "/plugins/settings").isDir());
-    QVERIFY(SchedulerSettings::Load() == FiveTasks());
+    QVERIFY(Settings().Load() == FiveTasks());
   }
 
   void saveReportsFolderThatCannotBeMade() {
     QVERIFY(WriteBytes(host_->TempPath() + "/blocker", "a regular file"));
     UseConfigDirectory(host_->TempPath() + "/blocker/config");
-    QVERIFY(!SchedulerSettings::CreateSettingsDirectory());
+    QVERIFY(!Settings().CreateSettingsDirectory());
 
     StdoutCapture capture;
-    SchedulerSettings::Save(FiveTasks());
+    Settings().Save(FiveTasks());
     QCOMPARE(capture.Finish(), std::string("Cannot create settings directory.\n"));
     QCOMPARE(ReadBytes(host_->TempPath() + "/blocker"), QByteArray("a regular file"));
   }
 
   void saveKeepsOldFileWhenTextCannotBeEncoded() {
-    SchedulerSettings::Save(FiveTasks());
+    Settings().Save(FiveTasks());
     const QByteArray before = ReadBytes(File());
 
     json broken = FiveTasks();
     broken[2]["name"] = "Bad \xff byte";
     StdoutCapture capture;
-    SchedulerSettings::Save(broken);
+    Settings().Save(broken);
     const QStringList lines = Lines(capture.Finish());
 
     QCOMPARE(lines.size(), 1);
@@ -185,7 +185,7 @@ class TestSettings : public QObject {
     // A folder where the file should be: nothing can be renamed over it.
     QVERIFY(QDir().mkpath(File()));
     StdoutCapture capture;
-    SchedulerSettings::Save(FiveTasks());
+    Settings().Save(FiveTasks());
     const QStringList lines = Lines(capture.Finish());
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].startsWith("Cannot write settings: ") &&
@@ -195,14 +195,14 @@ class TestSettings : public QObject {
 
     // Nor can it be read as a file: no content, no message, no kept copy.
     StdoutCapture load_capture;
-    QVERIFY(SchedulerSettings::Load().is_null());
+    QVERIFY(Settings().Load().is_null());
     QCOMPARE(load_capture.Finish(), std::string());
     QVERIFY(!QFileInfo::exists(Kept()));
   }
 
   void loadWithoutFileIsNullAndSilent() {
     StdoutCapture capture;
-    const json loaded = SchedulerSettings::Load();
+    const json loaded = Settings().Load();
     QCOMPARE(capture.Finish(), std::string());
     QVERIFY(loaded.is_null());
     QVERIFY(!QFileInfo::exists(Folder()));
@@ -245,7 +245,7 @@ class TestSettings : public QObject {
     QVERIFY(WriteBytes(File(), content));
 
     StdoutCapture capture;
-    const json loaded = SchedulerSettings::Load();
+    const json loaded = Settings().Load();
     const QStringList lines = Lines(capture.Finish());
 
     QCOMPARE(QByteArray::fromStdString(loaded.dump()), expected);
@@ -266,7 +266,7 @@ class TestSettings : public QObject {
     QVERIFY(WriteBytes(Kept(), "an older unreadable file, longer than the new one"));
     QVERIFY(WriteBytes(File(), "[{"));
     StdoutCapture capture;
-    SchedulerSettings::Load();
+    Settings().Load();
     capture.Finish();
     QCOMPARE(ReadBytes(Kept()), QByteArray("[{"));
   }
@@ -275,7 +275,7 @@ class TestSettings : public QObject {
   // that lies wholly inside the prefix returned intact.
   void loadFileCutAtEveryOffset() {
     const json tasks = FiveTasks();
-    SchedulerSettings::Save(tasks);
+    Settings().Save(tasks);
     const QByteArray full = ReadBytes(File());
     QVERIFY(full.size() > 100);
 
@@ -289,7 +289,7 @@ class TestSettings : public QObject {
       const QByteArray prefix = full.left(cut);
       QVERIFY(WriteBytes(File(), prefix));
       StdoutCapture capture;
-      const json loaded = SchedulerSettings::Load();
+      const json loaded = Settings().Load();
       const QStringList lines = Lines(capture.Finish());
       const QByteArray where = "cut at " + QByteArray::number(cut) + ": " + QByteArray::fromStdString(loaded.dump());
 
@@ -326,28 +326,28 @@ class TestSettings : public QObject {
     for (int i = 0; tasks.size() % 5000 != 0 || tasks.dump(4).size() < 10'000'000; ++i)
       tasks.push_back(Record(i % 3, "*/5 * * * * ?", "Task " + std::to_string(i) + " \xc3\xa9t\xc3\xa9",
                              1712000000000000 + i, i % 2 == 0, i % 3 == 1 ? nullptr : "Profile"));
-    SchedulerSettings::Save(tasks);
+    Settings().Save(tasks);
     QVERIFY(QFileInfo(File()).size() >= 10'000'000);
 
     StdoutCapture capture;
-    const json loaded = SchedulerSettings::Load();
+    const json loaded = Settings().Load();
     QCOMPARE(capture.Finish(), std::string());
     QVERIFY(loaded == tasks);
   }
 
   void withoutHostNothingIsWrittenOrRead() {
-    LumoraSchedulerPlugin::RMPointer = nullptr;
+    SchedulerSettings none(nullptr);
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(host_->TempPath()));
 
     StdoutCapture capture;
-    const bool created = SchedulerSettings::CreateSettingsDirectory();
-    SchedulerSettings::Save(FiveTasks());
-    const json loaded = SchedulerSettings::Load();
+    const bool created = none.CreateSettingsDirectory();
+    none.Save(FiveTasks());
+    const json loaded = none.Load();
     const std::string printed = capture.Finish();
     QVERIFY(QDir::setCurrent(previous));
 
-    QVERIFY(SchedulerSettings::SettingsFolder().empty());
+    QVERIFY(none.SettingsFolder().empty());
     QVERIFY(!created);
     QVERIFY(loaded.is_null());
     QCOMPARE(printed, std::string());

@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "FakeHost.h"
-#include "LumoraSchedulerPlugin.h"
 #include "SchedulerSettings.h"
 #include "StdoutCapture.h"
 #include "test_settings_support.h"
@@ -19,8 +18,6 @@ class TestSettingsKill : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { LumoraSchedulerPlugin::RMPointer = nullptr; }
-
   void killedSaveLeavesOneCompleteList() {
     const quint32 seed = QRandomGenerator::global()->generate();
     qInfo("random seed %u", seed);
@@ -45,11 +42,9 @@ class TestSettingsKill : public QObject {
       QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
       fake::FakeResourceManager host(dir.path().toStdString());
-      LumoraSchedulerPlugin::RMPointer = &host;
       StdoutCapture capture;
-      const nlohmann::json loaded = SchedulerSettings::Load();
+      const nlohmann::json loaded = SchedulerSettings(&host).Load();
       const std::string printed = capture.Finish();
-      LumoraSchedulerPlugin::RMPointer = nullptr;
 
       const QByteArray where = "round " + QByteArray::number(round) + ": " +
                                QByteArray::fromStdString(printed);

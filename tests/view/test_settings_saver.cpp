@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "FakeHost.h"
-#include "LumoraSchedulerPlugin.h"
 #include "SchedulerSettings.h"
 #include "test_settings_support.h"
 
@@ -14,7 +13,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   fake::FakeResourceManager host(argv[1]);
-  LumoraSchedulerPlugin::RMPointer = &host;
-  for (std::int64_t generation = 0;; ++generation)
-    SchedulerSettings::Save(settings_test::GenerationList(generation));
+  SchedulerSettings settings(&host);
+  for (std::int64_t generation = 0;; ++generation) settings.Save(settings_test::GenerationList(generation));
 }

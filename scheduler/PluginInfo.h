@@ -1,10 +1,12 @@
 // The About panel: version, build date and source-control data of the build,
 // with buttons that open the plugin folder and the latest build's download
 // page. Owns its generated form (ui); its widgets are children of the panel.
+// The host is the view's and only used.
 #pragma once
 
 #include <QWidget>
 
+class ResourceManager;
 namespace Ui {
 class PluginInfo;
 }
@@ -13,7 +15,8 @@ class PluginInfo : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PluginInfo(QWidget* parent = nullptr);
+  // Without a host (null) the folder button opens nothing.
+  explicit PluginInfo(ResourceManager* host, QWidget* parent = nullptr);
   ~PluginInfo() override;
 
  private slots:
@@ -21,5 +24,6 @@ class PluginInfo : public QWidget {
   void on_download_latest_clicked();
 
  private:
+  ResourceManager* const host;
   Ui::PluginInfo* ui = nullptr;
 };

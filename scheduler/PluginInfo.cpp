@@ -7,12 +7,13 @@
 #include <string>
 
 #include "BuildInfo.h"
-#include "LumoraSchedulerPlugin.h"
+#include "ResourceManager.h"
 #include "ui_PluginInfo.h"
 
-PluginInfo::PluginInfo(QWidget* parent) : QWidget(parent), ui(new Ui::PluginInfo) {
+PluginInfo::PluginInfo(ResourceManager* host, QWidget* parent)
+    : QWidget(parent), host(host), ui(new Ui::PluginInfo) {
   ui->setupUi(this);
-  ui->version_string->setText(QStringLiteral("0.9"));
+  ui->version_string->setText(QString::fromUtf8(BuildInfo::kVersion));
   ui->builddate_string->setText(QString::fromUtf8(BuildInfo::kBuildDate));
   ui->git_commit_id->setText(QString::fromUtf8(BuildInfo::kCommitId));
   ui->git_commit_date->setText(QString::fromUtf8(BuildInfo::kCommitDate));
@@ -22,7 +23,6 @@ PluginInfo::PluginInfo(QWidget* parent) : QWidget(parent), ui(new Ui::PluginInfo
 PluginInfo::~PluginInfo() { delete ui; }
 
 void PluginInfo::on_open_plugin_folder_clicked() {
-  ResourceManager* host = LumoraSchedulerPlugin::RMPointer;
   if (host == nullptr) return;
   // The folder is opened whether or not it exists; the file browser says so.
   const std::filesystem::path folder = std::filesystem::path(host->ConfigDirectory()) / "plugins";

@@ -82,30 +82,38 @@ TEST_F(CronTick, FirstTickRunsOverdueTaskWithoutRecompute) {
   EXPECT_EQ(at(2024, 3, 5, 12), cron.task(0).next_time);
 }
 
+TEST_F(CronTick, AddedTaskIsPlannedOnTheWholeSecond) {
+  const TimePoint t = at(2024, 3, 4, 10);
+  // Added at 09:59:59.7: planned for 10:00:00, not 10:00:00.7.
+  add("minute", "0 * * * * ?", t - milliseconds{300});
+  EXPECT_EQ(t, cron.task(0).next_time);
+  // Matching the present second: planned for its start, so due at once.
+  add("every", "* * * * * ?", t + milliseconds{400});
+  EXPECT_EQ(t, cron.task(1).next_time);
+}
+
 TEST_F(CronTick, TickWithinOneSecondSeesThePreviousTime) {
   const TimePoint t = at(2024, 3, 4, 10);
-  // Searched from 09:59:59.7, the task keeps that fraction: 10:00:00.700000.
-  add("seven", "0 * * * * ?", t - milliseconds{300});
-  ASSERT_EQ(t + milliseconds{700}, cron.task(0).next_time);
-
-  EXPECT_EQ(0u, tick_at(t));
-  EXPECT_EQ(0u, tick_at(t + milliseconds{500}));
-  EXPECT_EQ(1u, tick_at(t + milliseconds{1000}));
+  add("minute", "0 * * * * ?", t - milliseconds{300});  // planned for t
+  EXPECT_EQ(0u, tick_at(t - milliseconds{300}));
+  EXPECT_EQ(0u, tick_at(t + milliseconds{200}));  // held at t - 0.3 s
+  EXPECT_EQ(1u, tick_at(t + milliseconds{700}));
   ASSERT_EQ(1u, log.runs.size());
-  EXPECT_EQ(Duration{milliseconds{300}}, log.runs[0].delay);
-  // Searched again from the tick time plus one second.
-  EXPECT_EQ(at(2024, 3, 4, 10, 1), cron.task(0).next_time);
+  EXPECT_EQ(Duration{milliseconds{700}}, log.runs[0].delay);
+  // Searched again from the tick time plus one second: a fractional tick time
+  // carries its fraction on.
+  EXPECT_EQ(at(2024, 3, 4, 10, 1) + milliseconds{700}, cron.task(0).next_time);
 }
 
 TEST_F(CronTick, HeldTicksDoNotRunATaskTheirOwnTimeHasPassed) {
   const TimePoint t = at(2024, 3, 4, 10);
-  add("three", "0 * * * * ?", t - milliseconds{700});  // planned for t + 0.3 s
+  add("minute", "0 * * * * ?", t - milliseconds{700});  // planned for t
+  EXPECT_EQ(0u, tick_at(t - milliseconds{700}));
   EXPECT_EQ(0u, tick_at(t));
-  EXPECT_EQ(0u, tick_at(t + milliseconds{500}));
-  EXPECT_EQ(0u, tick_at(t + milliseconds{900}));
-  EXPECT_EQ(0u, tick_at(t - milliseconds{900}));  // backwards by less than a second: held too
-  EXPECT_EQ(1u, tick_at(t + milliseconds{1000}));
-  EXPECT_EQ(Duration{milliseconds{700}}, log.runs.at(0).delay);
+  EXPECT_EQ(0u, tick_at(t + milliseconds{200}));
+  EXPECT_EQ(0u, tick_at(t - milliseconds{1600}));  // backwards by less than a second: held too
+  EXPECT_EQ(1u, tick_at(t + milliseconds{300}));
+  EXPECT_EQ(Duration{milliseconds{300}}, log.runs.at(0).delay);
 }
 
 TEST_F(CronTick, ClockSetForwardFiveHoursRecomputesWithoutMakingUpRuns) {
@@ -180,9 +188,10 @@ TEST_F(CronTick, ClearKeepsTickHistory) {
   EXPECT_EQ(1u, tick_at(t));
   cron.clear_tasks();
   EXPECT_EQ(0u, cron.count());
-  // Added again at t + 0.5 s the task is planned for then; the tick is held at t.
+  // Added again at t + 0.5 s the task is planned for the start of that second,
+  // t; the tick is held at t, which has come.
   add("every", "* * * * * ?", t + milliseconds{500});
-  EXPECT_EQ(0u, tick_at(t + milliseconds{500}));
+  EXPECT_EQ(1u, tick_at(t + milliseconds{500}));
   EXPECT_EQ(1u, tick_at(t + milliseconds{1000}));
 }
 
@@ -265,7 +274,7 @@ TEST(CronSchedule, AddScheduleKeepsQueueSortedAndIncludesThePresentSecond) {
   ASSERT_TRUE(cron.add_schedule("soon", "0 30 10 * * ?", job));
   ASSERT_EQ(3u, cron.count());
   EXPECT_EQ("now", cron.task(0).name);
-  EXPECT_EQ(t, cron.task(0).next_time);  // matches this very second, fraction kept
+  EXPECT_EQ(t - milliseconds{250}, cron.task(0).next_time);  // this very second, from its start
   EXPECT_EQ("soon", cron.task(1).name);
   EXPECT_EQ("late", cron.task(2).name);
 }

@@ -22,7 +22,9 @@ class Cron {
   explicit Cron(Clock clock = Clock{}) : cron_clock(std::move(clock)) {}
 
   // False for an invalid expression. True otherwise, even when no run can be
-  // found (the task is then not queued).
+  // found (the task is then not queued). The first run is searched from the
+  // start of the present second: a task matching this second is due at once,
+  // and its runs are planned on whole seconds.
   bool add_schedule(std::string name, const std::string& expression, JobCallback job);
   // Runs every due task once; returns how many ran. `now` is in the clock's frame.
   std::size_t tick(TimePoint now);
@@ -30,7 +32,8 @@ class Cron {
   void clear_tasks() { task_queue.clear(); }
   // Zero when the queue is empty.
   Duration time_to_next_run() const;
-  // Searches every task again from now + 1 s, without re-sorting.
+  // Searches every task again from the whole second after now, without
+  // re-sorting.
   void recalculate_all();
   Clock& clock() { return cron_clock; }
   const Clock& clock() const { return cron_clock; }
@@ -59,8 +62,10 @@ bool Cron<Clock, Lock>::add_schedule(std::string name, const std::string& expres
   CronData data = CronData::create(expression);
   if (!data.is_valid()) return false;
   Task task(std::move(name), CronSchedule(std::move(data)), std::move(job));
-  // Inclusive of the present instant: a task matching this second is due at once.
-  if (task.calculate_next(cron_clock.now())) {
+  // From the start of the present second rather than the present instant: a
+  // search keeps the fraction of its start, and a run planned for 23:00:00.4
+  // because the task was added at x.4 s would be late by that fraction.
+  if (task.calculate_next(start_of_second(cron_clock.now()))) {
     task_queue.push(task);
     task_queue.sort();
   }
@@ -122,8 +127,9 @@ template <typename Clock, typename Lock>
 void Cron<Clock, Lock>::recalculate_all() {
   for (std::size_t i = 0; i < task_queue.size(); ++i) {
     TimePoint from{};
-    // The clock is read afresh for each entry.
-    if (checked_add(cron_clock.now(), kHold, from)) {
+    // The clock is read afresh for each entry. Whole seconds, as add_schedule
+    // plans them: a fraction carried into the next run would make it late.
+    if (checked_add(start_of_second(cron_clock.now()), kHold, from)) {
       task_queue[i].calculate_next(from);
     } else {
       task_queue[i].valid = false;

@@ -30,6 +30,15 @@ constexpr Duration saturating_difference(TimePoint a, TimePoint b) {
   return Duration{out};
 }
 
+// The start of the whole second that holds t (floor, also before 1970). Never
+// overflows: the result is at most t.
+constexpr TimePoint start_of_second(TimePoint t) {
+  const std::int64_t count = t.time_since_epoch().count();
+  std::int64_t rest = count % kMicrosPerSecond;  // (-1 s, 1 s), sign of count
+  if (rest < 0) rest += kMicrosPerSecond;        // [0, 1 s)
+  return TimePoint{Duration{count - rest}};
+}
+
 // t + d into `out`; false (and `out` unchanged) when the sum leaves the range.
 constexpr bool checked_add(TimePoint t, Duration d, TimePoint& out) {
   std::int64_t sum = 0;

@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QToolButton>
 #include <QVariant>
 #include <chrono>
@@ -30,7 +31,9 @@ using pluginlog::PrintLine;
 namespace {
 
 constexpr std::int64_t kPublishThresholdUs = 1'000'000;
-constexpr auto kWorkerPause = std::chrono::milliseconds(500);
+// Marks a sub-action item that stands for a stored choice the host does not
+// list now.
+constexpr int kUnavailableRole = Qt::UserRole + 1;
 const char kEffectsNamePattern[] = "^LumoraEffectsPlugin::Action::";
 const char kEffectsTitleProperty[] = "LumoraEffectsPlugin::ActionTitle";
 const char kInvalidExpressionStyle[] = "border:2px solid red";
@@ -105,6 +108,17 @@ ScheduledTask::ScheduledTask(ResourceManager* host, QWidget* parent)
   ui->action->addItems(
       {QStringLiteral("Load profile"), QStringLiteral("Lights Off"), QStringLiteral("Effects plugin action")});
   ReloadSubActions();
+  // The task file holds expressions of any length; the field's default limit
+  // of 32767 characters would cut a longer one silently, and save it cut.
+  ui->cron_line->setMaxLength(std::numeric_limits<int>::max());
+
+  // Connected once the form is filled: filling it is not an edit.
+  connect(ui->cron_line, &QLineEdit::textChanged, this, &ScheduledTask::Edited);
+  connect(ui->action, qOverload<int>(&QComboBox::currentIndexChanged), this, &ScheduledTask::Edited);
+  connect(ui->sub_action, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
+    Guarded("Showing the sub-action", [this] { ShowSubActionAvailability(); });
+    emit Edited();
+  });
 }
 
 ScheduledTask::~ScheduledTask() {
@@ -120,8 +134,12 @@ void ScheduledTask::Start() {
   {
     std::lock_guard<std::mutex> lock(cron_mutex);
     valid = cron.add_schedule(name, expression, [this](const cronkit::TaskInformation&) {
-      // On the worker, inside tick: post and go on, never wait for the UI.
-      QMetaObject::invokeMethod(this, [this] { TaskFunction(); }, Qt::QueuedConnection);
+      // On the worker, inside tick, so under cron_mutex: post and go on, never
+      // wait for the UI.
+      const std::uint64_t epoch = run_epoch;
+      const cronkit::TimePoint second = ticking_second;
+      QMetaObject::invokeMethod(
+          this, [this, epoch, second] { RunHandedOver(epoch, second); }, Qt::QueuedConnection);
       runs_handed_over.fetch_add(1);
     });
   }
@@ -132,7 +150,12 @@ void ScheduledTask::Start() {
   ui->cron_line->setStyleSheet(QString());
 
   ++generation;
+  // Running before the publication: the save that NextRunChanged triggers must
+  // record the task as running, or a restart would bring it back stopped. And
+  // published before the worker exists, so that its first tick cannot move
+  // the next run first.
   running = true;
+  RecalculateNextRun();
   try {
     worker = make_worker(this);
   } catch (const std::exception& e) {
@@ -144,9 +167,6 @@ void ScheduledTask::Start() {
     PrintLine(std::string("[LumoraSchedulerPlugin] Cannot start task thread: ") + e.what());
     return;
   }
-  // Published only once the task runs: the save that NextRunChanged triggers
-  // must record it as running, or a restart would bring it back stopped.
-  RecalculateNextRun();
   emit TaskState(true);
 }
 
@@ -197,10 +217,25 @@ void ScheduledTask::TaskFunction() {
   Guarded("Task follow-up", [this] {
     {
       std::lock_guard<std::mutex> lock(cron_mutex);
+      // This run stands for every run of this task up to the present second:
+      // one the worker handed over already is dropped, and the next regular
+      // run is searched from the whole second after now.
+      ++run_epoch;
+      last_run_second = cronkit::start_of_second(cron.clock().now());
       cron.recalculate_all();
     }
     RecalculateNextRun();
   });
+}
+
+void ScheduledTask::RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second) {
+  if (epoch != run_epoch) return;  // a catch-up run took its place
+  if (last_run_second == second) return;  // this second had its run
+  last_run_second = second;
+  Guarded("Task action", [this] { PerformAction(); });
+  // The worker's tick has searched the next run already, from the whole second
+  // after this one; searching again here, later, could step over a second.
+  Guarded("Task follow-up", [this] { RecalculateNextRun(); });
 }
 
 void ScheduledTask::PerformAction() {
@@ -249,6 +284,8 @@ void ScheduledTask::Rename(std::string new_name) {
 }
 
 std::int64_t ScheduledTask::GetNextRun() const { return next_run; }
+
+std::int64_t ScheduledTask::GetRestoredNextRun() const { return restored_next_run; }
 
 void ScheduledTask::ReloadSubActions() {
   ui->sub_action->clear();
@@ -313,8 +350,11 @@ ScheduledTask* ScheduledTask::FromJson(ResourceManager* host, QWidget* parent, j
   ScheduledTask& t = *task;
   apply("cron_line", [&](const json& v) { t.ui->cron_line->setText(QString::fromStdString(v.get<std::string>())); });
   apply("action", [&](const json& v) { t.ui->action->setCurrentIndex(ActionIndex(v)); });
-  apply("sub_action", [&](const json& v) { t.ui->sub_action->setCurrentText(QString::fromStdString(v.get<std::string>())); });
-  apply("next_run", [&](const json& v) { t.next_run = NextRunValue(v); });
+  apply("sub_action", [&](const json& v) { t.SelectSubAction(QString::fromStdString(v.get<std::string>())); });
+  apply("next_run", [&](const json& v) {
+    t.next_run = NextRunValue(v);
+    t.restored_next_run = t.next_run;
+  });
   apply("name", [&](const json& v) { t.name = v.get<std::string>(); });
   bool run = false;
   apply("run", [&](const json& v) { run = v.get<bool>(); });
@@ -333,12 +373,22 @@ void ScheduledTask::ThreadFunction() {
   QString last_posted;
   bool posted_any = false;
   while (running.load()) {
+    // Until the next whole second: runs are planned on whole seconds and the
+    // countdown, which counts whole seconds to such a run, changes there too.
+    std::chrono::microseconds wait{cronkit::kMicrosPerSecond};
     try {
       QString text;
       {
         std::lock_guard<std::mutex> lock(cron_mutex);
-        cron.tick(cron.clock().now());
+        const cronkit::TimePoint now = cron.clock().now();
+        // Ticked with the second that has begun: a tick at the start of a
+        // second is then a whole second after the previous one and is not
+        // held back to it, and the next run is searched from the whole second
+        // after this one.
+        ticking_second = cronkit::start_of_second(now);
+        cron.tick(ticking_second);
         text = TimeUtils::nextRun(cron);
+        wait = (ticking_second + std::chrono::seconds{1}) - now;  // (0, 1 s]
       }
       if (!posted_any || text != last_posted) {
         QMetaObject::invokeMethod(
@@ -351,7 +401,7 @@ void ScheduledTask::ThreadFunction() {
       PrintLine(std::string("[LumoraSchedulerPlugin] Task thread pass failed: ") + e.what());
     }
     std::unique_lock<std::mutex> lock(sleep_mutex);
-    wake_worker.wait_for(lock, kWorkerPause, [this] { return !running.load(); });
+    wake_worker.wait_for(lock, wait, [this] { return !running.load(); });
   }
   PrintLine("[LumoraSchedulerPlugin] Task thread stopped");
 }
@@ -363,7 +413,38 @@ void ScheduledTask::ApplyRefresh(const QString& text, std::uint64_t from_generat
 }
 
 void ScheduledTask::on_reload_sub_actions_clicked() {
-  Guarded("Reloading the sub-actions", [this] { ReloadSubActions(); });
+  Guarded("Reloading the sub-actions", [this] {
+    // A fresh list, but the choice stays: the next run must do what it did.
+    const QString chosen = ui->sub_action->currentText();
+    ReloadSubActions();
+    if (!chosen.isEmpty()) SelectSubAction(chosen);
+  });
+}
+
+void ScheduledTask::SelectSubAction(const QString& text) {
+  const int index = ui->sub_action->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (index >= 0) {
+    ui->sub_action->setCurrentIndex(index);
+    return;
+  }
+  // Nothing chosen is nothing to keep.
+  if (text.isEmpty()) return;
+  // Kept under its own text, so that the record writes it back unchanged and
+  // a run asks the host for it; no item data, so an effects run triggers
+  // nothing.
+  ui->sub_action->addItem(style()->standardIcon(QStyle::SP_MessageBoxWarning), text);
+  const int kept = ui->sub_action->count() - 1;
+  ui->sub_action->setItemData(kept, true, kUnavailableRole);
+  ui->sub_action->setItemData(kept, QStringLiteral("Not available in the host now"), Qt::ToolTipRole);
+  ui->sub_action->setCurrentIndex(kept);
+  ShowSubActionAvailability();
+}
+
+void ScheduledTask::ShowSubActionAvailability() {
+  const bool unavailable = ui->sub_action->currentData(kUnavailableRole).toBool();
+  ui->sub_action->setToolTip(unavailable ? QStringLiteral("\u201C%1\u201D is not available in the host now")
+                                               .arg(ui->sub_action->currentText())
+                                         : QString());
 }
 
 void ScheduledTask::on_cron_line_editingFinished() {

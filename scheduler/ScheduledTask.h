@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -38,6 +39,9 @@ class ScheduledTask : public QWidget {
   std::string GetName() const;
   void Rename(std::string new_name);
   std::int64_t GetNextRun() const;
+  // The next run its record held when FromJson made it, before a start could
+  // replace it; 0 for a task that was not restored or whose record had none.
+  std::int64_t GetRestoredNextRun() const;
   void ReloadSubActions();
 
   nlohmann::json ToJson() const;
@@ -53,6 +57,9 @@ class ScheduledTask : public QWidget {
   void Renamed(std::string name);
   void TaskState(bool running);
   void NextRunChanged();
+  // The user changed what the record holds in the form: the expression text,
+  // the action or the sub-action.
+  void Edited();
 
  private slots:
   void on_reload_sub_actions_clicked();
@@ -68,7 +75,14 @@ class ScheduledTask : public QWidget {
   using SystemClockRead = std::int64_t (*)();
 
   void PerformAction();
+  // One run handed over by the worker, for the whole second `second` (engine
+  // time), posted while run_epoch was `epoch`.
+  void RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second);
   void ApplyRefresh(const QString& text, std::uint64_t from_generation);
+  // Selects the item of that text; one the host does not list now is kept as
+  // an item marked as not available, so that a stored choice is never lost.
+  void SelectSubAction(const QString& text);
+  void ShowSubActionAvailability();
 
   // Replaceable so that tests can make thread creation fail and pin the
   // present time; set before any task exists, read on the UI thread.
@@ -83,7 +97,20 @@ class ScheduledTask : public QWidget {
   std::atomic<bool> running{false};     // written by the UI thread, read by the worker
   std::string name = "Untitled";        // user-interface thread
   std::int64_t next_run = 0;            // user-interface thread; µs since the epoch, UTC
+  std::int64_t restored_next_run = 0;   // user-interface thread; set once by FromJson
   mutable std::mutex cron_mutex;
+
+  // Guarded by cron_mutex; written only by the UI thread, which may read it
+  // without the lock. A run posted by the worker carries it; a catch-up run
+  // (TaskFunction) advances it, so that a run handed over before the catch-up,
+  // for a second the catch-up covers, is dropped instead of running again.
+  std::uint64_t run_epoch = 0;
+  // Guarded by cron_mutex: the second the worker is ticking, for the job that
+  // runs inside that tick.
+  cronkit::TimePoint ticking_second{};
+  // User-interface thread: the second whose run was carried out last. A task
+  // runs at most once in any second, also across a stop and start within it.
+  std::optional<cronkit::TimePoint> last_run_second;
 
   // Counts Starts that created a worker. Written by the UI thread before the
   // worker exists; the worker reads it once when it begins (thread creation

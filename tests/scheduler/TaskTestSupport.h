@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "EventWaits.h"
 #include "ScheduledTask.h"
 #include "ScopedHost.h"
 #include "StdoutCapture.h"
@@ -86,26 +87,8 @@ inline QStringList Items(const QComboBox* box) {
   return items;
 }
 
-// Waits for a condition that another thread makes true, without delivering
-// any event, so that what the worker posted meanwhile stays pending.
-inline bool WaitWithoutEvents(const std::function<bool()>& condition, int timeout_ms = 10000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
-
-// Delivers everything posted so far on this thread: a marker posted now
-// arrives after all of it.
-inline bool DrainEvents(int timeout_ms = 10000) {
-  bool arrived = false;
-  QObject marker;
-  QMetaObject::invokeMethod(&marker, [&arrived] { arrived = true; }, Qt::QueuedConnection);
-  QCoreApplication::processEvents();
-  return arrived || QTest::qWaitFor([&arrived] { return arrived; }, timeout_ms);
-}
+using eventwaits::DrainEvents;
+using eventwaits::WaitWithoutEvents;
 
 inline int CountOf(const std::string& text, const std::string& needle) {
   int count = 0;

@@ -157,11 +157,32 @@ class TestTaskActions : public QObject {
   void newProfileListedAfterReload() {
     auto task = TaskWithAction(host.get(), 0);
     SubActions(task.get())->setCurrentIndex(1);
-    host->SetProfiles({"Warm", "Cold", "Party"});
+    host->SetProfiles({"Party", "Warm", "Cold"});
     QCOMPARE(Items(SubActions(task.get())), (QStringList{"Warm", "Cold"}));
-    ReloadButton(task.get())->click();
-    QCOMPARE(Items(SubActions(task.get())), (QStringList{"Warm", "Cold", "Party"}));
-    QCOMPARE(SubActions(task.get())->currentText(), QString("Warm"));  // the refill loses the choice
+    QTest::mouseClick(ReloadButton(task.get()), Qt::LeftButton);
+    QCOMPARE(Items(SubActions(task.get())), (QStringList{"Party", "Warm", "Cold"}));
+    // The refill keeps the choice, wherever it now stands in the list.
+    QCOMPARE(SubActions(task.get())->currentText(), QString("Cold"));
+    task->TaskFunction();
+    QCOMPARE(host->journal.front(), std::string("ActivateProfile(Cold)"));
+  }
+
+  void reloadKeepsAChoiceTheHostNoLongerLists() {
+    auto task = TaskWithAction(host.get(), 0);
+    SubActions(task.get())->setCurrentIndex(1);  // "Cold"
+    host->SetProfiles({"Warm", "Party"});
+    QTest::mouseClick(ReloadButton(task.get()), Qt::LeftButton);
+    QCOMPARE(Items(SubActions(task.get())), (QStringList{"Warm", "Party", "Cold"}));
+    QCOMPARE(SubActions(task.get())->currentText(), QString("Cold"));
+    QVERIFY(SubActions(task.get())->toolTip().contains("not available"));
+    QCOMPARE(task->ToJson()["sub_action"], nlohmann::json("Cold"));
+
+    // Back in the host's list: the next reload shows it as an ordinary item.
+    host->SetProfiles({"Warm", "Cold"});
+    QTest::mouseClick(ReloadButton(task.get()), Qt::LeftButton);
+    QCOMPARE(Items(SubActions(task.get())), (QStringList{"Warm", "Cold"}));
+    QCOMPARE(SubActions(task.get())->currentText(), QString("Cold"));
+    QCOMPARE(SubActions(task.get())->toolTip(), QString());
   }
 
   void newProfileListedAfterActionChange() {

@@ -287,16 +287,31 @@ class TestTaskRecord : public QObject {
 
   void subActionSelection_data() {
     QTest::addColumn<QString>("saved");
-    QTest::addColumn<QString>("selected");
-    QTest::newRow("listed profile") << "Cold" << "Cold";
-    QTest::newRow("profile gone") << "Gone" << "Warm";
-    QTest::newRow("case differs") << "cold" << "Warm";
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<bool>("available");
+    QTest::newRow("listed profile") << "Cold" << QStringList{"Warm", "Cold"} << true;
+    // A stored choice the host does not list now is kept, marked, not replaced.
+    QTest::newRow("profile gone") << "Gone" << QStringList{"Warm", "Cold", "Gone"} << false;
+    QTest::newRow("case differs") << "cold" << QStringList{"Warm", "Cold", "cold"} << false;
   }
   void subActionSelection() {
     QFETCH(QString, saved);
-    QFETCH(QString, selected);
+    QFETCH(QStringList, listed);
+    QFETCH(bool, available);
     auto task = Restore({{"action", 0}, {"sub_action", saved.toStdString()}});
-    QCOMPARE(SubActions(task.get())->currentText(), selected);
+    QCOMPARE(SubActions(task.get())->currentText(), saved);
+    QCOMPARE(Items(SubActions(task.get())), listed);
+    QCOMPARE(SubActions(task.get())->toolTip().isEmpty(), available);
+    // Written back unchanged, and a run asks the host for it all the same.
+    QCOMPARE(task->ToJson()["sub_action"], json(saved.toStdString()));
+    task->TaskFunction();
+    QCOMPARE(host->journal.front(), "ActivateProfile(" + saved.toStdString() + ")");
+  }
+
+  void emptyStoredSubActionSelectsTheFirstProfile() {
+    auto task = Restore({{"action", 0}, {"sub_action", ""}});
+    QCOMPARE(Items(SubActions(task.get())), (QStringList{"Warm", "Cold"}));
+    QCOMPARE(SubActions(task.get())->currentText(), QString("Warm"));
   }
 
   void effectsRestoreSelectsFirstOfSameTitle() {
@@ -311,8 +326,21 @@ class TestTaskRecord : public QObject {
 
   void effectsRestoreBeforeActionsArePublished() {
     auto task = Restore({{"action", 2}, {"sub_action", "Glow"}});
-    QCOMPARE(SubActions(task.get())->count(), 0);
-    QCOMPARE(task->ToJson()["sub_action"], json(""));
+    // The title is kept: written back, but there is nothing to trigger yet.
+    QCOMPARE(Items(SubActions(task.get())), QStringList{"Glow"});
+    QCOMPARE(task->ToJson()["sub_action"], json("Glow"));
+    task->TaskFunction();
+    QVERIFY(host->journal.empty());
+
+    // Once published, a reload finds it and a run triggers it.
+    fake::EffectsWindow window("w1", &host->journal);
+    window.AddEffect("one", "Other");
+    window.AddEffect("two", "Glow");
+    QTest::mouseClick(ReloadButton(task.get()), Qt::LeftButton);
+    QCOMPARE(Items(SubActions(task.get())), (QStringList{"Other", "Glow"}));
+    QCOMPARE(SubActions(task.get())->currentText(), QString("Glow"));
+    task->TaskFunction();
+    QCOMPARE(host->journal, (fake::Journal{"w1:LumoraEffectsPlugin::Action::two"}));
   }
 };
 

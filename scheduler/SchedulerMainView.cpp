@@ -1,10 +1,12 @@
 #include "SchedulerMainView.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -25,22 +27,49 @@ using pluginlog::PrintLine;
 
 namespace {
 
-constexpr int kRestoreDelayMs = 2000;
-
 // The saved document as a list of records: the elements of an array, the
 // member values of an object (in key order), any other value but null alone.
-std::vector<nlohmann::json> RestoreItems(const nlohmann::json& doc) {
+// Moved out, not copied: the document is not needed afterwards.
+std::vector<nlohmann::json> RestoreItems(nlohmann::json doc) {
   std::vector<nlohmann::json> items;
   if (doc.is_null()) return items;
   if (doc.is_array() || doc.is_object()) {
-    for (const auto& item : doc) items.push_back(item);
+    items.reserve(doc.size());
+    for (auto& item : doc) items.push_back(std::move(item));
     return items;
   }
-  items.push_back(doc);
+  items.push_back(std::move(doc));
   return items;
 }
 
+// Holds the tab widget's relayout and repaint while many tabs are added: a tab
+// bar lays out every tab for each one inserted while it is shown, so a
+// restore of n tasks would cost n^2.
+class BulkInsertion {
+ public:
+  explicit BulkInsertion(QTabWidget* tabs) : tabs_(tabs), bar_visible_(!tabs->tabBar()->isHidden()) {
+    tabs_->setUpdatesEnabled(false);
+    if (bar_visible_) tabs_->tabBar()->hide();
+  }
+  ~BulkInsertion() {
+    if (bar_visible_) tabs_->tabBar()->show();
+    tabs_->setUpdatesEnabled(true);
+  }
+  BulkInsertion(const BulkInsertion&) = delete;
+  BulkInsertion& operator=(const BulkInsertion&) = delete;
+
+ private:
+  QTabWidget* tabs_;
+  bool bar_visible_;
+};
+
 }  // namespace
+
+int SchedulerMainView::restore_delay_ms = 2000;
+// Soon enough that a crash loses little, late enough that a second's worth of
+// runs of many tasks makes one write of the file rather than one each.
+int SchedulerMainView::save_delay_ms = 500;
+SchedulerMainView::SystemClockRead SchedulerMainView::system_now_us = &TimeUtils::systemNowMicros;
 
 namespace MissedRuns {
 
@@ -86,16 +115,34 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
   menu->addAction(about);
 
   // A child timer: destroying the view before it fires cancels the restore.
-  auto* restore_timer = new QTimer(this);
+  restore_timer = new QTimer(this);
   restore_timer->setSingleShot(true);
   restore_timer->setTimerType(Qt::CoarseTimer);
   connect(restore_timer, &QTimer::timeout, this, &SchedulerMainView::RestoreTasks);
-  restore_timer->start(kRestoreDelayMs);
+  restore_timer->start(restore_delay_ms);
+
+  save_timer = new QTimer(this);
+  save_timer->setSingleShot(true);
+  connect(save_timer, &QTimer::timeout, this, [this] { Guarded("Saving the tasks", [this] { SaveIfChanged(); }); });
+  // A host that quits without destroying its views still gets the last changes.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Guarded("Saving the tasks", [this] { SaveIfChanged(); }); });
 }
 
-SchedulerMainView::~SchedulerMainView() { delete ui; }
+SchedulerMainView::~SchedulerMainView() {
+  // What the user did last is written while the tasks still run, so that they
+  // come back as they were; then the tasks, which stop as they go, are cut off
+  // from this half-destroyed view.
+  Guarded("Saving the tasks", [this] { SaveIfChanged(); });
+  for (ScheduledTask* task : tasks) disconnect(task, nullptr, this, nullptr);
+  delete ui;
+}
 
 void SchedulerMainView::AddTask(ScheduledTask* task) {
+  InsertTask(task, true);
+  MarkChanged();
+}
+
+void SchedulerMainView::InsertTask(ScheduledTask* task, bool show) {
   const int index = ui->tabs->count();
 
   auto* header = new TabHeader(nullptr);
@@ -112,7 +159,12 @@ void SchedulerMainView::AddTask(ScheduledTask* task) {
       header, &TabHeader::RenameRequest, task,
       [task](QString text) { Guarded("Renaming a task", [&] { task->Rename(text.toStdString()); }); },
       Qt::DirectConnection);
-  connect(task, &ScheduledTask::NextRunChanged, this, &SchedulerMainView::on_save_clicked, Qt::DirectConnection);
+  // Every change the record shows is saved: a start or stop, a new name, an
+  // edit in the form, and every run, which moves the next run.
+  connect(task, &ScheduledTask::TaskState, this, &SchedulerMainView::MarkChanged, Qt::DirectConnection);
+  connect(task, &ScheduledTask::Renamed, this, &SchedulerMainView::MarkChanged, Qt::DirectConnection);
+  connect(task, &ScheduledTask::Edited, this, &SchedulerMainView::MarkChanged, Qt::DirectConnection);
+  connect(task, &ScheduledTask::NextRunChanged, this, &SchedulerMainView::MarkChanged, Qt::DirectConnection);
   connect(
       header, &TabHeader::CloseRequest, task,
       [this, task, header] { Guarded("Closing a task", [&] { CloseTask(task, header); }); }, Qt::DirectConnection);
@@ -127,21 +179,37 @@ void SchedulerMainView::AddTask(ScheduledTask* task) {
         });
       },
       Qt::DirectConnection);
-  ui->tabs->setCurrentIndex(index);
 
   header->ToogleRunningIndicator(task->IsRunning());
-  ui->tabs->repaint();
-
+  if (show) {
+    ui->tabs->setCurrentIndex(index);
+    ui->tabs->repaint();
+  }
   tasks.push_back(task);
 }
 
 void SchedulerMainView::CloseTask(ScheduledTask* task, QWidget* header) {
   ui->tabs->removeTab(ui->tabs->indexOf(task));
   tasks.erase(std::remove(tasks.begin(), tasks.end(), task), tasks.end());
-  // Stops the task and joins its worker before the form goes.
+  // Stops the task and joins its worker before the form goes; the stop is no
+  // change of the list any more.
+  disconnect(task, nullptr, this, nullptr);
   delete task;
   // The header is the sender of the request being handled.
   header->deleteLater();
+  MarkChanged();
+}
+
+void SchedulerMainView::MarkChanged() {
+  if (!host) return;
+  changed = true;
+  // Not restarted by later changes: a steady stream of runs is still saved
+  // every save_delay_ms.
+  if (!save_timer->isActive()) save_timer->start(save_delay_ms);
+}
+
+void SchedulerMainView::SaveIfChanged() {
+  if (changed) on_save_clicked();
 }
 
 void SchedulerMainView::on_save_clicked() {
@@ -150,10 +218,13 @@ void SchedulerMainView::on_save_clicked() {
     save_pending = true;
     return;
   }
+  changed = false;
+  save_timer->stop();
   try {
     nlohmann::json list = nlohmann::json::array();
     for (ScheduledTask* task : tasks) list.push_back(task->ToJson());
     settings.Save(std::move(list));
+    ++saves_written;
   } catch (const std::exception& e) {
     PrintLine(std::string("[LumoraSchedulerPlugin] Cannot save tasks: ") + e.what());
   } catch (...) {
@@ -182,20 +253,30 @@ void SchedulerMainView::RestoreTasks() {
   // would reach for a host that is not there.
   if (!host) return;
   restored = true;
+  const std::size_t first_restored = tasks.size();
   try {
-    for (const nlohmann::json& item : RestoreItems(settings.Load())) {
-      try {
-        // Null only when the task widget itself could not be built.
-        if (ScheduledTask* task = ScheduledTask::FromJson(host, this, item)) AddTask(task);
-      } catch (const std::exception& e) {
-        PrintLine(std::string("[LumoraSchedulerPlugin] Cannot restore task: ") + e.what());
+    {
+      BulkInsertion bulk(ui->tabs);
+      for (nlohmann::json& item : RestoreItems(settings.Load())) {
+        try {
+          // Null only when the task widget itself could not be built.
+          if (ScheduledTask* task = ScheduledTask::FromJson(host, this, std::move(item))) InsertTask(task, false);
+        } catch (const std::exception& e) {
+          PrintLine(std::string("[LumoraSchedulerPlugin] Cannot restore task: ") + e.what());
+        }
       }
     }
+    if (tasks.size() > first_restored) {
+      ui->tabs->setCurrentIndex(ui->tabs->count() - 1);
+      ui->tabs->repaint();
+    }
 
+    // Judged by the next run each record held: a start replaces it with the
+    // next one to come, which is never missed.
     std::vector<MissedRuns::TaskRunState> states;
     states.reserve(tasks.size());
-    for (ScheduledTask* task : tasks) states.push_back({task->GetNextRun(), task->IsRunning()});
-    const MissedRuns::ScanResult scan = MissedRuns::Scan(states, TimeUtils::systemNowMicros());
+    for (ScheduledTask* task : tasks) states.push_back({task->GetRestoredNextRun(), task->IsRunning()});
+    const MissedRuns::ScanResult scan = MissedRuns::Scan(states, system_now_us());
 
     // One task's update changes no other task's next run or state, so the
     // snapshot taken above stays what each task would report here.
@@ -212,8 +293,10 @@ void SchedulerMainView::RestoreTasks() {
   } catch (...) {
     PrintLine("[LumoraSchedulerPlugin] Cannot restore tasks.");
   }
-  if (save_pending) {
+  // One save for the whole restore, and for what waited for it; none when
+  // there was nothing to restore and nothing changed.
+  if (save_pending || changed || tasks.size() > first_restored) {
     save_pending = false;
-    on_save_clicked();
+    Guarded("Saving the tasks", [this] { on_save_clicked(); });
   }
 }

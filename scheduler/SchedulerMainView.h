@@ -15,6 +15,7 @@
 #include "SchedulerSettings.h"
 
 class QMenu;
+class QTimer;
 class ResourceManager;
 class ScheduledTask;
 namespace Ui {
@@ -35,7 +36,8 @@ struct ScanResult {
   std::optional<std::size_t> chosen;  // the one to run: latest next run, leftmost on ties
 };
 
-// A task is missed when it runs and has a next run strictly before now.
+// A task is missed when it runs and has a next run strictly before now. The
+// restore passes the next run each record held, before a start replaced it.
 ScanResult Scan(const std::vector<TaskRunState>& tasks, std::int64_t now);
 
 }  // namespace MissedRuns
@@ -53,22 +55,43 @@ class SchedulerMainView : public QWidget {
   void AddTask(ScheduledTask* task);
 
  public slots:
-  // Writes every task's record, in tab order, to the settings file.
+  // Writes every task's record, in tab order, to the settings file, at once.
   void on_save_clicked();
   void AddTabSlot();
   // Shows the About panel in a modal dialog; returns when it is closed.
   void AboutSlot();
 
  private:
+  // The tests reach the seams below through it; nothing else does.
+  friend class SchedulerMainViewTestAccess;
+  using SystemClockRead = std::int64_t (*)();
+
   void RestoreTasks();
   void CloseTask(ScheduledTask* task, QWidget* header);
+  // Gives the task its tab, header and connections; `show` makes it the
+  // current tab and repaints, which a restore does once at its end instead.
+  void InsertTask(ScheduledTask* task, bool show);
+  // Something a record holds has changed: one save follows soon, however many
+  // changes come first.
+  void MarkChanged();
+  void SaveIfChanged();
+
+  // Replaceable so that the view's tests need not wait the real delays or
+  // depend on the real clock; set before a view exists, read on the UI thread.
+  static int restore_delay_ms;
+  static int save_delay_ms;
+  static SystemClockRead system_now_us;
 
   ResourceManager* const host;
   SchedulerSettings settings;
   Ui::SchedulerMainView* ui = nullptr;
+  QTimer* restore_timer = nullptr;
+  QTimer* save_timer = nullptr;  // runs while a change waits for its save
   std::vector<ScheduledTask*> tasks;  // not owned; entry n sits in tab n + 1
   // A save before the restore would replace the file the restore is about to
   // read with the few tasks added so far; it waits for the restore instead.
   bool restored = false;
   bool save_pending = false;
+  bool changed = false;  // a change has not been saved yet
+  std::uint64_t saves_written = 0;  // for the tests: how often the file was written
 };

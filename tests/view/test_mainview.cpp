@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +30,28 @@
 #include "SchedulerMainView.h"
 #include "ScopedHost.h"
 #include "StdoutCapture.h"
+#include "EventWaits.h"
 #include "TabHeader.h"
+#include "TimeUtils.h"
+
+// Reaches the view's test seams: the restore and save delays, the restore's
+// clock, and what the view did.
+class SchedulerMainViewTestAccess {
+ public:
+  struct Seams {
+    int restore_delay_ms;
+    int save_delay_ms;
+    SchedulerMainView::SystemClockRead clock;
+  };
+  static Seams Swap(Seams seams) {
+    std::swap(SchedulerMainView::restore_delay_ms, seams.restore_delay_ms);
+    std::swap(SchedulerMainView::save_delay_ms, seams.save_delay_ms);
+    std::swap(SchedulerMainView::system_now_us, seams.clock);
+    return seams;
+  }
+  static QTimer* RestoreTimer(SchedulerMainView& view) { return view.restore_timer; }
+  static std::uint64_t SavesWritten(const SchedulerMainView& view) { return view.saves_written; }
+};
 
 namespace {
 
@@ -41,10 +63,13 @@ constexpr int kRestoreDeadlineMs = 15000;
 const QString kRunningGlyph = QString(QChar(0xE0F0));
 const QString kStoppedGlyph = QString(QChar(0xE0F1));
 
-std::int64_t NowMicros() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
+using eventwaits::DrainEvents;
+
+std::int64_t NowMicros() { return TimeUtils::systemNowMicros(); }
+
+// The restore's clock in the tests that pin it; 0 means the real clock.
+std::int64_t g_restore_now = 0;
+std::int64_t RestoreNow() { return g_restore_now != 0 ? g_restore_now : NowMicros(); }
 
 QTabWidget* Tabs(SchedulerMainView& view) { return view.findChild<QTabWidget*>("tabs"); }
 
@@ -69,9 +94,9 @@ QAction* MenuAction(SchedulerMainView& view, const QString& text) {
   return nullptr;
 }
 
-QTimer* RestoreTimer(SchedulerMainView& view) {
-  return view.findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
-}
+QTimer* RestoreTimer(SchedulerMainView& view) { return SchedulerMainViewTestAccess::RestoreTimer(view); }
+
+std::uint64_t SavesWritten(const SchedulerMainView& view) { return SchedulerMainViewTestAccess::SavesWritten(view); }
 
 QStringList TaskNames(SchedulerMainView& view) {
   QStringList names;
@@ -87,6 +112,8 @@ class TestMainView : public QObject {
 
  private:
   std::unique_ptr<fake::ScopedHost> host;
+  // The seams as they were before the test case.
+  SchedulerMainViewTestAccess::Seams real_seams{};
 
   QString SettingsPath() const { return host->TempPath() + "/plugins/settings/SchedulerSettings.json"; }
 
@@ -102,6 +129,18 @@ class TestMainView : public QObject {
     return file.readAll();
   }
 
+  // The saved list; null while there is no file or it does not parse.
+  nlohmann::json Saved() const {
+    return nlohmann::json::parse(ReadSettings().toStdString(), nullptr, /*allow_exceptions=*/false);
+  }
+  QStringList SavedNames() const {
+    QStringList names;
+    const nlohmann::json saved = Saved();
+    if (!saved.is_array()) return {"<no list>"};
+    for (const auto& record : saved) names << QString::fromStdString(record.value("name", "<no name>"));
+    return names;
+  }
+
   // Waits for the view's start-up restore; a spy connected now sees the
   // timeout only after the view's own handler has run.
   static bool WaitForRestore(SchedulerMainView& view) {
@@ -112,11 +151,18 @@ class TestMainView : public QObject {
   }
 
  private slots:
+  void initTestCase() {
+    // No test waits for the real delays but the one that checks them.
+    real_seams = SchedulerMainViewTestAccess::Swap({0, 0, &RestoreNow});
+  }
+  void cleanupTestCase() { SchedulerMainViewTestAccess::Swap(real_seams); }
+
   void init() {
     QVERIFY(kStdoutFullyBuffered);
     host = std::make_unique<fake::ScopedHost>();
     QVERIFY(host->IsValid());
     host->SetProfiles({"Evening", "Night"});
+    g_restore_now = 0;
   }
 
   void cleanup() { host.reset(); }
@@ -158,7 +204,12 @@ class TestMainView : public QObject {
     QCOMPARE(actions[1]->text(), QString("About"));
   }
 
-  void restoreTimerIsCoarseSingleShot() {
+  void restoreComesTwoSecondsAfterTheViewIsMade() {
+    // The one test that waits for the real delay.
+    const auto test_seams = SchedulerMainViewTestAccess::Swap(real_seams);
+    QVERIFY(WriteSettings(R"([{"name": "restored"}])"));
+    QElapsedTimer elapsed;
+    elapsed.start();
     SchedulerMainView view(host.get());
     QTimer* timer = RestoreTimer(view);
     QVERIFY(timer);
@@ -166,6 +217,10 @@ class TestMainView : public QObject {
     QVERIFY(timer->isSingleShot());
     QCOMPARE(timer->interval(), 2000);
     QCOMPARE(timer->timerType(), Qt::CoarseTimer);
+    QTRY_COMPARE_WITH_TIMEOUT(TaskNames(view), QStringList({"restored"}), kRestoreDeadlineMs);
+    SchedulerMainViewTestAccess::Swap(test_seams);
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY2(elapsed.elapsed() >= 1900, QByteArray::number(elapsed.elapsed()));
   }
 
   void noSettingsFileLeavesPlaceholderAndPrintsNothing() {
@@ -301,30 +356,25 @@ class TestMainView : public QObject {
     QVERIFY(host->journal.empty());
   }
 
-  void closeRemovesTaskButKeepsItInFile() {
+  void closeRemovesTaskAndSavesTheRest() {
     QVERIFY(WriteSettings(R"([{"name": "first"}, {"name": "second"}, {"name": "third"}])"));
     SchedulerMainView view(host.get());
     QVERIFY(WaitForRestore(view));
     QCOMPARE(TaskNames(view), QStringList({"first", "second", "third"}));
-    const QByteArray before = ReadSettings();
 
     QPointer<ScheduledTask> closed = TaskAt(view, 2);
     QPointer<TabHeader> header = HeaderAt(view, 2);
-    header->findChild<QToolButton*>("close")->click();
+    QTest::mouseClick(header->findChild<QToolButton*>("close"), Qt::LeftButton);
 
     QVERIFY(closed.isNull());
     QCOMPARE(TaskNames(view), QStringList({"first", "third"}));
-    QCOMPARE(ReadSettings(), before);
+    QTRY_COMPARE(SavedNames(), QStringList({"first", "third"}));
     QTRY_VERIFY_WITH_TIMEOUT(header.isNull(), kRestoreDeadlineMs);
 
     // The headers still drive their own tasks after the tab moved left.
-    HeaderAt(view, 2)->findChild<QToolButton*>("close")->click();
+    QTest::mouseClick(HeaderAt(view, 2)->findChild<QToolButton*>("close"), Qt::LeftButton);
     QCOMPARE(TaskNames(view), QStringList({"first"}));
-
-    view.findChild<QPushButton*>("save")->click();
-    const auto saved = nlohmann::json::parse(ReadSettings().toStdString());
-    QCOMPARE(saved.size(), std::size_t{1});
-    QCOMPARE(saved[0]["name"].get<std::string>(), std::string("first"));
+    QTRY_COMPARE(SavedNames(), QStringList({"first"}));
   }
 
   void closeRunningTaskStopsIt() {
@@ -404,16 +454,119 @@ class TestMainView : public QObject {
     MenuAction(view, "New task")->trigger();
     TaskAt(view, 1)->Rename("kept");
     TaskAt(view, 2)->Rename("changed");
-    QCOMPARE(ReadSettings(), QByteArray("<missing>"));
+    QTRY_COMPARE(SavedNames(), QStringList({"kept", "changed"}));
 
     // The first next-run update of a task always publishes.
     TaskAt(view, 2)->RecalculateNextRun();
-    const auto saved = nlohmann::json::parse(ReadSettings().toStdString());
+    QTRY_VERIFY(Saved()[1]["next_run"].get<std::int64_t>() != 0);
+    const auto saved = Saved();
     QCOMPARE(saved.size(), std::size_t{2});
     QCOMPARE(saved[0]["name"].get<std::string>(), std::string("kept"));
-    QCOMPARE(saved[1]["name"].get<std::string>(), std::string("changed"));
     QCOMPARE(saved[1]["next_run"].get<std::int64_t>(), TaskAt(view, 2)->GetNextRun());
-    QVERIFY(saved[1]["next_run"].get<std::int64_t>() != 0);
+  }
+
+  void userChangesAreSavedWithoutSaveTasks_data() {
+    QTest::addColumn<QString>("change");
+    for (const char* change : {"stop", "start", "rename", "edit expression", "choose action", "choose sub-action",
+                               "close", "new task"})
+      QTest::newRow(change) << QString(change);
+  }
+
+  void userChangesAreSavedWithoutSaveTasks() {
+    QFETCH(QString, change);
+    QVERIFY(WriteSettings(R"([
+      {"name": "lamp", "action": 0, "sub_action": "Evening", "cron_line": "0 0 23 * * ?", "run": true},
+      {"name": "other", "action": 1, "cron_line": "0 30 8 * * ?", "run": false}])"));
+    SchedulerMainView view(host.get());
+    QVERIFY(WaitForRestore(view));
+    QTRY_COMPARE(SavedNames(), QStringList({"lamp", "other"}));
+    ScheduledTask* lamp = TaskAt(view, 1);
+    ScheduledTask* other = TaskAt(view, 2);
+    std::function<bool(const nlohmann::json&)> saved_as_left;
+
+    if (change == "stop") {
+      QTest::mouseClick(HeaderAt(view, 1)->findChild<QToolButton*>("start_stop"), Qt::LeftButton);
+      QVERIFY(!lamp->IsRunning());
+      saved_as_left = [](const nlohmann::json& list) { return list[0]["run"] == false; };
+    } else if (change == "start") {
+      QTest::mouseClick(HeaderAt(view, 2)->findChild<QToolButton*>("start_stop"), Qt::LeftButton);
+      QVERIFY(other->IsRunning());
+      saved_as_left = [](const nlohmann::json& list) { return list[1]["run"] == true; };
+    } else if (change == "rename") {
+      auto* editor = HeaderAt(view, 2)->findChild<QLineEdit*>("editor");
+      editor->selectAll();
+      QTest::keyClicks(editor, "Morning");
+      QTest::keyClick(editor, Qt::Key_Return);
+      saved_as_left = [](const nlohmann::json& list) { return list[1]["name"] == "Morning"; };
+    } else if (change == "edit expression") {
+      // Saved as typed, before editing finishes: the record holds the text.
+      auto* line = other->findChild<QLineEdit*>("cron_line");
+      line->selectAll();
+      QTest::keyClicks(line, "0 0 7 * * ?");
+      saved_as_left = [](const nlohmann::json& list) { return list[1]["cron_line"] == "0 0 7 * * ?"; };
+    } else if (change == "choose action") {
+      QTest::keyClick(lamp->findChild<QComboBox*>("action"), Qt::Key_Down);
+      QCOMPARE(lamp->findChild<QComboBox*>("action")->currentText(), QString("Lights Off"));
+      saved_as_left = [](const nlohmann::json& list) {
+        return list[0]["action"] == 1 && !list[0].contains("sub_action");
+      };
+    } else if (change == "choose sub-action") {
+      QTest::keyClick(lamp->findChild<QComboBox*>("sub_action"), Qt::Key_Down);
+      QCOMPARE(lamp->findChild<QComboBox*>("sub_action")->currentText(), QString("Night"));
+      saved_as_left = [](const nlohmann::json& list) { return list[0]["sub_action"] == "Night"; };
+    } else if (change == "close") {
+      QTest::mouseClick(HeaderAt(view, 1)->findChild<QToolButton*>("close"), Qt::LeftButton);
+      saved_as_left = [](const nlohmann::json& list) { return list.size() == 1 && list[0]["name"] == "other"; };
+    } else if (change == "new task") {
+      MenuAction(view, "New task")->trigger();
+      saved_as_left = [](const nlohmann::json& list) { return list.size() == 3 && list[2]["name"] == "Untitled"; };
+    }
+    QTRY_VERIFY2(Saved().is_array() && saved_as_left(Saved()), ReadSettings().constData());
+  }
+
+  void burstOfChangesInOneTurnIsOneSave() {
+    SchedulerMainView view(host.get());
+    QVERIFY(WaitForRestore(view));
+    MenuAction(view, "New task")->trigger();
+    QTRY_COMPARE(SavesWritten(view), std::uint64_t{1});
+
+    auto* line = TaskAt(view, 1)->findChild<QLineEdit*>("cron_line");
+    line->selectAll();
+    const QString typed = QString("0 0 12 * * ?").repeated(9).left(100);
+    QTest::keyClicks(line, typed);  // 100 edits, no event loop in between
+    TaskAt(view, 1)->Rename("renamed");
+    QCOMPARE(SavesWritten(view), std::uint64_t{1});
+    QVERIFY(DrainEvents());
+    QCOMPARE(SavesWritten(view), std::uint64_t{2});
+    QCOMPARE(Saved()[0]["cron_line"].get<std::string>(), typed.toStdString());
+    QCOMPARE(Saved()[0]["name"].get<std::string>(), std::string("renamed"));
+  }
+
+  void changesWaitingForTheirSaveAreWrittenWhenTheViewGoes() {
+    // A save window longer than the test: only the view's end can write.
+    auto seams = SchedulerMainViewTestAccess::Swap({0, 60'000, &RestoreNow});
+    {
+      SchedulerMainView view(host.get());
+      QVERIFY(WaitForRestore(view));
+      MenuAction(view, "New task")->trigger();
+      auto* line = TaskAt(view, 1)->findChild<QLineEdit*>("cron_line");
+      line->selectAll();
+      for (QChar c : QString("0 0 23 * * ?")) {
+        QTest::keyClicks(line, QString(c));
+        QCoreApplication::processEvents();
+      }
+      QTest::mouseClick(HeaderAt(view, 1)->findChild<QToolButton*>("start_stop"), Qt::LeftButton);
+      QVERIFY(TaskAt(view, 1)->IsRunning());
+      QCoreApplication::processEvents();
+      QCOMPARE(SavesWritten(view), std::uint64_t{0});
+      QCOMPARE(ReadSettings(), QByteArray("<missing>"));
+    }
+    SchedulerMainViewTestAccess::Swap(seams);
+    // Written while the task still ran: it comes back running.
+    const nlohmann::json saved = Saved();
+    QVERIFY2(saved.is_array() && saved.size() == 1, ReadSettings().constData());
+    QCOMPARE(saved[0]["cron_line"].get<std::string>(), std::string("0 0 23 * * ?"));
+    QCOMPARE(saved[0]["run"].get<bool>(), true);
   }
 
   void saveBeforeRestoreWaitsForIt() {
@@ -453,15 +606,22 @@ class TestMainView : public QObject {
     ScheduledTask* task = TaskAt(view, 1);
     QLineEdit* editor = HeaderAt(view, 1)->findChild<QLineEdit*>("editor");
 
-    editor->setText(name);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    // Key events carry Latin-1 only; the rest is inserted as an input method would.
+    bool latin1 = true;
+    for (QChar c : name) latin1 = latin1 && c.unicode() < 0x80;
+    if (latin1)
+      QTest::keyClicks(editor, name);
+    else
+      editor->insert(name);
     QTest::keyClick(editor, Qt::Key_Return);
     QCOMPARE(QString::fromStdString(task->GetName()), name);
     QCOMPARE(task->GetName(), name.toStdString());
+    QTRY_COMPARE(SavedNames(), QStringList({name}));
 
     task->Rename((name + "!").toStdString());
     QCOMPARE(editor->text(), name + "!");
-    // Renaming does not save.
-    QCOMPARE(ReadSettings(), QByteArray("<missing>"));
   }
 
   void startStopRequestTogglesTask() {
@@ -536,102 +696,108 @@ class TestMainView : public QObject {
     QCOMPARE(negative.missed, std::vector<std::size_t>{1});
   }
 
-  void restoreRunsLatestMissedTaskOnce_data() {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("plain name") << QString("late");
-    QTest::newRow("non-ascii name") << QString::fromUtf8("späť");
-    QTest::newRow("empty name") << QString();
+  void restoreCatchesUpTheLatestMissedRun_data() {
+    // Each task: name, saved next run in seconds from the restore (absent
+    // when 0), marked to run. Every task runs on 29 February only, so no
+    // regular run comes during the test.
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("saved");
+    QTest::addColumn<QList<bool>>("run");
+    QTest::addColumn<QString>("chosen");  // empty: nothing is caught up
+
+    QTest::newRow("past: caught up") << QStringList{"late"} << QList<int>{-3600} << QList<bool>{true} << "late";
+    QTest::newRow("future: not") << QStringList{"ahead"} << QList<int>{3600} << QList<bool>{true} << "";
+    QTest::newRow("none saved: not") << QStringList{"new"} << QList<int>{0} << QList<bool>{true} << "";
+    QTest::newRow("stopped: not") << QStringList{"off"} << QList<int>{-3600} << QList<bool>{false} << "";
+    QTest::newRow("several: the latest") << QStringList{"a", "b", "c"} << QList<int>{-7200, -60, -3600}
+                                         << QList<bool>{true, true, true} << "b";
+    QTest::newRow("ties: the leftmost") << QStringList{"a", "b"} << QList<int>{-60, -60} << QList<bool>{true, true}
+                                        << "a";
+    QTest::newRow("stopped later one does not count")
+        << QStringList{"a", "b"} << QList<int>{-3600, -60} << QList<bool>{true, false} << "a";
+    QTest::newRow("a second ago") << QStringList{"just"} << QList<int>{-1} << QList<bool>{true} << "just";
+    QTest::newRow("non-ascii name") << QStringList{QString::fromUtf8("späť")} << QList<int>{-60}
+                                    << QList<bool>{true} << QString::fromUtf8("späť");
+    QTest::newRow("empty name") << QStringList{""} << QList<int>{-60} << QList<bool>{true} << "";
   }
 
-  void restoreRunsLatestMissedTaskOnce() {
-    QFETCH(QString, name);
+  void restoreCatchesUpTheLatestMissedRun() {
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, saved);
+    QFETCH(QList<bool>, run);
+    QFETCH(QString, chosen);
+    const bool empty_name_chosen = names == QStringList{""};
     host->AddController("dev");
-    // Every-second tasks marked to run are due in the very second they start,
-    // so both running ones are missed; the later start is the later next run.
+    g_restore_now = NowMicros();
     nlohmann::json file = nlohmann::json::array();
-    file.push_back({{"name", "stopped long ago"}, {"action", 1}, {"next_run", 1000000}, {"run", false}});
-    file.push_back({{"name", "early"}, {"action", 0}, {"cron_line", "* * * * * ?"}, {"run", true}});
-    file.push_back({{"name", "never published"}, {"action", 1}, {"next_run", 0}, {"run", false}});
-    file.push_back({{"name", name.toStdString()}, {"action", 1}, {"cron_line", "* * * * * ?"}, {"run", true}});
+    for (int i = 0; i < names.size(); ++i) {
+      nlohmann::json record = {
+          {"name", names[i].toStdString()}, {"action", 1}, {"cron_line", "0 0 0 29 2 ?"}, {"run", run[i]}};
+      if (saved[i] != 0) record["next_run"] = g_restore_now + std::int64_t{saved[i]} * 1'000'000;
+      file.push_back(record);
+    }
     QVERIFY(WriteSettings(QByteArray::fromStdString(file.dump())));
 
     SchedulerMainView view(host.get());
     StdoutCapture capture;
-    // Connected after the view's own handler: sees the restore's effects
-    // before any queued run of the workers can arrive.
-    fake::Journal journal_at_restore;
-    QByteArray printed_at_restore;
-    QList<bool> running_at_restore;
-    connect(RestoreTimer(view), &QTimer::timeout, this, [&] {
-      journal_at_restore = host->journal;
-      printed_at_restore = QByteArray::fromStdString(capture.Written());
-      for (int tab = 1; tab < Tabs(view)->count(); ++tab) running_at_restore << TaskAt(view, tab)->IsRunning();
-    });
     QVERIFY(WaitForRestore(view));
-    capture.FinishFlushed();
+    const QByteArray printed = QByteArray::fromStdString(capture.FinishFlushed());
 
-    QCOMPARE(running_at_restore, QList<bool>({false, true, false, true}));
-    const QByteArray line = "[LumoraSchedulerPlugin] Running Missed Task " + name.toUtf8() + "\n";
-    QVERIFY2(printed_at_restore.contains(line), printed_at_restore.constData());
-    QCOMPARE(printed_at_restore.count("Running Missed Task"), 1);
-    // Only the chosen task's action ran, once: lights off on the one device.
-    QCOMPARE(journal_at_restore, fake::Journal({"dev:FillAll(0)", "dev:PushLEDs"}));
+    const bool caught_up = !chosen.isEmpty() || empty_name_chosen;
+    if (caught_up) {
+      const QByteArray line = "[LumoraSchedulerPlugin] Running Missed Task " + chosen.toUtf8() + "\n";
+      QVERIFY2(printed.contains(line), printed.constData());
+      QCOMPARE(printed.count("Running Missed Task"), 1);
+      QCOMPARE(host->journal, fake::Journal({"dev:FillAll(0)", "dev:PushLEDs"}));
+    } else {
+      QVERIFY2(!printed.contains("Running Missed Task"), printed.constData());
+      QVERIFY(host->journal.empty());
+    }
+    // Every running task has its fresh next run, saved once, at the end.
+    for (int tab = 1; tab < Tabs(view)->count(); ++tab) {
+      ScheduledTask* task = TaskAt(view, tab);
+      QCOMPARE(task->IsRunning(), run[tab - 1]);
+      if (task->IsRunning()) QVERIFY(task->GetNextRun() > g_restore_now + 3600'000'000);
+    }
+    QVERIFY(DrainEvents());
+    QCOMPARE(SavesWritten(view), std::uint64_t{1});
+    const nlohmann::json written = Saved();
+    QCOMPARE(written.size(), std::size_t(names.size()));
+    for (int tab = 1; tab < Tabs(view)->count(); ++tab)
+      QCOMPARE(written[tab - 1]["next_run"].get<std::int64_t>(), TaskAt(view, tab)->GetNextRun());
   }
 
-  void restoreRecalculatesEveryMissedTask() {
-    // A host that answers one profile-store call slowly, so that the first
-    // restored task's run is more than a second old when the scan reads it.
-    class SlowHost : public fake::FakeResourceManager {
-     public:
-      using fake::FakeResourceManager::FakeResourceManager;
-      ::ProfileStore* ProfileStore() override {
-        if (++calls == stall_at) {
-          const std::int64_t until = NowMicros() + 1500000;
-          while (NowMicros() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-          stalled = true;
-        }
-        return fake::FakeResourceManager::ProfileStore();
-      }
-      int calls = 0;
-      int stall_at = -1;
-      bool stalled = false;
-    };
-    SlowHost slow(host->TempPath().toStdString());
-    slow.AddController("dev");
+  void restoreOnADueSecondRunsItOnce() {
+    // A missed every-second task is caught up in the second of the restore, in
+    // which it is also due: that second still gets one run, and the seconds
+    // after it one each. Real seconds are what this checks.
+    struct Stamp : DeviceController {
+      void FillAll(RGBColor) override { at.push_back(NowMicros()); }
+      void PushLEDs() override {}
+      std::vector<std::int64_t> at;
+    } stamp;
+    host->ListControllers().push_back(&stamp);
+    const nlohmann::json file = nlohmann::json::array(
+        {{{"name", "every"}, {"action", 1}, {"cron_line", "* * * * * ?"}, {"run", true},
+          {"next_run", NowMicros() - 5'000'000}}});
+    QVERIFY(WriteSettings(QByteArray::fromStdString(file.dump())));
 
-    const nlohmann::json first = {{"name", "first"}, {"action", 1}, {"cron_line", "* * * * * ?"}, {"run", true}};
-    const nlohmann::json second = {{"name", "second"}, {"action", 1}, {"cron_line", "* * * * * ?"}, {"run", true}};
-    // How many store calls building one such task makes: the next call is the
-    // first one made for the second task, after the first one has started.
-    delete ScheduledTask::FromJson(&slow, nullptr, first);
-    const int per_task = slow.calls;
-    QVERIFY(per_task > 0);
-    slow.calls = 0;
-    slow.stall_at = per_task + 1;
-    QVERIFY(WriteSettings(QByteArray::fromStdString(nlohmann::json::array({first, second}).dump())));
-
-    SchedulerMainView view(&slow);
+    SchedulerMainView view(host.get());
     StdoutCapture capture;
-    std::int64_t now_at_restore = 0;
-    std::int64_t first_next_run = 0;
-    fake::Journal journal_at_restore;
-    QByteArray printed_at_restore;
-    connect(RestoreTimer(view), &QTimer::timeout, this, [&] {
-      now_at_restore = NowMicros();
-      first_next_run = TaskAt(view, 1)->GetNextRun();
-      journal_at_restore = slow.journal;
-      printed_at_restore = QByteArray::fromStdString(capture.Written());
-    });
     QVERIFY(WaitForRestore(view));
-    capture.FinishFlushed();
+    const std::int64_t restored_at = NowMicros();
+    QTest::qWait(2500);
+    TaskAt(view, 1)->Stop();
+    QVERIFY(DrainEvents());
+    const std::string printed = capture.FinishFlushed();
+    host->ListControllers().clear();
 
-    QVERIFY(slow.stalled);
-    // Not chosen, yet recalculated: its next run was moved up to the scan.
-    QVERIFY2(now_at_restore - first_next_run < 1000000, QByteArray::number(static_cast<qlonglong>(now_at_restore - first_next_run)));
-    QVERIFY2(printed_at_restore.contains("[LumoraSchedulerPlugin] Running Missed Task second\n"),
-             printed_at_restore.constData());
-    QCOMPARE(printed_at_restore.count("Running Missed Task"), 1);
-    QCOMPARE(journal_at_restore, fake::Journal({"dev:FillAll(0)", "dev:PushLEDs"}));
+    QVERIFY2(printed.find("Running Missed Task every") != std::string::npos, printed.c_str());
+    QVERIFY(stamp.at.size() >= 3);
+    // The catch-up came first, inside the restore.
+    QVERIFY(stamp.at.front() <= restored_at);
+    for (std::size_t i = 1; i < stamp.at.size(); ++i)
+      QCOMPARE(stamp.at[i] / 1'000'000, stamp.at[i - 1] / 1'000'000 + 1);
   }
 
   void noHostLoadsAndSavesNothing() {

@@ -53,11 +53,21 @@ bool MovesAtLeastASecond(std::int64_t candidate, std::int64_t published) {
   return diff >= kPublishThresholdUs || diff <= -kPublishThresholdUs;
 }
 
-std::vector<QMainWindow*> MainWindows() {
+std::vector<QMainWindow*> AllMainWindows() {
   std::vector<QMainWindow*> windows;
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (auto* window = qobject_cast<QMainWindow*>(widget)) windows.push_back(window);
   return windows;
+}
+
+// The list a MainWindowsHeld keeps; user-interface thread only.
+const std::vector<QMainWindow*>* g_held_main_windows = nullptr;
+
+// The application's main windows, where the effects plugin publishes its
+// actions. Qt finds top-level widgets by walking every widget there is.
+std::vector<QMainWindow*> MainWindows() {
+  if (g_held_main_windows) return *g_held_main_windows;
+  return AllMainWindows();
 }
 
 // The action list's index for a record's "action": numbers outside 0 to 2,
@@ -96,6 +106,12 @@ std::int64_t NextRunValue(const json& value) {
 }
 
 }  // namespace
+
+ScheduledTask::MainWindowsHeld::MainWindowsHeld() : previous_(g_held_main_windows), windows_(AllMainWindows()) {
+  g_held_main_windows = &windows_;
+}
+
+ScheduledTask::MainWindowsHeld::~MainWindowsHeld() { g_held_main_windows = previous_; }
 
 ScheduledTask::WorkerFactory ScheduledTask::make_worker = &SpawnWorker;
 ScheduledTask::SystemClockRead ScheduledTask::system_now_us = &TimeUtils::systemNowMicros;

@@ -14,9 +14,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cronkit/cron.h"
 
+class QMainWindow;
 class ResourceManager;
 namespace Ui {
 class ScheduledTask;
@@ -52,6 +54,23 @@ class ScheduledTask : public QWidget {
 
   // Runs only on the worker thread.
   void ThreadFunction();
+
+  // While one lives, tasks look for the effects plugin's actions in the main
+  // windows there were when it was made, instead of walking every widget of
+  // the application for each list they fill: a restore of n tasks would walk
+  // n times n widgets. For code that makes no main window meanwhile; user-
+  // interface thread only.
+  class MainWindowsHeld {
+   public:
+    MainWindowsHeld();
+    ~MainWindowsHeld();
+    MainWindowsHeld(const MainWindowsHeld&) = delete;
+    MainWindowsHeld& operator=(const MainWindowsHeld&) = delete;
+
+   private:
+    const std::vector<QMainWindow*>* previous_;
+    std::vector<QMainWindow*> windows_;
+  };
 
  signals:
   void Renamed(std::string name);

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "BulkTabs.h"
 #include "PluginInfo.h"
 #include "PluginLog.h"
 #include "ScheduledTask.h"
@@ -41,27 +42,6 @@ std::vector<nlohmann::json> RestoreItems(nlohmann::json doc) {
   items.push_back(std::move(doc));
   return items;
 }
-
-// Holds the tab widget's relayout and repaint while many tabs are added: a tab
-// bar lays out every tab for each one inserted while it is shown, so a
-// restore of n tasks would cost n^2.
-class BulkInsertion {
- public:
-  explicit BulkInsertion(QTabWidget* tabs) : tabs_(tabs), bar_visible_(!tabs->tabBar()->isHidden()) {
-    tabs_->setUpdatesEnabled(false);
-    if (bar_visible_) tabs_->tabBar()->hide();
-  }
-  ~BulkInsertion() {
-    if (bar_visible_) tabs_->tabBar()->show();
-    tabs_->setUpdatesEnabled(true);
-  }
-  BulkInsertion(const BulkInsertion&) = delete;
-  BulkInsertion& operator=(const BulkInsertion&) = delete;
-
- private:
-  QTabWidget* tabs_;
-  bool bar_visible_;
-};
 
 }  // namespace
 
@@ -138,19 +118,24 @@ SchedulerMainView::~SchedulerMainView() {
 }
 
 void SchedulerMainView::AddTask(ScheduledTask* task) {
-  InsertTask(task, true);
+  const int index = ui->tabs->count();
+  TabHeader* header = NewHeader(task);
+  ui->tabs->insertTab(index, task, QString());
+  ui->tabs->tabBar()->setTabButton(index, QTabBar::RightSide, header);
+  Wire(task, header);
+  ui->tabs->setCurrentIndex(index);
+  ui->tabs->repaint();
   MarkChanged();
 }
 
-void SchedulerMainView::InsertTask(ScheduledTask* task, bool show) {
-  const int index = ui->tabs->count();
-
+TabHeader* SchedulerMainView::NewHeader(ScheduledTask* task) {
   auto* header = new TabHeader(nullptr);
   header->Rename(QString::fromStdString(task->GetName()));
+  header->ToogleRunningIndicator(task->IsRunning());
+  return header;
+}
 
-  ui->tabs->insertTab(index, task, QString());
-  ui->tabs->tabBar()->setTabButton(index, QTabBar::RightSide, header);
-
+void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header) {
   connect(task, &ScheduledTask::TaskState, header, &TabHeader::ToogleRunningIndicator, Qt::DirectConnection);
   connect(
       task, &ScheduledTask::Renamed, header,
@@ -180,11 +165,6 @@ void SchedulerMainView::InsertTask(ScheduledTask* task, bool show) {
       },
       Qt::DirectConnection);
 
-  header->ToogleRunningIndicator(task->IsRunning());
-  if (show) {
-    ui->tabs->setCurrentIndex(index);
-    ui->tabs->repaint();
-  }
   tasks.push_back(task);
 }
 
@@ -256,11 +236,16 @@ void SchedulerMainView::RestoreTasks() {
   const std::size_t first_restored = tasks.size();
   try {
     {
-      BulkInsertion bulk(ui->tabs);
+      BulkTabs bulk(ui->tabs);
+      const ScheduledTask::MainWindowsHeld main_windows;
       for (nlohmann::json& item : RestoreItems(settings.Load())) {
         try {
           // Null only when the task widget itself could not be built.
-          if (ScheduledTask* task = ScheduledTask::FromJson(host, this, std::move(item))) InsertTask(task, false);
+          if (ScheduledTask* task = ScheduledTask::FromJson(host, bulk.Pages(), std::move(item))) {
+            TabHeader* header = NewHeader(task);
+            bulk.Add(task, header);
+            Wire(task, header);
+          }
         } catch (const std::exception& e) {
           PrintLine(std::string("[LumoraSchedulerPlugin] Cannot restore task: ") + e.what());
         }

@@ -18,6 +18,7 @@ class QMenu;
 class QTimer;
 class ResourceManager;
 class ScheduledTask;
+class TabHeader;
 namespace Ui {
 class SchedulerMainView;
 }
@@ -62,15 +63,16 @@ class SchedulerMainView : public QWidget {
   void AboutSlot();
 
  private:
-  // The tests reach the seams below through it; nothing else does.
+  // The tests and benchmarks reach the seams below through it; nothing else does.
   friend class SchedulerMainViewTestAccess;
   using SystemClockRead = std::int64_t (*)();
 
   void RestoreTasks();
   void CloseTask(ScheduledTask* task, QWidget* header);
-  // Gives the task its tab, header and connections; `show` makes it the
-  // current tab and repaints, which a restore does once at its end instead.
-  void InsertTask(ScheduledTask* task, bool show);
+  // A header showing the task's name and state, and the connections of the
+  // two, which AddTask and the restore share.
+  TabHeader* NewHeader(ScheduledTask* task);
+  void Wire(ScheduledTask* task, TabHeader* header);
   // Something a record holds has changed: one save follows soon, however many
   // changes come first.
   void MarkChanged();

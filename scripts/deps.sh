@@ -5,7 +5,7 @@ set -euo pipefail
 
 LUMORA_PACKAGES=(
   cmake g++ make git pkg-config
-  qtbase5-dev qtbase5-dev-tools
+  qtbase5-dev qtbase5-dev-tools qtbase5-private-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-fonttools

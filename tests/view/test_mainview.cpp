@@ -33,25 +33,7 @@
 #include "EventWaits.h"
 #include "TabHeader.h"
 #include "TimeUtils.h"
-
-// Reaches the view's test seams: the restore and save delays, the restore's
-// clock, and what the view did.
-class SchedulerMainViewTestAccess {
- public:
-  struct Seams {
-    int restore_delay_ms;
-    int save_delay_ms;
-    SchedulerMainView::SystemClockRead clock;
-  };
-  static Seams Swap(Seams seams) {
-    std::swap(SchedulerMainView::restore_delay_ms, seams.restore_delay_ms);
-    std::swap(SchedulerMainView::save_delay_ms, seams.save_delay_ms);
-    std::swap(SchedulerMainView::system_now_us, seams.clock);
-    return seams;
-  }
-  static QTimer* RestoreTimer(SchedulerMainView& view) { return view.restore_timer; }
-  static std::uint64_t SavesWritten(const SchedulerMainView& view) { return view.saves_written; }
-};
+#include "ViewTestAccess.h"
 
 namespace {
 

@@ -1,0 +1,135 @@
+// How close to their second the runs of every-second tasks land: N started
+// tasks with "* * * * * ?" for a while on the offscreen platform, each on a
+// host of its own whose one device notes when "Lights Off" reaches it (on the
+// user-interface thread, where a run acts). Reports the lateness of the runs
+// after each task's first (time past the start of their second), the seconds
+// a task skipped or ran twice in, and the process CPU time per second.
+//
+//   run_timing [seconds] [task counts...]     default: 60 s, for 1 and 100 tasks
+//
+// A plain report, not a test: the figures depend on the machine.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "ResourceManager.h"
+#include "ScheduledTask.h"
+#include "TimeUtils.h"
+
+namespace {
+
+constexpr double kP99TargetMs = 20.0;
+constexpr double kMaxTargetMs = 100.0;
+
+// A host of one device that only notes the times of the runs.
+class StampingHost : public ResourceManager, public DeviceController, public ProfileStore {
+ public:
+  std::vector<DeviceController*>& ListControllers() override { return controllers_; }
+  ::ProfileStore* ProfileStore() override { return this; }
+  std::string ConfigDirectory() override { return {}; }
+  void FillAll(RGBColor) override { runs.push_back(TimeUtils::systemNowMicros()); }
+  void PushLEDs() override {}
+  bool ActivateProfile(std::string) override { return true; }
+
+  std::vector<std::int64_t> runs;  // µs since the epoch, UTC
+
+ private:
+  std::vector<DeviceController*> controllers_{this};
+};
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(index, values.size() - 1)];
+}
+
+// Returns false when a target is missed.
+bool Measure(QApplication& app, int task_count, int seconds) {
+  std::vector<std::unique_ptr<StampingHost>> hosts;
+  std::vector<std::unique_ptr<ScheduledTask>> tasks;
+  for (int i = 0; i < task_count; ++i) {
+    hosts.push_back(std::make_unique<StampingHost>());
+    auto task = std::make_unique<ScheduledTask>(hosts.back().get());
+    task->findChild<QComboBox*>("action")->setCurrentIndex(1);  // Lights Off
+    task->findChild<QLineEdit*>("cron_line")->setText("* * * * * ?");
+    tasks.push_back(std::move(task));
+  }
+  const double cpu_start = CpuSeconds();
+  const auto wall_start = std::chrono::steady_clock::now();
+  for (auto& task : tasks) task->Start();
+  for (auto& task : tasks) {
+    if (!task->IsRunning()) {
+      std::fprintf(stderr, "run_timing: a task did not start\n");
+      return false;
+    }
+  }
+  QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
+  app.exec();
+  const double cpu = CpuSeconds() - cpu_start;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+  tasks.clear();
+
+  std::vector<double> lateness_ms;
+  long skipped = 0;
+  long doubled = 0;
+  long runs = 0;
+  for (const auto& host : hosts) {
+    const std::vector<std::int64_t>& at = host->runs;
+    runs += static_cast<long>(at.size());
+    for (std::size_t i = 1; i < at.size(); ++i) {
+      const std::int64_t second = at[i] / 1'000'000;
+      const std::int64_t previous = at[i - 1] / 1'000'000;
+      if (second == previous) ++doubled;
+      if (second > previous + 1) skipped += static_cast<long>(second - previous - 1);
+      lateness_ms.push_back(static_cast<double>(at[i] % 1'000'000) / 1000.0);
+    }
+  }
+  const double p50 = Percentile(lateness_ms, 0.50);
+  const double p99 = Percentile(lateness_ms, 0.99);
+  const double max = lateness_ms.empty() ? 0.0 : *std::max_element(lateness_ms.begin(), lateness_ms.end());
+  std::printf("run_timing: %d task(s), %d s: %ld runs; lateness after the first run p50 %.2f ms, p99 %.2f ms, "
+              "max %.2f ms; %ld second(s) skipped, %ld run twice; CPU %.3f %% of a core\n",
+              task_count, seconds, runs, p50, p99, max, skipped, doubled, 100.0 * cpu / wall);
+  std::fflush(stdout);
+  return p99 <= kP99TargetMs && max <= kMaxTargetMs && skipped == 0 && doubled == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  int seconds = 60;
+  std::vector<int> counts{1, 100};
+  if (argc > 1) seconds = std::atoi(argv[1]);
+  if (argc > 2) {
+    counts.clear();
+    for (int i = 2; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  }
+  if (seconds < 2) {
+    std::fprintf(stderr, "usage: run_timing [seconds >= 2] [task counts...]\n");
+    return 2;
+  }
+  bool met = true;
+  for (int count : counts) met = Measure(app, count, seconds) && met;
+  std::printf("run_timing: targets (p99 <= %.0f ms, max <= %.0f ms, nothing skipped or doubled) %s\n",
+              kP99TargetMs, kMaxTargetMs, met ? "met" : "missed");
+  return met ? 0 : 1;
+}

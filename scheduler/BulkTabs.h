@@ -1,0 +1,38 @@
+// Adds many pages, each with a widget as its tab's right-side button, to a tab
+// widget in time linear in their number. Qt lays out every tab of a tab bar for
+// each tab inserted and each button set, so n tabs one by one cost n^2 tab
+// layouts: 10,000 restored tasks took minutes. The pages and buttons go to the
+// tab widget and its tab bar (Qt parent-child) as QTabWidget::insertTab and
+// QTabBar::setTabButton would give them. User-interface thread only.
+#pragma once
+
+class QTabWidget;
+class QWidget;
+
+class BulkTabs {
+ public:
+  // Holds the tab widget's layout and painting until the object goes.
+  explicit BulkTabs(QTabWidget* tabs);
+  ~BulkTabs();
+  BulkTabs(const BulkTabs&) = delete;
+  BulkTabs& operator=(const BulkTabs&) = delete;
+
+  // The widget that holds the pages: a page made as its child from the start
+  // is not moved there by Add, which would restyle every widget on it.
+  QWidget* Pages() const;
+  // Appends a page with an empty tab title and `button` as its right-side
+  // button; returns the tab's index.
+  int Add(QWidget* page, QWidget* button);
+
+  // False when this Qt is not the one the fast way was built for; Add then
+  // takes Qt's own, slower way, with the same result.
+  static bool Fast();
+
+ private:
+  QTabWidget* tabs_;
+  bool bar_was_hidden_;
+  bool hid_tabs_ = false;
+  bool closable_;
+  int last_ = -1;
+  QWidget* last_button_ = nullptr;
+};

@@ -1,0 +1,28 @@
+// Reaches the main view's seams for its tests and benchmarks: the restore and
+// save delays, the restore's clock, and what the view did. Set the seams
+// before a view is made; user-interface thread only.
+#pragma once
+
+#include <QTimer>
+#include <cstdint>
+#include <utility>
+
+#include "SchedulerMainView.h"
+
+class SchedulerMainViewTestAccess {
+ public:
+  struct Seams {
+    int restore_delay_ms;
+    int save_delay_ms;
+    SchedulerMainView::SystemClockRead clock;
+  };
+  // Installs `seams`; returns the ones that were in place.
+  static Seams Swap(Seams seams) {
+    std::swap(SchedulerMainView::restore_delay_ms, seams.restore_delay_ms);
+    std::swap(SchedulerMainView::save_delay_ms, seams.save_delay_ms);
+    std::swap(SchedulerMainView::system_now_us, seams.clock);
+    return seams;
+  }
+  static QTimer* RestoreTimer(SchedulerMainView& view) { return view.restore_timer; }
+  static std::uint64_t SavesWritten(const SchedulerMainView& view) { return view.saves_written; }
+};

@@ -1,0 +1,123 @@
+// Tabs added in bulk end up as Qt's own insertTab and setTabButton leave them:
+// the same buttons in the same places, the close buttons setting kept, the
+// widgets that were there before untouched.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+#include "BulkTabs.h"
+
+namespace {
+
+// A tab widget as the main view makes it: closable tabs and a first tab whose
+// button stands in for its close button.
+std::unique_ptr<QTabWidget> NewTabs(bool shown) {
+  auto tabs = std::make_unique<QTabWidget>();
+  tabs->setTabsClosable(true);
+  tabs->addTab(new QLabel("first"), QString());
+  tabs->tabBar()->setTabButton(0, QTabBar::RightSide, new QPushButton("Schedule"));
+  tabs->resize(800, 300);
+  if (shown) {
+    tabs->show();
+    if (!QTest::qWaitForWindowExposed(tabs.get())) return nullptr;
+  }
+  return tabs;
+}
+
+QWidget* NewButton(int i) {
+  auto* button = new QLineEdit(QString("task %1").arg(i));
+  button->setFixedWidth(120);
+  return button;
+}
+
+}  // namespace
+
+class TestBulkTabs : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void sameResultAsOneByOne_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("focus_inside");
+    QTest::addColumn<int>("count");
+    QTest::newRow("hidden widget") << false << false << 5;
+    QTest::newRow("shown widget") << true << false << 40;
+    QTest::newRow("shown, an edit under way") << true << true << 40;
+    QTest::newRow("nothing added") << true << false << 0;
+  }
+
+  void sameResultAsOneByOne() {
+    QFETCH(bool, shown);
+    QFETCH(bool, focus_inside);
+    QFETCH(int, count);
+    auto bulk_tabs = NewTabs(shown);
+    auto single_tabs = NewTabs(shown);
+    QVERIFY(bulk_tabs && single_tabs);
+    QPointer<QWidget> first_button = bulk_tabs->tabBar()->tabButton(0, QTabBar::RightSide);
+    QPointer<QLineEdit> editing;
+    if (focus_inside) {
+      editing = new QLineEdit;
+      bulk_tabs->addTab(editing, QString());
+      bulk_tabs->setCurrentIndex(1);
+      single_tabs->addTab(new QLineEdit, QString());
+      bulk_tabs->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(bulk_tabs.get()));
+      editing->setFocus();
+      QTRY_VERIFY(editing->hasFocus());
+    }
+    std::unique_ptr<QSignalSpy> finished;
+    if (editing) finished = std::make_unique<QSignalSpy>(editing.data(), &QLineEdit::editingFinished);
+
+    std::vector<QWidget*> buttons;
+    {
+      BulkTabs bulk(bulk_tabs.get());
+      for (int i = 0; i < count; ++i) {
+        auto* page = new QWidget(bulk.Pages());
+        buttons.push_back(NewButton(i));
+        const int index = bulk.Add(page, buttons.back());
+        QCOMPARE(index, bulk_tabs->count() - 1);
+      }
+    }
+    for (int i = 0; i < count; ++i) {
+      const int index = single_tabs->insertTab(single_tabs->count(), new QWidget, QString());
+      single_tabs->tabBar()->setTabButton(index, QTabBar::RightSide, NewButton(i));
+    }
+    QCoreApplication::processEvents();
+
+    QTabBar* bar = bulk_tabs->tabBar();
+    QCOMPARE(bulk_tabs->count(), single_tabs->count());
+    QVERIFY(bulk_tabs->tabsClosable());
+    QCOMPARE(bar->isVisible(), shown);
+    QCOMPARE(bulk_tabs->isVisible(), shown);
+    QCOMPARE(bar->tabButton(0, QTabBar::RightSide), first_button.data());
+    const int offset = bulk_tabs->count() - count;
+    for (int i = 0; i < count; ++i) {
+      QWidget* button = bar->tabButton(offset + i, QTabBar::RightSide);
+      const QWidget* single = single_tabs->tabBar()->tabButton(offset + i, QTabBar::RightSide);
+      QCOMPARE(button, buttons[i]);
+      QCOMPARE(button->parentWidget(), static_cast<QWidget*>(bar));
+      QCOMPARE(button->isVisible(), single->isVisible());
+      QCOMPARE(button->isHidden(), single->isHidden());
+      QCOMPARE(bar->tabRect(offset + i), single_tabs->tabBar()->tabRect(offset + i));
+      QCOMPARE(button->geometry(), single->geometry());
+      QCOMPARE(bulk_tabs->widget(offset + i)->parentWidget(), bulk_tabs->widget(0)->parentWidget());
+    }
+    // No close button of its own was made for a new tab: its button is all it has.
+    QCOMPARE(bar->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly).size(),
+             single_tabs->tabBar()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly).size() -
+                 count);
+    if (focus_inside) {
+      QVERIFY(editing->hasFocus());
+      QCOMPARE(finished->count(), 0);
+    }
+  }
+};
+
+QTEST_MAIN(TestBulkTabs)
+#include "test_bulktabs.moc"

@@ -64,7 +64,13 @@ constexpr T as_value(int v) {
   return static_cast<T>(static_cast<std::underlying_type_t<T>>(v));
 }
 
-// The whitespace of an ECMAScript "\s" over bytes: space, \t, \n, \v, \f, \r.
+// The parse does without regular expressions, yet the comments below compare
+// it with the ones the rules are stated in: those live, compiled and used, in
+// the tests' reference parser (tests/cronkit/reference/regex_parser.cpp),
+// which the differential tests hold this parser to.
+
+// The whitespace of the ECMAScript "\s" of the reference parser's six-field
+// pattern, over bytes: space, \t, \n, \v, \f, \r.
 constexpr bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -140,12 +146,14 @@ std::string expand_shorthands(const std::string& expression) {
   return text;
 }
 
-// The six-field split. The anchored pattern with six lazy groups yields six
-// non-empty, whitespace-free groups exactly when the text holds six runs of
-// non-whitespace; every other text either fails to match or leaves an empty
-// or whitespace-holding group, which no field accepts. So splitting into
-// tokens and demanding six of them decides validity the same way, and gives
-// the same field texts whenever they can be valid.
+// The six-field split. The reference parser's anchored pattern with six lazy
+// groups, "^\s*(.*?)\s+(.*?)\s+(.*?)\s+(.*?)\s+(.*?)\s+(.*?)\s*$" (its
+// six_fields()), yields six non-empty, whitespace-free groups exactly when
+// the text holds six runs of non-whitespace; every other text either fails
+// to match or leaves an empty or whitespace-holding group, which no field
+// accepts. So splitting into tokens and demanding six of them decides
+// validity the same way, and gives the same field texts whenever they can be
+// valid.
 bool split_fields(std::string_view text, std::array<std::string_view, 6>& fields) {
   std::size_t count = 0;
   std::size_t i = 0;
@@ -162,7 +170,8 @@ bool split_fields(std::string_view text, std::array<std::string_view, 6>& fields
 }
 
 // Replaces every case-insensitive (ASCII) occurrence of `name`, scanning left
-// to right without overlaps, as a regular-expression replace would. The
+// to right without overlaps, as the reference parser's std::regex_replace with
+// one case-insensitive pattern per name does (validate_literal there). The
 // digits are never longer than the name, so the text is compacted in place
 // in one pass: the write position never passes the read position.
 void replace_all_ignore_case(std::string& text, std::string_view name, int number) {

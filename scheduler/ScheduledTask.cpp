@@ -95,7 +95,7 @@ std::int64_t NextRunValue(const json& value) {
 }  // namespace
 
 ScheduledTask::WorkerFactory ScheduledTask::make_worker = &SpawnWorker;
-ScheduledTask::SystemClockRead ScheduledTask::system_now_us = &TimeUtils::systemNowMicros;
+ScheduledTask::SystemClockRead ScheduledTask::system_now_us = &TimeUtils::system_now_micros;
 
 ScheduledTask::ScheduledTask(QWidget* parent) : QWidget(parent), ui(new Ui::ScheduledTask) {
   ui->setupUi(this);

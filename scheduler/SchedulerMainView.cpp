@@ -195,7 +195,7 @@ void SchedulerMainView::RestoreTasks() {
     std::vector<MissedRuns::TaskRunState> states;
     states.reserve(tasks.size());
     for (ScheduledTask* task : tasks) states.push_back({task->GetNextRun(), task->IsRunning()});
-    const MissedRuns::ScanResult scan = MissedRuns::Scan(states, TimeUtils::systemNowMicros());
+    const MissedRuns::ScanResult scan = MissedRuns::Scan(states, TimeUtils::system_now_micros());
 
     // One task's update changes no other task's next run or state, so the
     // snapshot taken above stays what each task would report here.

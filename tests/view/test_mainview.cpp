@@ -31,6 +31,7 @@
 #include "ScopedHost.h"
 #include "StdoutCapture.h"
 #include "TabHeader.h"
+#include "TimeUtilsCore.h"
 
 namespace {
 
@@ -41,11 +42,6 @@ const bool kStdoutFullyBuffered = [] { return std::setvbuf(stdout, nullptr, _IOF
 constexpr int kRestoreDeadlineMs = 15000;
 const QString kRunningGlyph = QString(QChar(0xE0F0));
 const QString kStoppedGlyph = QString(QChar(0xE0F1));
-
-std::int64_t NowMicros() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 QTabWidget* Tabs(SchedulerMainView& view) { return view.findChild<QTabWidget*>("tabs"); }
 
@@ -279,7 +275,7 @@ class TestMainView : public QObject {
     QCOMPARE(indicator->text(), kRunningGlyph);
     QCOMPARE(indicator->toolTip(), QString("Started"));
     // Its next run is ahead, so it is not a missed run.
-    QVERIFY(task->GetNextRun() > NowMicros());
+    QVERIFY(task->GetNextRun() > TimeUtils::system_now_micros());
     QVERIFY(host->journal.empty());
   }
 
@@ -530,7 +526,7 @@ class TestMainView : public QObject {
 
   void zeroNextRunIsNeverMissed() {
     // 0 lies before any present time, yet it means "no next run".
-    const MissedRuns::ScanResult result = MissedRuns::Scan({{0, true}, {0, true}}, NowMicros());
+    const MissedRuns::ScanResult result = MissedRuns::Scan({{0, true}, {0, true}}, TimeUtils::system_now_micros());
     QVERIFY(result.missed.empty());
     QVERIFY(!result.chosen.has_value());
     const MissedRuns::ScanResult negative = MissedRuns::Scan({{0, true}, {-1, true}}, 1);
@@ -587,8 +583,8 @@ class TestMainView : public QObject {
       using fake::FakeResourceManager::FakeResourceManager;
       ::ProfileStore* ProfileStore() override {
         if (++calls == stall_at) {
-          const std::int64_t until = NowMicros() + 1500000;
-          while (NowMicros() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          const std::int64_t until = TimeUtils::system_now_micros() + 1500000;
+          while (TimeUtils::system_now_micros() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
           stalled = true;
         }
         return fake::FakeResourceManager::ProfileStore();
@@ -619,7 +615,7 @@ class TestMainView : public QObject {
     fake::Journal journal_at_restore;
     QByteArray printed_at_restore;
     connect(RestoreTimer(view), &QTimer::timeout, this, [&] {
-      now_at_restore = NowMicros();
+      now_at_restore = TimeUtils::system_now_micros();
       first_next_run = TaskAt(view, 1)->GetNextRun();
       journal_at_restore = slow.journal;
       printed_at_restore = QByteArray::fromStdString(capture.Written());

@@ -6,6 +6,7 @@
 // search's speed-up over the literal loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -145,7 +146,9 @@ void BM_TickOneDueJob(benchmark::State& state) {
   if (runs != static_cast<long>(state.iterations())) state.SkipWithError("a tick ran no job");
 }
 
-// Prints the usual table and keeps each run's CPU time per iteration (ns).
+// Prints the usual table and keeps each benchmark's CPU time per iteration
+// (ns); with --benchmark_repetitions, the least of the repetitions, since a
+// shared machine only ever adds time.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -155,7 +158,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       // A manually timed run reports its own time as real time.
       const std::string name = r.benchmark_name();
       const bool manual = name.size() >= 12 && name.compare(name.size() - 12, 12, "/manual_time") == 0;
-      ns_[name] = manual ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+      const double ns = manual ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+      const auto [it, added] = ns_.try_emplace(name, ns);
+      if (!added) it->second = std::min(it->second, ns);
     }
   }
   void summarise() const {

@@ -1,10 +1,13 @@
-// Costs of the cron engine: parsing a text the first time and from the cache,
-// the next-run search beside the literal loop it must equal, and one tick
-// with a due job. After the runs a summary gives, per expression, the cost of
-// a first create, of a cached create and of the search, with geometric means
-// and the search's speed-up over the literal loop.
+// Costs of the cron engine: parsing a text the first time (with 10, 1,000 and
+// 100,000 texts cached) and from the cache, the next-run search beside the
+// literal loop it must equal, and one tick with a due job. After the runs a
+// summary gives, per expression, the cost of a first create at each cache
+// size, of a cached create and of the search, with geometric means and the
+// search's speed-up over the literal loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cron_data_internal.h"
 #include "cronkit/civil.h"
 #include "cronkit/cronkit.h"
 #include "ManualClock.h"
@@ -20,8 +24,13 @@
 namespace {
 
 using cronkit::CronData;
+using cronkit::CronDataInternals;
 using cronkit::CronSchedule;
 using cronkit::TimePoint;
+
+// Texts a desktop session might have cached: a few tasks, a heavy user, and
+// far more than anyone would type.
+constexpr std::array<long, 3> kCacheSizes = {10, 1'000, 100'000};
 
 const std::vector<std::string> kExpressions = {
     "0 0 12 * * MON-FRI", "* * * * * ?",   "0 30 8 * * ?",   "0 0 */12 ? * *",           "0 0 12 1/2 * ?",
@@ -42,58 +51,56 @@ std::vector<TimePoint> instants() {
   return out;
 }
 
-void BM_CreateUncached(benchmark::State& state) {
-  // Distinct texts of one shape, never seen before by this process's cache.
-  static long next_text = 0;
-  std::vector<std::string> texts;
-  texts.reserve(static_cast<std::size_t>(state.max_iterations));
-  for (benchmark::IterationCount i = 0; i < state.max_iterations; ++i, ++next_text) {
-    const long n = next_text;
-    texts.push_back(std::to_string(n % 60) + " " + std::to_string(n / 60 % 60) + " " +
-                    std::to_string(n / 3600 % 24) + " " + std::to_string(n / 86400 % 28 + 1) + " " +
-                    std::to_string(n / 2419200 % 12 + 1) + "," + std::to_string(n / 29030400 % 12 + 1) + " ?");
-  }
-  std::size_t i = 0;
-  for (auto _ : state) {
-    CronData d = CronData::create(texts[i++]);
-    benchmark::DoNotOptimize(d);
-  }
+// A text of its own for each n below 86,400 * 28, with no leading whitespace.
+std::string filler_text(long n) {
+  return std::to_string(n % 60) + " " + std::to_string(n / 60 % 60) + " " + std::to_string(n / 3600 % 24) + " " +
+         std::to_string(n / 86400 % 28 + 1) + " " + std::to_string(n % 12 + 1) + "," +
+         std::to_string(n / 12 % 12 + 1) + " ?";
 }
 
-// A text the cache has not seen that parses like `expression`: a run of
-// kPrefixLength spaces and tabs spelling `n` in binary goes in front of it.
-constexpr int kPrefixLength = 24;
-
+// A text that parses like `expression`, told apart by a run of 24 spaces and
+// tabs in front of it that spells `n` in binary.
 std::string fresh_text(const std::string& expression, long n) {
-  std::string text(kPrefixLength, ' ');
-  for (int bit = 0; bit < kPrefixLength; ++bit) {
+  std::string text(24, ' ');
+  for (int bit = 0; bit < 24; ++bit) {
     if ((n >> bit) & 1) text[static_cast<std::size_t>(bit)] = '\t';
   }
   return text + expression;
 }
 
-void BM_CreateFresh(benchmark::State& state, const std::string& expression) {
-  // One counter per expression, kept across the runs the library makes, so
-  // no text repeats within a process.
-  static std::map<std::string, long> next_by_expression;
-  long& next = next_by_expression[expression];
-  if (next + state.max_iterations > (1L << kPrefixLength)) {
-    state.SkipWithError("out of distinct prefixes");
-    return;
-  }
+// First creates of texts like `expression` with `range(0)` texts cached.
+// Each round starts from an empty cache, puts that many other texts in
+// untimed, then times as many first creates; so the cache grows from N to 2N
+// and the one growth of the table inside that span is part of the time. The
+// time reported is the round's; the summary divides it by N.
+void BM_CreateNew(benchmark::State& state, const std::string& expression) {
+  const auto cached = static_cast<long>(state.range(0));
+  std::vector<std::string> others;
   std::vector<std::string> texts;
-  texts.reserve(static_cast<std::size_t>(state.max_iterations));
-  for (benchmark::IterationCount i = 0; i < state.max_iterations; ++i) texts.push_back(fresh_text(expression, next++));
-  std::size_t i = 0;
-  for (auto _ : state) {
-    CronData d = CronData::create(texts[i++]);
-    benchmark::DoNotOptimize(d);
+  for (long n = 0; n < cached; ++n) {
+    others.push_back(filler_text(n));
+    texts.push_back(fresh_text(expression, n));
   }
-  // The prefix must leave the meaning alone, or this would time another parse.
-  if (!texts.empty() && !(CronData::create(texts.front()) == CronData::create(expression) &&
-                          CronData::create(expression).is_valid())) {
+  for (auto _ : state) {
+    CronDataInternals::clear_cache();
+    for (const std::string& t : others) benchmark::DoNotOptimize(CronData::create(t));
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& t : texts) {
+      CronData d = CronData::create(t);
+      benchmark::DoNotOptimize(d);
+    }
+    const auto stop = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  }
+  // Every create must have been a first one, and the prefix must leave the
+  // meaning alone, or this would time something else.
+  if (CronDataInternals::cache_size() != static_cast<std::size_t>(2 * cached)) {
+    state.SkipWithError("a text was cached already");
+  } else if (!(CronData::create(texts.front()) == CronData::create(expression) &&
+               CronData::create(expression).is_valid())) {
     state.SkipWithError("a prefixed text parses differently");
   }
+  state.counters["creates"] = static_cast<double>(cached);
 }
 
 void BM_CreateCached(benchmark::State& state, const std::string& text) {
@@ -139,13 +146,21 @@ void BM_TickOneDueJob(benchmark::State& state) {
   if (runs != static_cast<long>(state.iterations())) state.SkipWithError("a tick ran no job");
 }
 
-// Prints the usual table and keeps each run's CPU time per iteration (ns).
+// Prints the usual table and keeps each benchmark's CPU time per iteration
+// (ns); with --benchmark_repetitions, the least of the repetitions, since a
+// shared machine only ever adds time.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) ns_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      // A manually timed run reports its own time as real time.
+      const std::string name = r.benchmark_name();
+      const bool manual = name.size() >= 12 && name.compare(name.size() - 12, 12, "/manual_time") == 0;
+      const double ns = manual ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+      const auto [it, added] = ns_.try_emplace(name, ns);
+      if (!added) it->second = std::min(it->second, ns);
     }
   }
   void summarise() const {
@@ -175,34 +190,43 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  // Nanoseconds per first create at one cache size, or 0 when it did not run.
+  double first_create(const std::string& expression, long cached) const {
+    const auto it = ns_.find("create/new/" + expression + "/" + std::to_string(cached) + "/manual_time");
+    return it == ns_.end() ? 0.0 : it->second / static_cast<double>(cached);
+  }
+
   void summarise_create() const {
-    double fresh_log_sum = 0;
-    double cached_log_sum = 0;
-    int fresh_n = 0;
-    int cached_n = 0;
-    std::printf("\n%-28s %12s %12s\n", "expression", "first ns", "cached ns");
+    double log_sum[kCacheSizes.size() + 1] = {};
+    int n[kCacheSizes.size() + 1] = {};
+    std::printf("\n%-28s %28s %12s\n", "", "first create ns, cache of", "");
+    std::printf("%-28s", "expression");
+    for (long size : kCacheSizes) std::printf(" %9ld", size);
+    std::printf(" %12s\n", "cached ns");
     for (const std::string& e : kExpressions) {
-      const auto fresh = ns_.find("create/fresh/" + e);
-      const auto cached = ns_.find("create/cached/" + e);
-      if (fresh == ns_.end() && cached == ns_.end()) continue;
-      const double f = fresh == ns_.end() ? 0.0 : fresh->second;
-      const double c = cached == ns_.end() ? 0.0 : cached->second;
-      std::printf("%-28s %12.1f %12.1f\n", e.c_str(), f, c);
-      if (f > 0) {
-        fresh_log_sum += std::log(f);
-        ++fresh_n;
+      double ns[kCacheSizes.size() + 1] = {};
+      bool any = false;
+      for (std::size_t i = 0; i < kCacheSizes.size(); ++i) ns[i] = first_create(e, kCacheSizes[i]);
+      if (const auto it = ns_.find("create/cached/" + e); it != ns_.end()) ns[kCacheSizes.size()] = it->second;
+      for (std::size_t i = 0; i <= kCacheSizes.size(); ++i) {
+        if (ns[i] <= 0) continue;
+        log_sum[i] += std::log(ns[i]);
+        ++n[i];
+        any = true;
       }
-      if (c > 0) {
-        cached_log_sum += std::log(c);
-        ++cached_n;
-      }
+      if (!any) continue;
+      std::printf("%-28s", e.c_str());
+      for (std::size_t i = 0; i < kCacheSizes.size(); ++i) std::printf(" %9.1f", ns[i]);
+      std::printf(" %12.1f\n", ns[kCacheSizes.size()]);
     }
-    if (fresh_n > 0) {
-      std::printf("geometric mean %.1f ns per create of a text not yet cached (target < 1000)\n",
-                  std::exp(fresh_log_sum / fresh_n));
+    for (std::size_t i = 0; i < kCacheSizes.size(); ++i) {
+      if (n[i] == 0) continue;
+      std::printf("geometric mean %.1f ns per first create with %ld texts cached (target < 1000)\n",
+                  std::exp(log_sum[i] / n[i]), kCacheSizes[i]);
     }
-    if (cached_n > 0) {
-      std::printf("geometric mean %.1f ns per create of a cached text\n", std::exp(cached_log_sum / cached_n));
+    if (n[kCacheSizes.size()] > 0) {
+      std::printf("geometric mean %.1f ns per create of a cached text\n",
+                  std::exp(log_sum[kCacheSizes.size()] / n[kCacheSizes.size()]));
     }
   }
 
@@ -212,9 +236,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::RegisterBenchmark("create/uncached", BM_CreateUncached)->Unit(benchmark::kNanosecond);
   for (const std::string& e : kExpressions) {
-    benchmark::RegisterBenchmark(("create/fresh/" + e).c_str(), BM_CreateFresh, e)->Unit(benchmark::kNanosecond);
+    auto* b = benchmark::RegisterBenchmark(("create/new/" + e).c_str(), BM_CreateNew, e);
+    for (long size : kCacheSizes) b->Arg(size);
+    b->UseManualTime()->Unit(benchmark::kNanosecond);
   }
   for (const std::string& e : kExpressions) {
     benchmark::RegisterBenchmark(("create/cached/" + e).c_str(), BM_CreateCached, e)->Unit(benchmark::kNanosecond);

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   // No 2 s wait before the restore, and a save window longer than any run.
-  SchedulerMainViewTestAccess::Swap({0, 3'600'000, &TimeUtils::systemNowMicros});
+  SchedulerMainViewTestAccess::Swap({0, 3'600'000, &TimeUtils::system_now_micros});
 
   bool running = false;
   std::vector<int> counts;

@@ -36,7 +36,7 @@ class StampingHost : public ResourceManager, public DeviceController, public Pro
   std::vector<DeviceController*>& ListControllers() override { return controllers_; }
   ::ProfileStore* ProfileStore() override { return this; }
   std::string ConfigDirectory() override { return {}; }
-  void FillAll(RGBColor) override { runs.push_back(TimeUtils::systemNowMicros()); }
+  void FillAll(RGBColor) override { runs.push_back(TimeUtils::system_now_micros()); }
   void PushLEDs() override {}
   bool ActivateProfile(std::string) override { return true; }
 

@@ -52,7 +52,8 @@ constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 }
 
 // Proleptic Gregorian date of a day number (0 = 1970-01-01), written apart
-// from the engine's own calendar so the two check each other.
+// from the engine's own calendar so the two check each other; the same
+// public-domain civil_from_days that cronkit/civil.h credits.
 Civil split(TimePoint t) {
   const std::int64_t us = t.time_since_epoch().count();
   const std::int64_t days = floor_div(us, cronkit::kMicrosPerDay);           // about +-1.07e8

@@ -114,7 +114,7 @@ ScheduledTask::MainWindowsHeld::MainWindowsHeld() : previous_(g_held_main_window
 ScheduledTask::MainWindowsHeld::~MainWindowsHeld() { g_held_main_windows = previous_; }
 
 ScheduledTask::WorkerFactory ScheduledTask::make_worker = &SpawnWorker;
-ScheduledTask::SystemClockRead ScheduledTask::system_now_us = &TimeUtils::systemNowMicros;
+ScheduledTask::SystemClockRead ScheduledTask::system_now_us = &TimeUtils::system_now_micros;
 
 ScheduledTask::ScheduledTask(ResourceManager* host, QWidget* parent)
     : QWidget(parent), host(host), ui(new Ui::ScheduledTask) {

@@ -49,7 +49,7 @@ int SchedulerMainView::restore_delay_ms = 2000;
 // Soon enough that a crash loses little, late enough that a second's worth of
 // runs of many tasks makes one write of the file rather than one each.
 int SchedulerMainView::save_delay_ms = 500;
-SchedulerMainView::SystemClockRead SchedulerMainView::system_now_us = &TimeUtils::systemNowMicros;
+SchedulerMainView::SystemClockRead SchedulerMainView::system_now_us = &TimeUtils::system_now_micros;
 
 namespace MissedRuns {
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "TimeUtils.h"
+#include "TimeUtilsCore.h"
 #include "cronkit/civil.h"
 #include "cronkit/clock.h"
 #include "cronkit/cron_schedule.h"

@@ -6,6 +6,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "cronkit/cron_data.h"
 #include "cronkit/cron_schedule.h"
@@ -117,6 +118,9 @@ TEST_P(SearchAtRangeEdge, AgreesWithLiteralLoop) {
   if (found && literal.found) {
     EXPECT_EQ(literal.time.time_since_epoch().count(), time.time_since_epoch().count());
   }
+  if (!found) {
+    EXPECT_EQ(from, time);
+  }
 }
 
 constexpr std::int64_t kLastDayMidnight = kMax - (4 * 3600 + 54) * 1'000'000LL - 775807;
@@ -139,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SearchGivesUp, DefaultMadeRecordNeverMatches) {
   const CronData empty;
   const TimePoint from = at(2024, 6, 12, 9, 41, 15, 250000);
-  EXPECT_FALSE(CronSchedule(empty).calculate_from(from).first);
+  EXPECT_EQ(std::make_pair(false, from), CronSchedule(empty).calculate_from(from));
   const auto literal = literal_search(empty, from);
   EXPECT_FALSE(literal.found);
   EXPECT_EQ(65534, literal.iterations);
@@ -150,7 +154,7 @@ TEST(SearchGivesUp, InvalidRecordsWithImpossibleDatesNeverMatch) {
     const CronData data = CronData::create(text);
     ASSERT_FALSE(data.is_valid()) << text;
     const TimePoint from = at(2024, 1, 1);
-    EXPECT_FALSE(CronSchedule(data).calculate_from(from).first) << text;
+    EXPECT_EQ(std::make_pair(false, from), CronSchedule(data).calculate_from(from)) << text;
     EXPECT_FALSE(literal_search(data, from).found) << text;
   }
 }

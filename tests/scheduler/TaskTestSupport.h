@@ -22,6 +22,7 @@
 #include "ScheduledTask.h"
 #include "ScopedHost.h"
 #include "StdoutCapture.h"
+#include "TimeUtilsCore.h"
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -74,11 +75,6 @@ inline std::unique_ptr<ScheduledTask> TaskWithAction(ResourceManager* host, int 
   auto task = std::make_unique<ScheduledTask>(host);
   Actions(task.get())->setCurrentIndex(action);
   return task;
-}
-
-inline std::int64_t SystemNowUs() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 inline QStringList Items(const QComboBox* box) {

@@ -219,14 +219,14 @@ class TestScheduledTask : public QObject {
     auto task = NewTask();
     QSignalSpy states(task.get(), &ScheduledTask::TaskState);
     QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
-    const std::int64_t before = SystemNowUs();
+    const std::int64_t before = TimeUtils::system_now_micros();
     task->Start();
     QVERIFY(task->IsRunning());
     QCOMPARE(States(states), (QList<bool>{true}));
     QCOMPARE(moved.count(), 1);
     // Due every second: the first run is at most a second away.
     QVERIFY(task->GetNextRun() >= before - 1'000'000);
-    QVERIFY(task->GetNextRun() <= SystemNowUs() + 1'000'000);
+    QVERIFY(task->GetNextRun() <= TimeUtils::system_now_micros() + 1'000'000);
     QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{1});
     QVERIFY(ScheduledTaskTestAccess::HasWorker(*task));
     QCOMPARE(CronLine(task.get())->styleSheet(), QString());

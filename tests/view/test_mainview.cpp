@@ -47,11 +47,9 @@ const QString kStoppedGlyph = QString(QChar(0xE0F1));
 
 using eventwaits::DrainEvents;
 
-std::int64_t NowMicros() { return TimeUtils::systemNowMicros(); }
-
 // The restore's clock in the tests that pin it; 0 means the real clock.
 std::int64_t g_restore_now = 0;
-std::int64_t RestoreNow() { return g_restore_now != 0 ? g_restore_now : NowMicros(); }
+std::int64_t RestoreNow() { return g_restore_now != 0 ? g_restore_now : TimeUtils::system_now_micros(); }
 
 QTabWidget* Tabs(SchedulerMainView& view) { return view.findChild<QTabWidget*>("tabs"); }
 
@@ -315,7 +313,7 @@ class TestMainView : public QObject {
     QCOMPARE(indicator->text(), kRunningGlyph);
     QCOMPARE(indicator->toolTip(), QString("Started"));
     // Its next run is ahead, so it is not a missed run.
-    QVERIFY(task->GetNextRun() > NowMicros());
+    QVERIFY(task->GetNextRun() > TimeUtils::system_now_micros());
     QVERIFY(host->journal.empty());
   }
 
@@ -671,7 +669,7 @@ class TestMainView : public QObject {
 
   void zeroNextRunIsNeverMissed() {
     // 0 lies before any present time, yet it means "no next run".
-    const MissedRuns::ScanResult result = MissedRuns::Scan({{0, true}, {0, true}}, NowMicros());
+    const MissedRuns::ScanResult result = MissedRuns::Scan({{0, true}, {0, true}}, TimeUtils::system_now_micros());
     QVERIFY(result.missed.empty());
     QVERIFY(!result.chosen.has_value());
     const MissedRuns::ScanResult negative = MissedRuns::Scan({{0, true}, {-1, true}}, 1);
@@ -710,7 +708,7 @@ class TestMainView : public QObject {
     QFETCH(QString, chosen);
     const bool empty_name_chosen = names == QStringList{""};
     host->AddController("dev");
-    g_restore_now = NowMicros();
+    g_restore_now = TimeUtils::system_now_micros();
     nlohmann::json file = nlohmann::json::array();
     for (int i = 0; i < names.size(); ++i) {
       nlohmann::json record = {
@@ -754,20 +752,20 @@ class TestMainView : public QObject {
     // which it is also due: that second still gets one run, and the seconds
     // after it one each. Real seconds are what this checks.
     struct Stamp : DeviceController {
-      void FillAll(RGBColor) override { at.push_back(NowMicros()); }
+      void FillAll(RGBColor) override { at.push_back(TimeUtils::system_now_micros()); }
       void PushLEDs() override {}
       std::vector<std::int64_t> at;
     } stamp;
     host->ListControllers().push_back(&stamp);
     const nlohmann::json file = nlohmann::json::array(
         {{{"name", "every"}, {"action", 1}, {"cron_line", "* * * * * ?"}, {"run", true},
-          {"next_run", NowMicros() - 5'000'000}}});
+          {"next_run", TimeUtils::system_now_micros() - 5'000'000}}});
     QVERIFY(WriteSettings(QByteArray::fromStdString(file.dump())));
 
     SchedulerMainView view(host.get());
     StdoutCapture capture;
     QVERIFY(WaitForRestore(view));
-    const std::int64_t restored_at = NowMicros();
+    const std::int64_t restored_at = TimeUtils::system_now_micros();
     QTest::qWait(2500);
     TaskAt(view, 1)->Stop();
     QVERIFY(DrainEvents());

@@ -1,6 +1,11 @@
 // Proleptic Gregorian calendar on day numbers (day 0 = 1970-01-01, a Thursday)
 // and the one place where an engine time point is split into civil fields and
 // built back. Pure constexpr functions on values; nothing here owns anything.
+//
+// days_from_date and date_from_days are Howard Hinnant's public-domain
+// days_from_civil and civil_from_days, from "chrono-Compatible Low-Level Date
+// Algorithms" (http://howardhinnant.github.io/date_algorithms.html), here on
+// 64-bit day numbers and years.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +21,17 @@ namespace cronkit::civil {
 inline constexpr std::int64_t kMinDayNumber = -(std::int64_t{1} << 40);
 inline constexpr std::int64_t kMaxDayNumber = std::int64_t{1} << 40;
 
-// Eras (|era| <= 2^40 / 146097 + 1) times 146097 or 400 stay far inside 64
-// bits; inside an era every intermediate is below 2^21 and fits `unsigned`.
+// Width assumptions. Day numbers and years go through 64-bit arithmetic: an
+// era count (|era| <= 2^40 / 146097 + 1, about 7.6e6) times 146097 or 400
+// stays far inside it, and so does a day number plus 719468. Inside an era
+// every intermediate lies in [0, 146096], below 2^18, and is held in
+// `unsigned`.
+static_assert(-kMinDayNumber == kMaxDayNumber);
 static_assert(kMaxDayNumber + 719468 < std::numeric_limits<std::int64_t>::max() / 146097);
-static_assert(sizeof(unsigned) >= 4, "day-of-era arithmetic needs 32-bit unsigned");
+static_assert(std::numeric_limits<unsigned>::max() >= 146096, "day-of-era arithmetic fits unsigned");
 
 struct Date {
-  std::int64_t year;  // [-3.0e9, 3.0e9] for the supported day numbers
+  std::int64_t year;  // about +/-3.01e9 (2^40 days) for the supported day numbers
   unsigned month;     // [1, 12]
   unsigned day;       // [1, 31]
   friend constexpr bool operator==(const Date&, const Date&) = default;
@@ -54,9 +63,10 @@ constexpr unsigned weekday_from_days(std::int64_t z) {
 
 // Years are counted from March so the leap day ends a year; an era is one
 // 400-year cycle of 146097 days, starting 0000-03-01 (day -719468).
+// `year` as a Date holds it, for a day number in the supported range.
 constexpr std::int64_t days_from_date(std::int64_t year, unsigned month, unsigned day) {
-  const std::int64_t y = month <= 2 ? year - 1 : year;
-  const std::int64_t era = floor_div(y, 400);
+  const std::int64_t y = month <= 2 ? year - 1 : year;                                // years from March
+  const std::int64_t era = floor_div(y, 400);                                          // |era| <= 7.6e6
   const unsigned yoe = static_cast<unsigned>(y - era * 400);                          // [0, 399]
   const unsigned mp = month > 2 ? month - 3 : month + 9;                               // [0, 11], March = 0
   const unsigned doy = (153 * mp + 2) / 5 + day - 1;                                   // [0, 365]
@@ -66,7 +76,7 @@ constexpr std::int64_t days_from_date(std::int64_t year, unsigned month, unsigne
 
 constexpr Date date_from_days(std::int64_t z) {
   const std::int64_t shifted = z + 719468;                                             // days since 0000-03-01
-  const std::int64_t era = floor_div(shifted, 146097);
+  const std::int64_t era = floor_div(shifted, 146097);                                 // |era| <= 7.6e6
   const unsigned doe = static_cast<unsigned>(shifted - era * 146097);                  // [0, 146096]
   const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;          // [0, 399]
   const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                        // [0, 365]

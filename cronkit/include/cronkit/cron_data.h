@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cronkit/field_set.h"
@@ -20,13 +21,12 @@ enum class Months : std::uint8_t {};
 enum class DayOfWeek : std::uint8_t {};
 
 struct CronDataInternals;
-template <typename Value>
-class ExpressionCache;
 
 class CronData {
  public:
   // Every text gives a record; one that breaks any rule gives an invalid one.
-  // Never throws because of the text's content.
+  // Never throws: when memory runs out the record is invalid and nothing is
+  // cached, so a later call parses the text again.
   static CronData create(const std::string& expression);
 
   CronData() = default;
@@ -48,9 +48,10 @@ class CronData {
  private:
   friend struct CronDataInternals;
 
-  // Keyed by the text exactly as given to create; entries are never removed or
-  // replaced. Owned by and used only on the user-interface thread: no lock.
-  using Cache = ExpressionCache<CronData>;
+  // Keyed by the text exactly as given to create, every byte counting (NULs
+  // too); entries are never removed or replaced. Owned by and used only on
+  // the user-interface thread: no lock.
+  using Cache = std::unordered_map<std::string, CronData>;
   static Cache& cache();
 
   void parse(const std::string& expression);

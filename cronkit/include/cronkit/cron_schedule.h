@@ -14,7 +14,8 @@ class CronSchedule {
   explicit CronSchedule(CronData data) : cron_data(std::move(data)) {}
 
   // The earliest time point at or after `from` that the expression matches:
-  // (true, time), or (false, wherever the bounded search stopped).
+  // (true, that time). When the bounded search finds none, or the time would
+  // lie past the 64-bit range: (false, `from`); callers read only the flag.
   std::pair<bool, TimePoint> calculate_from(const TimePoint& from) const;
 
  private:

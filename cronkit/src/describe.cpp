@@ -109,7 +109,10 @@ std::vector<std::string> entries(const std::vector<Run>& rs, const Values& s, Na
 
 std::string number(int value) { return std::to_string(value); }
 
-std::string two_digits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+// [0, 59]
+std::string two_digits(int value) {
+  return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
 
 std::string clock(int hour, int minute, int second) {
   return two_digits(hour) + ":" + two_digits(minute) + ":" + two_digits(second);

@@ -273,7 +273,7 @@ void CronData::parse(std::string_view expression, ParseFailure* failure) {
   }
 
   // Every step runs whatever the earlier ones gave; a braced list evaluates
-  // in order, so the date rule sees the sets of steps 4 and 5.
+  // in order, so the date rule sees the finished sets of fields 4 and 5.
   const std::array<bool, 8> passed{validate_numeric(fields[0], seconds),
                                    validate_numeric(fields[1], minutes),
                                    validate_numeric(fields[2], hours),

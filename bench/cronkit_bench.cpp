@@ -1,9 +1,11 @@
 // Costs of the cron engine: parsing a text the first time (with 10, 1,000 and
 // 100,000 texts cached) and from the cache, the next-run search beside the
-// literal loop it must equal, and one tick with a due job. After the runs a
-// summary gives, per expression, the cost of a first create at each cache
-// size, of a cached create and of the search, with geometric means and the
-// search's speed-up over the literal loop.
+// literal loop it must equal, one tick with a due job, and the explanation an
+// editor would show on every keystroke (describe, and diagnose of valid and
+// of rejected texts). After the runs a summary gives, per expression, the
+// cost of a first create at each cache size, of a cached create and of the
+// search, with geometric means and the search's speed-up over the literal
+// loop, and the geometric means of the explanations.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,12 +14,15 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cron_data_internal.h"
 #include "cronkit/civil.h"
 #include "cronkit/cronkit.h"
+#include "cronkit/describe.h"
+#include "cronkit/diagnose.h"
 #include "ManualClock.h"
 #include "reference/literal_search.h"
 
@@ -36,6 +41,11 @@ const std::vector<std::string> kExpressions = {
     "0 0 12 * * MON-FRI", "* * * * * ?",   "0 30 8 * * ?",   "0 0 */12 ? * *",           "0 0 12 1/2 * ?",
     "0 0 22 * * ?",       "0 * * * * ?",   "0 0 0 29 2 ?",   "0 0 0 31 * ?",             "59 59 23 * * ?",
     "0 15,45 9-17 * * MON-FRI",            "*/5 * * * * ?",  "0 0 0 1 1 ?"};
+
+// Rejected texts, one per kind of diagnosis: field count, value, name, the
+// day rule, the date rule, and a rejection in the last field.
+const std::vector<std::string> kRejected = {"0 23 * * *",      "0 0 24 * * ?",    "0 0 12 * JANUARY ?",
+                                            "0 0 12 15 * MON", "0 0 0 31 4,6 ?", "0 0 12 ? * MON-SUNDAY"};
 
 // Sixteen instants spread over 2024 to 2026 at uneven times of day.
 std::vector<TimePoint> instants() {
@@ -131,6 +141,24 @@ void BM_LiteralLoop(benchmark::State& state, const std::string& text) {
   }
 }
 
+void BM_Describe(benchmark::State& state, const std::string& text) {
+  const CronData data = CronData::create(text);
+  for (auto _ : state) {
+    std::string d = cronkit::describe(data);
+    benchmark::DoNotOptimize(d);
+  }
+  if (cronkit::describe(data).empty()) state.SkipWithError("no description");
+}
+
+void BM_Diagnose(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    std::optional<std::string> d = cronkit::diagnose(text);
+    benchmark::DoNotOptimize(d);
+  }
+  if (cronkit::diagnose(text).has_value() == CronData::create(text).is_valid())
+    state.SkipWithError("diagnose disagrees with create");
+}
+
 using cronkit_test::ManualClock;
 
 void BM_TickOneDueJob(benchmark::State& state) {
@@ -165,6 +193,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   }
   void summarise() const {
     summarise_create();
+    summarise_explain();
     double log_sum = 0;
     double ratio_log_sum = 0;
     int n = 0;
@@ -230,6 +259,36 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     }
   }
 
+  // Geometric mean of the runs named prefix + text, over `texts`.
+  double mean(const std::string& prefix, const std::vector<std::string>& texts, double& worst) const {
+    double log_sum = 0;
+    int n = 0;
+    for (const std::string& t : texts) {
+      const auto it = ns_.find(prefix + t);
+      if (it == ns_.end()) continue;
+      log_sum += std::log(it->second);
+      worst = std::max(worst, it->second);
+      ++n;
+    }
+    return n > 0 ? std::exp(log_sum / n) : 0.0;
+  }
+
+  void summarise_explain() const {
+    const struct {
+      const char* what;
+      const char* prefix;
+      const std::vector<std::string>& texts;
+    } lines[] = {{"describe", "describe/", kExpressions},
+                 {"diagnose of a valid text", "diagnose/", kExpressions},
+                 {"diagnose of a rejected text", "diagnose/", kRejected}};
+    for (const auto& line : lines) {
+      double worst = 0;
+      const double m = mean(line.prefix, line.texts, worst);
+      if (m > 0)
+        std::printf("geometric mean %.1f ns per %s, slowest %.1f ns (target < 2000)\n", m, line.what, worst);
+    }
+  }
+
   std::map<std::string, double> ns_;
 };
 
@@ -252,6 +311,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("literal_loop/" + e).c_str(), BM_LiteralLoop, e)->Unit(benchmark::kNanosecond);
   }
   benchmark::RegisterBenchmark("tick/one_due_job", BM_TickOneDueJob)->Unit(benchmark::kNanosecond);
+  for (const std::string& e : kExpressions) {
+    benchmark::RegisterBenchmark(("describe/" + e).c_str(), BM_Describe, e)->Unit(benchmark::kNanosecond);
+  }
+  for (const std::vector<std::string>* texts : {&kExpressions, &kRejected}) {
+    for (const std::string& e : *texts) {
+      benchmark::RegisterBenchmark(("diagnose/" + e).c_str(), BM_Diagnose, e)->Unit(benchmark::kNanosecond);
+    }
+  }
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

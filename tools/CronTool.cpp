@@ -11,6 +11,8 @@
 #include "cronkit/civil.h"
 #include "cronkit/clock.h"
 #include "cronkit/cron_schedule.h"
+#include "cronkit/describe.h"
+#include "cronkit/diagnose.h"
 
 namespace lumora_cron {
 
@@ -57,6 +59,7 @@ nlohmann::json values_of(const Set& set) {
 
 constexpr const char* kUsage =
     "usage: lumora-cron parse EXPRESSION\n"
+    "       lumora-cron explain EXPRESSION\n"
     "       lumora-cron next EXPRESSION [--from YYYY-MM-DDTHH:MM:SS[.ffffff]] [--count N]\n"
     "       lumora-cron duration SECONDS\n"
     "       lumora-cron --help\n";
@@ -69,6 +72,12 @@ constexpr const char* kHelp =
     "      Prints the values each field matches as one line of JSON, for example\n"
     "      {\"day_of_month\":[...],...,\"valid\":true}, and exits with 0; prints\n"
     "      {\"valid\":false} and exits with 1 when the expression is rejected.\n"
+    "\n"
+    "  lumora-cron explain EXPRESSION\n"
+    "      Prints when the expression runs, in words such as \"At 08:30:00, Monday\n"
+    "      to Friday\", and exits with 0. For a rejected expression it prints the\n"
+    "      first rule broken, such as \"field 3 (hours): 24 is outside 0-23\", and\n"
+    "      exits with 1.\n"
     "\n"
     "  lumora-cron next EXPRESSION [--from TIME] [--count N]\n"
     "      Prints the next N runs (default 5), one YYYY-MM-DDTHH:MM:SS.ffffff per\n"
@@ -91,6 +100,7 @@ constexpr const char* kHelp =
     "\n"
     "Examples:\n"
     "  lumora-cron parse '0 0 12 * * MON-FRI'\n"
+    "  lumora-cron explain '0 23 * * * ?'\n"
     "  lumora-cron next '0 30 8 * * ?' --from 2024-03-02T10:00:00.4 --count 3\n"
     "  lumora-cron next '0 0 0 1 1 ?'\n"
     "  lumora-cron duration 90061\n"
@@ -106,6 +116,17 @@ int run_parse(const std::vector<std::string>& args, std::ostream& out, std::ostr
   const cronkit::CronData data = cronkit::CronData::create(args[1]);
   out << parse_json(data) << '\n';
   return data.is_valid() ? kExitOk : kExitInvalidExpression;
+}
+
+// Like parse, the verdict goes to standard output: it is what was asked for.
+int run_explain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 2) return usage_error(err, "explain takes exactly one EXPRESSION");
+  if (const std::optional<std::string> why = cronkit::diagnose(args[1])) {
+    out << *why << '\n';
+    return kExitInvalidExpression;
+  }
+  out << cronkit::describe(cronkit::CronData::create(args[1])) << '\n';
+  return kExitOk;
 }
 
 int run_duration(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -318,6 +339,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return kExitOk;
   }
   if (command == "parse") return run_parse(args, out, err);
+  if (command == "explain") return run_explain(args, out, err);
   if (command == "next") return run_next(args, out, err);
   if (command == "duration") return run_duration(args, out, err);
   return usage_error(err, "unknown command '" + command + "'");

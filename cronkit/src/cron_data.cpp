@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "cron_data_internal.h"
+#include "parse_failure.h"
 
 namespace cronkit {
 
@@ -128,8 +129,8 @@ constexpr std::array<Shorthand, 6> kShorthands{{
 }};
 
 // One pass per word, so texts full of words cost linear time.
-std::string expand_shorthands(const std::string& expression) {
-  std::string text = expression;
+std::string expand_shorthands(std::string_view expression) {
+  std::string text(expression);
   std::string out;
   for (const Shorthand& s : kShorthands) {
     std::size_t from = 0;
@@ -169,6 +170,18 @@ bool split_fields(std::string_view text, std::array<std::string_view, 6>& fields
   return count == fields.size();
 }
 
+// The number of runs of non-whitespace, for the diagnosis of a text that
+// split_fields rejects.
+std::size_t count_fields(std::string_view text) {
+  std::size_t count = 0;
+  bool in_field = false;
+  for (char c : text) {
+    if (!is_space(c) && !in_field) ++count;
+    in_field = !is_space(c);
+  }
+  return count;
+}
+
 // Replaces every case-insensitive (ASCII) occurrence of `name`, scanning left
 // to right without overlaps, as the reference parser's std::regex_replace with
 // one case-insensitive pattern per name does (validate_literal there). The
@@ -202,8 +215,9 @@ bool has_ascii_letter(std::string_view text) {
   return false;
 }
 
-// Parses run so far; read by the tests through CronDataInternals. Touched on
-// the thread that parses, the user-interface thread in the plugin.
+// Parses run so far by create and parse_uncached; read by the tests through
+// CronDataInternals. Touched on the thread that creates, the user-interface
+// thread in the plugin; diagnose() leaves it alone, so it may run anywhere.
 std::size_t g_parse_count = 0;
 
 }  // namespace
@@ -256,24 +270,74 @@ CronData CronData::create(const std::string& expression) {
 
 void CronData::parse(const std::string& expression) {
   ++g_parse_count;
+  parse(std::string_view(expression), nullptr);
+}
+
+void CronData::parse(std::string_view expression, ParseFailure* failure) {
   std::string expanded;  // only for texts holding a shorthand word
   std::string_view text = expression;
   if (find_char(expression, '@') != std::string_view::npos) {
     expanded = expand_shorthands(expression);
     text = expanded;
+    if (failure != nullptr && expanded != expression) {
+      failure->had_shorthand = true;
+      failure->expanded = expanded;
+    }
   }
 
   std::array<std::string_view, 6> fields;
-  if (!split_fields(text, fields)) return;
+  if (!split_fields(text, fields)) {
+    if (failure != nullptr) {
+      failure->step = ParseFailure::Step::split;
+      failure->field_count = count_fields(text);
+    }
+    return;
+  }
 
-  valid = validate_numeric(fields[0], seconds);
-  valid &= validate_numeric(fields[1], minutes);
-  valid &= validate_numeric(fields[2], hours);
-  valid &= validate_numeric(fields[3], day_of_month);
-  valid &= validate_literal(fields[4], months, month_names);
-  valid &= validate_literal(fields[5], day_of_week, day_names);
-  valid &= check_dom_vs_dow(fields[3], fields[5]);
-  valid &= validate_date_vs_months();
+  // Every step runs whatever the earlier ones gave; a braced list evaluates
+  // in order, so the date rule sees the finished sets of fields 4 and 5.
+  const std::array<bool, 8> passed{validate_numeric(fields[0], seconds),
+                                   validate_numeric(fields[1], minutes),
+                                   validate_numeric(fields[2], hours),
+                                   validate_numeric(fields[3], day_of_month),
+                                   validate_literal(fields[4], months, month_names),
+                                   validate_literal(fields[5], day_of_week, day_names),
+                                   check_dom_vs_dow(fields[3], fields[5]),
+                                   validate_date_vs_months()};
+  valid = true;
+  for (const bool ok : passed) valid &= ok;
+  if (valid || failure == nullptr) return;
+
+  std::size_t step = 0;
+  while (passed[step]) ++step;  // [0, 7]: one step failed
+  switch (step) {
+    case 0:
+      failure->find_rejected_item<Seconds>(1, fields[0], nullptr);
+      break;
+    case 1:
+      failure->find_rejected_item<Minutes>(2, fields[1], nullptr);
+      break;
+    case 2:
+      failure->find_rejected_item<Hours>(3, fields[2], nullptr);
+      break;
+    case 3:
+      failure->find_rejected_item<DayOfMonth>(4, fields[3], nullptr);
+      break;
+    case 4:
+      failure->find_rejected_item<Months>(5, fields[4], &month_names);
+      break;
+    case 5:
+      failure->find_rejected_item<DayOfWeek>(6, fields[5], &day_names);
+      break;
+    case 6:
+      failure->step = ParseFailure::Step::day_rule;
+      failure->day_of_month_text = fields[3];
+      failure->day_of_week_text = fields[5];
+      break;
+    default:
+      failure->step = ParseFailure::Step::date_rule;
+      break;
+  }
 }
 
 template <typename T>
@@ -291,15 +355,17 @@ bool CronData::validate_literal(std::string_view field_text, FieldSet<T>& set,
   bool ok = true;
   std::string replaced;  // short items stay in its inline buffer
   split(field_text, ',', [&](std::string_view item) {
-    if (!has_ascii_letter(item)) {
-      ok &= convert_from_string_range_to_number_range(item, set);
-      return;
-    }
-    replaced.assign(item);
-    ok &= convert_from_string_range_to_number_range(
-        std::string_view(replace_string_name_with_numeric<T>(replaced, names)), set);
+    ok &= convert_from_string_range_to_number_range(read_literal_item<T>(item, names, replaced), set);
   });
   return ok;
+}
+
+template <typename T>
+std::string_view CronData::read_literal_item(std::string_view item, const std::vector<std::string>& names,
+                                             std::string& buffer) {
+  if (!has_ascii_letter(item)) return item;
+  buffer.assign(item);
+  return replace_string_name_with_numeric<T>(buffer, names);
 }
 
 template <typename T>
@@ -443,6 +509,36 @@ std::string& CronData::replace_string_name_with_numeric(std::string& text,
   int number = FieldTraits<T>::name_base;  // [0, 12]
   for (const std::string& name : names) replace_all_ignore_case(text, name, number++);
   return text;
+}
+
+CronData ParseFailure::parse(std::string_view expression, ParseFailure& failure) {
+  CronData record;
+  record.parse(expression, &failure);
+  return record;
+}
+
+template <typename T>
+void ParseFailure::find_rejected_item(int field_position, std::string_view text,
+                                      const std::vector<std::string>* names) {
+  step = Step::field;
+  position = field_position;
+  first = FieldTraits<T>::first;
+  last = FieldTraits<T>::last;
+  field_text = text;
+  bool found = false;
+  std::string buffer;
+  CronData::split(text, ',', [&](std::string_view written) {
+    if (found) return;
+    std::string_view read = written;
+    if constexpr (std::is_same_v<T, Months> || std::is_same_v<T, DayOfWeek>) {
+      if (names != nullptr) read = CronData::read_literal_item<T>(written, *names, buffer);
+    }
+    FieldSet<T> scratch;
+    if (CronData::convert_from_string_range_to_number_range(read, scratch)) return;
+    found = true;
+    item = written;
+    item_read = read;
+  });
 }
 
 std::size_t CronDataInternals::parse_count() { return g_parse_count; }

@@ -13,7 +13,7 @@
 namespace cronkit {
 
 struct CronDataInternals {
-  // Parses run in this process so far, cached or not.
+  // Parses run in this process so far by create and parse_uncached.
   static std::size_t parse_count();
   static std::size_t cache_size();
   static bool cache_contains(const std::string& expression);

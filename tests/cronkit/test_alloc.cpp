@@ -1,16 +1,22 @@
-// The hot paths allocate nothing: a next-run search, and a tick that runs one
-// due job and re-sorts. And when memory runs out, a parse reports an invalid
-// record and caches nothing. This executable replaces the global operator new
-// to count every allocation the program makes and to fail one on demand.
+// The hot paths allocate nothing: a next-run search, a tick that runs one
+// due job and re-sorts, and the parse and the diagnosis of a valid text
+// without shorthand words. And when memory runs out, a parse reports an
+// invalid record and caches nothing. This executable replaces the global
+// operator new to count every allocation the program makes and to fail one
+// on demand.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "cron_data_internal.h"
 #include "cronkit/civil.h"
+#include "cron_data_internal.h"
 #include "cronkit/cronkit.h"
+#include "cronkit/diagnose.h"
 #include "ManualClock.h"
 
 namespace {
@@ -99,6 +105,23 @@ TEST(NoAllocation, CalculateFrom) {
     const long after = g_allocations.load();
     EXPECT_EQ(before, after) << text;
     EXPECT_EQ(text == std::string("0 0 0 30 2 ?") ? 0 : 48, found) << text;
+  }
+}
+
+// The cache insert of create allocates; the parse itself must not, and the
+// diagnosis of a valid text must cost no more than that parse.
+TEST(NoAllocation, ParseAndDiagnoseOfValidTexts) {
+  const std::vector<std::string> texts{"0 0 12 * * MON-FRI", "0 15,45 9-17 * * MON-FRI", "0 0 18 1 NOV-FEB ?",
+                                       "*/5 * * * * ?",      "50-10 */20 22-2 ? NOV-FEB SAT-SUN", "0 0 0 29 2 ?",
+                                       "0 0 12 1/2 * ?",     "  0\t0  12 * jan mon-fri  "};
+  for (const std::string& text : texts) {
+    const long before = g_allocations.load();
+    const bool parsed = cronkit::CronDataInternals::parse_uncached(text).is_valid();
+    const bool diagnosed = cronkit::diagnose(text).has_value();
+    const long after = g_allocations.load();
+    EXPECT_EQ(before, after) << text;
+    EXPECT_TRUE(parsed) << text;
+    EXPECT_FALSE(diagnosed) << text;
   }
 }
 

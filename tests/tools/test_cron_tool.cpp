@@ -1,6 +1,7 @@
-// The readers, the time format and the run loop of lumora-cron, in-process:
-// paths a real expression cannot reach (a failing search, the end of the
-// time range) are driven through a scripted search.
+// The readers, the time format, the run loop and explain of lumora-cron,
+// in-process: paths a real expression cannot reach (a failing search, the
+// end of the time range) are driven through a scripted search, and explain
+// gets texts no command line can carry.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -162,6 +163,49 @@ INSTANTIATE_TEST_SUITE_P(
                     SecondsCase{"--5", std::nullopt}, SecondsCase{"+5", std::nullopt},
                     SecondsCase{"5s", std::nullopt}, SecondsCase{" 5", std::nullopt},
                     SecondsCase{"1.0", std::nullopt}, SecondsCase{"1e3", std::nullopt}));
+
+struct ExplainCase {
+  std::string expression;
+  int exit_code;
+  std::string out;
+};
+
+class Explain : public testing::TestWithParam<ExplainCase> {};
+
+// In-process, so the arguments may hold any bytes; explain's verdict is
+// always parse's.
+TEST_P(Explain, PrintsTheDescriptionOrTheDiagnosis) {
+  const ExplainCase& c = GetParam();
+  std::ostringstream out, err;
+  EXPECT_EQ(c.exit_code, lumora_cron::run({"explain", c.expression}, out, err));
+  EXPECT_EQ(c.out, out.str());
+  EXPECT_EQ("", err.str());
+  std::ostringstream parse_out, parse_err;
+  EXPECT_EQ(c.exit_code, lumora_cron::run({"parse", c.expression}, parse_out, parse_err));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Explain,
+    testing::Values(
+        ExplainCase{"0 0 12 * * MON-FRI", lumora_cron::kExitOk, "At 12:00:00, Monday to Friday\n"},
+        ExplainCase{"0 0 */12 ? * *", lumora_cron::kExitOk, "Every 12 hours\n"},
+        ExplainCase{"0 0 12 15 * MON", lumora_cron::kExitInvalidExpression,
+                    "field 4 (day of month) '15' and field 6 (day of week) 'MON' both restrict the day: "
+                    "make one of them ?\n"},
+        ExplainCase{"0 0 12 * * \xff", lumora_cron::kExitInvalidExpression,
+                    "field 6 (day of week): '\\xff' is not allowed\n"},
+        ExplainCase{std::string("0 0 12 * * ?\0", 13), lumora_cron::kExitInvalidExpression,
+                    "field 6 (day of week): '\\x00' is not allowed in '?\\x00'\n"}));
+
+TEST(Explain, TakesExactlyOneExpression) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"explain"}, std::vector<std::string>{"explain", "0 0 12 * * ?", "x"}}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(lumora_cron::kExitUsage, lumora_cron::run(args, out, err));
+    EXPECT_EQ("", out.str());
+    EXPECT_NE(std::string::npos, err.str().find("explain takes exactly one EXPRESSION")) << err.str();
+  }
+}
 
 // A search that answers from a script and records where each one started.
 struct ScriptedSearch {

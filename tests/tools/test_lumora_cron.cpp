@@ -102,6 +102,27 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"parse"}, 2, "", "usage"},
         Case{{"parse", "0 0 12 * * ?", "extra"}, 2, "", "usage"}));
 
+// The verdict goes to standard output, as parse's does; exit 1 when rejected.
+INSTANTIATE_TEST_SUITE_P(
+    Explain, LumoraCron,
+    testing::Values(
+        Case{{"explain", "0 30 8 * * MON-FRI"}, 0, "At 08:30:00, Monday to Friday\n", ""},
+        Case{{"explain", "0 23 * * * ?"}, 0, "At second 0 of minute 23, every hour\n", ""},
+        Case{{"explain", "  @daily\t"}, 0, "At 00:00:00 every day\n", ""},
+        Case{{"explain", "0 0 24 * * ?"}, 1, "field 3 (hours): 24 is outside 0-23\n", ""},
+        Case{{"explain", "0 0 12 * *"}, 1, "expected 6 fields (seconds first), found 5\n", ""},
+        Case{{"explain", "* * * * * *"},
+             1,
+             "field 4 (day of month) and field 6 (day of week) are both *: make one of them ?\n",
+             ""},
+        Case{{"explain", "0 0 0 31 4,6 ?"}, 1, "no such date: April and June have no 31st\n", ""},
+        Case{{"explain", ""}, 1, "the expression is empty\n", ""},
+        // Beginning with "-" it is still the expression, not an option.
+        Case{{"explain", "-1 * * * * ?"}, 1, "field 1 (seconds): '-1': numbers have no sign\n", ""},
+        Case{{"explain", "--count"}, 1, "expected 6 fields (seconds first), found 1\n", ""},
+        Case{{"explain"}, 2, "", "usage"},
+        Case{{"explain", "0 0 12 * * ?", "extra"}, 2, "", "usage"}));
+
 INSTANTIATE_TEST_SUITE_P(
     Next, LumoraCron,
     testing::Values(
@@ -187,11 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 class HelpText : public testing::TestWithParam<std::vector<std::string>> {};
 
-TEST_P(HelpText, ExplainsAllThreeCommands) {
+TEST_P(HelpText, ExplainsEveryCommand) {
   const Result r = run_tool(GetParam());
   EXPECT_EQ(0, r.exit_code);
   EXPECT_EQ("", r.err);
-  for (const char* word : {"lumora-cron parse", "lumora-cron next", "lumora-cron duration",
+  for (const char* word : {"lumora-cron parse", "lumora-cron explain", "lumora-cron next", "lumora-cron duration",
                            "--from", "--count", "Examples"}) {
     EXPECT_NE(std::string::npos, r.out.find(word)) << word;
   }
@@ -202,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, HelpText,
                                          std::vector<std::string>{"-h"},
                                          std::vector<std::string>{"help"},
                                          std::vector<std::string>{"next", "--help"},
+                                         std::vector<std::string>{"explain", "-h"},
                                          std::vector<std::string>{"duration", "-h"}));
 
 // Runs go on past year 9999 until the next one would leave the 64-bit time

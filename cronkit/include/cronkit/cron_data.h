@@ -21,6 +21,7 @@ enum class Months : std::uint8_t {};
 enum class DayOfWeek : std::uint8_t {};
 
 struct CronDataInternals;
+struct ParseFailure;
 
 class CronData {
  public:
@@ -47,6 +48,7 @@ class CronData {
 
  private:
   friend struct CronDataInternals;
+  friend struct ParseFailure;
 
   // Keyed by the text exactly as given to create, every byte counting (NULs
   // too); entries are never removed or replaced. Owned by and used only on
@@ -55,6 +57,9 @@ class CronData {
   static Cache& cache();
 
   void parse(const std::string& expression);
+  // The same parse; when `failure` is given it also records the first step
+  // that failed (diagnose() asks for that, create() does not).
+  void parse(std::string_view expression, ParseFailure* failure);
 
   // Field operations. Texts are views into the expression being parsed; a
   // parse copies only a text with shorthand words and the month and weekday
@@ -84,6 +89,11 @@ class CronData {
   template <typename T>
   static std::string& replace_string_name_with_numeric(std::string& text,
                                                        const std::vector<std::string>& names);
+  // An item of field 5 or 6 as the grammar reads it: with its names replaced,
+  // in `buffer` when the item holds a letter, else the item itself.
+  template <typename T>
+  static std::string_view read_literal_item(std::string_view item, const std::vector<std::string>& names,
+                                            std::string& buffer);
 
   FieldSet<Seconds> seconds;
   FieldSet<Minutes> minutes;

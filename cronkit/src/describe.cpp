@@ -1,0 +1,284 @@
+#include "cronkit/describe.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wording.h"
+
+namespace cronkit {
+
+namespace {
+
+// One field's values in ascending order, with the field's first and last value.
+struct Values {
+  std::array<int, 64> v{};
+  int n = 0;
+  int first = 0;
+  int last = 0;
+
+  int span() const { return last - first + 1; }
+  bool full() const { return n == span(); }
+  bool is(int value) const { return n == 1 && v[0] == value; }
+  int front() const { return v[0]; }
+  int back() const { return v[static_cast<std::size_t>(n - 1)]; }
+};
+
+template <typename T>
+Values values_of(const FieldSet<T>& set, int first, int last) {
+  Values out;
+  out.first = first;
+  out.last = last;
+  for (const T value : set) out.v[static_cast<std::size_t>(out.n++)] = static_cast<int>(value);
+  return out;
+}
+
+// The common difference of at least two values spaced evenly by 2 or more;
+// 0 for anything else.
+int common_step(const Values& s) {
+  if (s.n < 2) return 0;
+  const int k = s.v[1] - s.v[0];
+  if (k < 2) return 0;
+  for (int i = 2; i < s.n; ++i)
+    if (s.v[static_cast<std::size_t>(i)] - s.v[static_cast<std::size_t>(i - 1)] != k) return 0;
+  return k;
+}
+
+// Every k-th value from the field's first, with k dividing the cycle, so the
+// gap over the cycle's end is k too: "every 15 minutes". 0 when not.
+int period(const Values& s) {
+  const int k = common_step(s);
+  return k > 0 && s.front() == s.first && s.span() % k == 0 && s.n == s.span() / k ? k : 0;
+}
+
+struct Run {
+  int from;
+  int to;
+  int length;
+};
+
+// Whether a run that ends at the field's last value and one that starts at
+// its first become one run through the end of the cycle, placed last:
+// never, only when that gives a run of three or more ("November to
+// February", but "January and December"), or always (weekdays: "Saturday and
+// Sunday").
+enum class Wrap { never, into_long_run, always };
+
+// Maximal runs of consecutive values, ascending but for a wrapped run.
+std::vector<Run> runs(const Values& s, Wrap wrap) {
+  std::vector<Run> out;
+  for (int i = 0; i < s.n; ++i) {
+    const int value = s.v[static_cast<std::size_t>(i)];
+    if (!out.empty() && value == out.back().to + 1) {
+      out.back().to = value;
+      ++out.back().length;
+    } else {
+      out.push_back({value, value, 1});
+    }
+  }
+  if (wrap != Wrap::never && out.size() > 1 && out.front().from == s.first && out.back().to == s.last &&
+      (wrap == Wrap::always || out.front().length + out.back().length >= 3)) {
+    out.back().to = out.front().to;
+    out.back().length += out.front().length;
+    out.erase(out.begin());
+  }
+  return out;
+}
+
+bool has_long_run(const std::vector<Run>& rs) {
+  for (const Run& r : rs)
+    if (r.length >= 3) return true;
+  return false;
+}
+
+// A list entry per value of a short run, "a to b" for a run of three or more.
+template <typename Name>
+std::vector<std::string> entries(const std::vector<Run>& rs, const Values& s, Name name) {
+  std::vector<std::string> out;
+  for (const Run& r : rs) {
+    if (r.length >= 3) {
+      out.push_back(name(r.from) + " to " + name(r.to));
+      continue;
+    }
+    for (int i = 0, value = r.from; i < r.length; ++i, value = value == s.last ? s.first : value + 1)
+      out.push_back(name(value));
+  }
+  return out;
+}
+
+std::string number(int value) { return std::to_string(value); }
+
+// [0, 59]
+std::string two_digits(int value) {
+  return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
+std::string clock(int hour, int minute, int second) {
+  return two_digits(hour) + ":" + two_digits(minute) + ":" + two_digits(second);
+}
+
+std::string capitalised(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+// How one of the three time fields reads on its own: `every` marks the forms
+// that begin with "every" and repeat through the larger unit.
+struct Phrase {
+  std::string text;
+  bool every;
+};
+
+Phrase time_phrase(const Values& s, const std::string& unit, Wrap wrap) {
+  const std::string units = unit + "s";
+  if (s.full()) return {"every " + unit, true};
+  if (const int k = period(s); k > 0) return {"every " + number(k) + " " + units, true};
+  if (s.n == 1) return {unit + " " + number(s.front()), false};
+  if (const int k = common_step(s); k > 0 && s.n >= 4) {
+    std::string text = "every " + number(k) + " " + units + " from " + unit + " " + number(s.front());
+    if (s.back() + k <= s.last) text += " to " + number(s.back());
+    return {text, true};
+  }
+  return {units + " " + wording::join(entries(runs(s, wrap), s, number)), false};
+}
+
+struct TimePart {
+  std::string text;
+  bool at_times;  // "At 08:30:00" and the like: times of one day, so "every day" reads after it
+};
+
+// `rest_full`: days and months unrestricted, so a run of hours may run on
+// through midnight (and minutes and seconds through their hour and minute
+// when the larger time fields are full as well).
+TimePart time_part(const Values& sec, const Values& min, const Values& hour, bool rest_full) {
+  const Wrap wrap_hours = rest_full ? Wrap::into_long_run : Wrap::never;
+  const Wrap wrap_minutes = rest_full && hour.full() ? Wrap::into_long_run : Wrap::never;
+  const Wrap wrap_seconds = rest_full && hour.full() && min.full() ? Wrap::into_long_run : Wrap::never;
+
+  if (sec.n == 1 && min.n == 1) {
+    const int m = min.front();
+    const int s = sec.front();
+    if (hour.n == 1) return {"At " + clock(hour.front(), m, s), true};
+    if (s == 0 && m == 0 && hour.full()) return {"Every hour", false};
+    if (s == 0 && m == 0 && period(hour) > 0) return {"Every " + number(period(hour)) + " hours", false};
+    const std::vector<Run> rs = runs(hour, wrap_hours);
+    if (rs.size() == 1 && rs[0].length >= 3 && !hour.full())
+      return {"Every hour from " + clock(rs[0].from, m, s) + " to " + clock(rs[0].to, m, s), false};
+    if (hour.n <= 4) {
+      std::vector<std::string> times;
+      for (int i = 0; i < hour.n; ++i) times.push_back(clock(hour.v[static_cast<std::size_t>(i)], m, s));
+      return {"At " + wording::join(times), true};
+    }
+  }
+
+  const Phrase sp = time_phrase(sec, "second", wrap_seconds);
+  const Phrase mp = time_phrase(min, "minute", wrap_minutes);
+  const Phrase hp = time_phrase(hour, "hour", wrap_hours);
+  std::string text;
+  if (sec.is(0) && mp.every) {
+    text = capitalised(mp.text);  // "Every minute", "Every 15 minutes"
+  } else {
+    text = sp.every ? capitalised(sp.text) : "At " + sp.text;
+    if (!(min.full() && sp.every)) text += " of " + mp.text;
+  }
+  if (!hour.full()) {
+    text += ", " + hp.text;
+  } else if (!mp.every) {
+    text += ", every hour";
+  }
+  return {text, false};
+}
+
+std::string month(int m) { return std::string(wording::month_name(m)); }
+
+// After a day of the month: "every month", "March", "each month from
+// November to February", "March and June".
+std::string of_months(const Values& months) {
+  if (months.full()) return "every month";
+  const std::vector<Run> rs = runs(months, Wrap::into_long_run);
+  if (rs.size() == 1 && rs[0].length >= 3) return "each month from " + month(rs[0].from) + " to " + month(rs[0].to);
+  return wording::join(entries(rs, months, month));
+}
+
+// After a weekday or "every day": "", " in March", " from November to February".
+std::string in_months(const Values& months) {
+  if (months.full()) return {};
+  const std::vector<Run> rs = runs(months, Wrap::into_long_run);
+  if (rs.size() == 1 && rs[0].length >= 3) return " from " + month(rs[0].from) + " to " + month(rs[0].to);
+  return " in " + wording::join(entries(rs, months, month));
+}
+
+// ", Monday to Friday" for a list with a run; " on Saturdays and Sundays" else.
+std::string weekdays(const Values& days) {
+  const std::vector<Run> rs = runs(days, Wrap::always);
+  if (has_long_run(rs))
+    return ", " + wording::join(entries(rs, days, [](int d) { return std::string(wording::weekday_name(d)); }));
+  return " on " + wording::join(entries(rs, days, [](int d) { return std::string(wording::weekday_name(d)) + "s"; }));
+}
+
+int month_length(int m) { return m == 2 ? 29 : (m == 4 || m == 6 || m == 9 || m == 11) ? 30 : 31; }
+
+// The search never finds a day that its month lacks: keep the months that
+// have one of the days, and the days that one of those months has. A valid
+// record always keeps a day and a month. Returns the longest kept month.
+int keep_existing_dates(Values& days, Values& months) {
+  Values kept_months = months;
+  kept_months.n = 0;
+  int longest = 0;
+  for (int i = 0; i < months.n; ++i) {
+    const int m = months.v[static_cast<std::size_t>(i)];
+    if (days.front() > month_length(m)) continue;
+    kept_months.v[static_cast<std::size_t>(kept_months.n++)] = m;
+    if (month_length(m) > longest) longest = month_length(m);
+  }
+  Values kept_days = days;
+  kept_days.n = 0;
+  for (int i = 0; i < days.n; ++i)
+    if (days.v[static_cast<std::size_t>(i)] <= longest) kept_days.v[static_cast<std::size_t>(kept_days.n++)] = days.v[static_cast<std::size_t>(i)];
+  if (kept_months.n == 0 || kept_days.n == 0) return 31;
+  days = kept_days;
+  months = kept_months;
+  return longest;
+}
+
+std::string days_of_month(Values days, Values months, bool after_times) {
+  const int longest = keep_existing_dates(days, months);
+  if (days.n == 1 && months.n == 1) return " on " + number(days.front()) + " " + month(months.front());
+  if (const int k = common_step(days); k > 0 && days.n >= 4) {
+    std::string text = std::string(after_times ? " " : ", ") + "every " + wording::ordinal(k) +
+                       " day of the month from the " + wording::ordinal(days.front());
+    if (days.back() + k <= longest) text += " to the " + wording::ordinal(days.back());
+    return text + in_months(months);
+  }
+  return " on the " + wording::join(entries(runs(days, Wrap::never), days, wording::ordinal)) + " of " + of_months(months);
+}
+
+}  // namespace
+
+std::string describe(const CronData& data) {
+  if (!data.is_valid()) return {};
+  const Values sec = values_of(data.get_seconds(), 0, 59);
+  const Values min = values_of(data.get_minutes(), 0, 59);
+  const Values hour = values_of(data.get_hours(), 0, 23);
+  const Values dom = values_of(data.get_day_of_month(), 1, 31);
+  const Values months = values_of(data.get_months(), 1, 12);
+  const Values dow = values_of(data.get_day_of_week(), 0, 6);
+
+  // As in the search: the day of week counts only when every day of the month does.
+  const bool weekday_decides = dom.full();
+  const bool every_day = weekday_decides && dow.full();
+  const TimePart time = time_part(sec, min, hour, every_day && months.full());
+  std::string out = time.text;
+  if (!weekday_decides) {
+    out += days_of_month(dom, months, time.at_times);
+  } else if (!every_day) {
+    out += weekdays(dow) + in_months(months);
+  } else {
+    if (time.at_times) out += " every day";
+    out += in_months(months);
+  }
+  return out;
+}
+
+}  // namespace cronkit

@@ -1,0 +1,56 @@
+// Where a parse first failed, for diagnose(): the step in parse order and, for
+// a field, its first rejected item. Only diagnose() asks the parse to fill
+// one; CronData::create never does, so its parse builds nothing of this.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cronkit/cron_data.h"
+
+namespace cronkit {
+
+struct ParseFailure {
+  enum class Step {
+    none,       // the text is valid
+    split,      // not six whitespace-separated fields
+    field,      // a field rejected one of its items
+    day_rule,   // day of month and day of week both restrict the day
+    date_rule,  // the day-of-month and month sets name no calendar date
+  };
+
+  // The parse create() runs, on a text of any content, without the cache;
+  // `failure` gets the first failing step. Touches no shared state, so any
+  // thread may call it.
+  static CronData parse(std::string_view expression, ParseFailure& failure);
+
+  Step step = Step::none;
+  // The text split into fields when a shorthand word was replaced in it.
+  bool had_shorthand = false;
+  std::string expanded;
+  // split: the number of whitespace-separated runs found.
+  std::size_t field_count = 0;
+  // field: its position (1 = seconds ... 6 = day of week), its first and last
+  // values, its text, and the first rejected item as written and as read
+  // after the name replacement of fields 5 and 6 (the same text elsewhere).
+  int position = 0;
+  int first = 0;
+  int last = 0;
+  std::string field_text;
+  std::string item;
+  std::string item_read;
+  // day_rule: the two field texts.
+  std::string day_of_month_text;
+  std::string day_of_week_text;
+
+ private:
+  friend class CronData;
+  // Walks the field's items as the parse does and records the first one the
+  // parse rejects. `names` is null for the fields without names.
+  template <typename T>
+  void find_rejected_item(int field_position, std::string_view text, const std::vector<std::string>* names);
+};
+
+}  // namespace cronkit

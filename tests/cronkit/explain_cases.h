@@ -1,0 +1,179 @@
+// The expected explanations, shared by the describe and diagnose tables and
+// the check of docs/cron-format.html: every example on that page must be in
+// one of these tables.
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+namespace explain_cases {
+
+struct Case {
+  std::string_view expression;
+  std::string_view text;
+};
+
+inline void PrintTo(const Case& c, std::ostream* os) { *os << "'" << c.expression << "'"; }
+
+// Valid expressions and their descriptions.
+inline constexpr Case kDescribed[] = {
+    // The editor's presets.
+    {"0 0 12 1/2 * ?", "At 12:00:00 every 2nd day of the month from the 1st"},
+    {"0 0 12 * * MON-FRI", "At 12:00:00, Monday to Friday"},
+    {"0 0 22 * * ?", "At 22:00:00 every day"},
+    {"0 30 8 * * ?", "At 08:30:00 every day"},
+    {"0 0 * * * ?", "Every hour"},
+    {"0 * * * * ?", "Every minute"},
+    {"* * * * * ?", "Every second"},
+    {"0 0 */12 ? * *", "Every 12 hours"},
+    // The benchmark's other expressions.
+    {"0 0 0 29 2 ?", "At 00:00:00 on 29 February"},
+    {"0 0 0 31 * ?", "At 00:00:00 on the 31st of January, March, May, July, August, October and December"},
+    {"59 59 23 * * ?", "At 23:59:59 every day"},
+    {"0 15,45 9-17 * * MON-FRI", "At second 0 of minutes 15 and 45, hours 9 to 17, Monday to Friday"},
+    {"*/5 * * * * ?", "Every 5 seconds"},
+    {"0 0 0 1 1 ?", "At 00:00:00 on 1 January"},
+    // The page's other examples.
+    {"0 0 12 15 * ?", "At 12:00:00 on the 15th of every month"},
+    {"0 0 12 ? * MON", "At 12:00:00 on Mondays"},
+    {"0 0 0 30,31 4 ?", "At 00:00:00 on 30 April"},
+    {"0 0 0 1 * ?", "At 00:00:00 on the 1st of every month"},
+    {"0 0 0 ? * 0", "At 00:00:00 on Sundays"},
+    {"0 0 0 * * ?", "At 00:00:00 every day"},
+    {"@yearly", "At 00:00:00 on 1 January"},
+    {"@annually", "At 00:00:00 on 1 January"},
+    {"@monthly", "At 00:00:00 on the 1st of every month"},
+    {"@weekly", "At 00:00:00 on Sundays"},
+    {"@daily", "At 00:00:00 every day"},
+    {"@hourly", "Every hour"},
+    {"0 */15 * * * ?", "Every 15 minutes"},
+    {"30 0 7 ? * SAT-SUN", "At 07:00:30 on Saturdays and Sundays"},
+    {"0 0 9-17 * * MON-FRI", "Every hour from 09:00:00 to 17:00:00, Monday to Friday"},
+    {"0 0 22-2 * * ?", "Every hour from 22:00:00 to 02:00:00"},
+    {"0 0 18 1 NOV-FEB ?", "At 18:00:00 on the 1st of each month from November to February"},
+    {"0,30 * * * * ?", "Every 30 seconds"},
+    {"0 23 * * * ?", "At second 0 of minute 23, every hour"},
+    {"0 0 23 * * ?", "At 23:00:00 every day"},
+    {"* 0 * * * ?", "Every second of minute 0, every hour"},
+    {"0 30 8 * * MON-FRI", "At 08:30:00, Monday to Friday"},
+    // Seconds, minutes and hours on their own and together.
+    {"*/10 * * * * ?", "Every 10 seconds"},
+    {"30 * * * * ?", "At second 30 of every minute"},
+    {"3/7 * * * * ?", "Every 7 seconds from second 3"},
+    {"*/7 * * * * ?", "Every 7 seconds from second 0"},
+    {"0 5/20 * * * ?", "At second 0 of minutes 5, 25 and 45, every hour"},
+    {"* */15 * * * ?", "Every second of every 15 minutes"},
+    {"* * 9-17 * * ?", "Every second, hours 9 to 17"},
+    {"0 * 9-17 * * MON-FRI", "Every minute, hours 9 to 17, Monday to Friday"},
+    {"0 0 1/2 * * ?", "At second 0 of minute 0, every 2 hours from hour 1"},
+    {"0 0 8,20 * * ?", "At 08:00:00 and 20:00:00 every day"},
+    {"0 30 */6 * * ?", "At 00:30:00, 06:30:00, 12:30:00 and 18:30:00 every day"},
+    // Wrap-around runs read as one span only where nothing larger cuts them.
+    {"50-10 * * * * ?", "At seconds 50 to 10 of every minute"},
+    {"50-10 0 12 * * ?", "At seconds 0 to 10 and 50 to 59 of minute 0, hour 12"},
+    {"0 0 22-2 ? * MON", "At second 0 of minute 0, hours 0 to 2, 22 and 23 on Mondays"},
+    {"0,59 * * * * ?", "At seconds 0 and 59 of every minute"},
+    {"0 0 12 ? * FRI-MON", "At 12:00:00, Friday to Monday"},
+    {"0 0 12 ? * SUN/2", "At 12:00:00 on Tuesdays, Thursdays, Saturdays and Sundays"},
+    {"0 0 12 ? * MON,WED,FRI", "At 12:00:00 on Mondays, Wednesdays and Fridays"},
+    {"0 0 12 ? 1,12 *", "At 12:00:00 every day in January and December"},
+    // Months beside weekdays and days of the month.
+    {"0 0 12 * 3 ?", "At 12:00:00 every day in March"},
+    {"0 0 12 * jan mon-fri", "At 12:00:00, Monday to Friday in January"},
+    {"0 0 12 ? */3 MON-FRI", "At 12:00:00, Monday to Friday in January, April, July and October"},
+    {"* * * ? NOV-FEB *", "Every second from November to February"},
+    {"0 0 12 15 3,6 ?", "At 12:00:00 on the 15th of March and June"},
+    // Days of the month: lists, runs, progressions, ordinals, dates that
+    // never come.
+    {"0 0 12 1,3,5 * ?", "At 12:00:00 on the 1st, 3rd and 5th of every month"},
+    {"0 0 12 1,3,5,7 * ?", "At 12:00:00 every 2nd day of the month from the 1st to the 7th"},
+    {"0 0 12 */10 * ?", "At 12:00:00 every 10th day of the month from the 1st"},
+    {"0 0 12 1/3 * ?", "At 12:00:00 every 3rd day of the month from the 1st"},
+    {"0 0 12 1/2 4 ?", "At 12:00:00 every 2nd day of the month from the 1st in April"},
+    {"0 0 12 1-7 * ?", "At 12:00:00 on the 1st to 7th of every month"},
+    {"0 0 12 1,10-20,31 * ?", "At 12:00:00 on the 1st, 10th to 20th and 31st of every month"},
+    {"0 0 12 2,3,31 * ?", "At 12:00:00 on the 2nd, 3rd and 31st of every month"},
+    {"0 0 12 11,13,21 * ?", "At 12:00:00 on the 11th, 13th and 21st of every month"},
+    {"0 0 12 12,22,23 * ?", "At 12:00:00 on the 12th, 22nd and 23rd of every month"},
+    {"0 */15 * 1 * ?", "Every 15 minutes on the 1st of every month"},
+    {"0 0 0 30,31 2,4 ?", "At 00:00:00 on 30 April"},
+    {"0 0 0 30 * ?", "At 00:00:00 on the 30th of each month from March to January"},
+    {"0 0 0 29 * ?", "At 00:00:00 on the 29th of every month"},
+    // The text as given: whitespace around and between the fields.
+    {"  0 0 12 * * ?  ", "At 12:00:00 every day"},
+    {"0\t0\n12 *  * ?", "At 12:00:00 every day"},
+};
+
+// Rejected texts and their diagnoses.
+inline constexpr Case kDiagnosed[] = {
+    // The number of fields.
+    {"", "the expression is empty"},
+    {" \t\n", "the expression is empty"},
+    {"0 0 12 * *", "expected 6 fields (seconds first), found 5"},
+    {"0 0 12 * * ? 2030", "expected 6 fields (seconds first), found 7"},
+    {"@DAILY", "expected 6 fields (seconds first), found 1"},
+    {"@daily ?", "expected 6 fields (seconds first), found 7 (read as '0 0 0 * * ? ?')"},
+    {"0 @weekly", "expected 6 fields (seconds first), found 7 (read as '0 0 0 0 ? * 0')"},
+    // Values outside the field.
+    {"0 0 24 * * ?", "field 3 (hours): 24 is outside 0-23"},
+    {"60 0 12 * * ?", "field 1 (seconds): 60 is outside 0-59"},
+    {"0 0 12 0 * ?", "field 4 (day of month): 0 is outside 1-31"},
+    {"0 0 12 ? 13 *", "field 5 (month): 13 is outside 1-12"},
+    {"0 0 0 1-5 0 ?", "field 5 (month): 0 is outside 1-12"},
+    {"0 0 12 ? jan-13 *", "field 5 (month): 13 is outside 1-12"},
+    {"0 0 12 ? * 7", "field 6 (day of week): 7 is outside 0-6 (Sunday is 0)"},
+    {"0 0 12 ? * 1-7", "field 6 (day of week): 7 is outside 0-6 (Sunday is 0)"},
+    {"0 0-60 12 * * ?", "field 2 (minutes): 60 is outside 0-59"},
+    {"99999999999999999999 0 12 * * ?", "field 1 (seconds): 99999999999999999999 is outside 0-59"},
+    {"0 0 11111111111111111111111111111111111111111111111111 * * ?",
+     "field 3 (hours): 1111111111111111111111111111111111111111... is outside 0-23"},
+    // Steps.
+    {"0 */0 * * * ?", "field 2 (minutes): step 0 in '*/0' must be at least 1"},
+    {"0 0 12 ? * MON/00", "field 6 (day of week): step 0 in 'MON/00' must be at least 1"},
+    {"60/5 0 12 * * ?", "field 1 (seconds): the step '60/5' starts at 60, outside 0-59"},
+    {"0 5/* 12 * * ?", "field 2 (minutes): the step '5/*' needs a number after '/'"},
+    {"0 ?/5 12 * * ?", "field 2 (minutes): the step '?/5' needs a number or * before '/'"},
+    {"0 */5/2 12 * * ?", "field 2 (minutes): '*/5/2' has more than one '/'"},
+    {"0 1-5/2 12 * * ?", "field 2 (minutes): a range cannot take a step: '1-5/2', list the values instead"},
+    // Other broken items.
+    {"0 -- 12 * * ?", "field 2 (minutes): '--' has more than one '-'"},
+    {"0 5- 12 * * ?", "field 2 (minutes): the range '5-' needs a number on each side of '-'"},
+    {"-1 0 12 * * ?", "field 1 (seconds): '-1': numbers have no sign"},
+    {"+1 0 12 * * ?", "field 1 (seconds): '+' is not allowed in '+1'"},
+    {"0 0 12 L * ?", "field 4 (day of month): 'L' is not allowed"},
+    {"** 0 12 * * ?", "field 1 (seconds): '**' is not a number, range or step"},
+    {",5 0 12 * * ?", "field 1 (seconds): empty item in ',5'"},
+    {"5,,6 0 12 * * ?", "field 1 (seconds): empty item in '5,,6'"},
+    // Names.
+    {"0 0 MON * * ?", "field 3 (hours): names like MON are allowed only in month and day of week"},
+    {"0 0 12 xjanx * ?", "field 4 (day of month): names like JAN are allowed only in month and day of week"},
+    {"0 0 12 * JANUARY ?", "field 5 (month): 'JANUARY' is not a month: use JAN to DEC or 1 to 12"},
+    {"0 0 12 * MON ?", "field 5 (month): 'MON' is not a month: use JAN to DEC or 1 to 12"},
+    {"0 0 12 ? * MONDAY", "field 6 (day of week): 'MONDAY' is not a day of the week: use SUN to SAT or 0 to 6"},
+    {"@hourlyx",
+     "field 6 (day of week): '?x' is not a day of the week: use SUN to SAT or 0 to 6 (read as '0 0 * * * ?x')"},
+    // Bytes that do not print.
+    {"0 0 12 * * \xff", "field 6 (day of week): '\\xff' is not allowed"},
+    {"0 0 12 * * ?\x01", "field 6 (day of week): '\\x01' is not allowed in '?\\x01'"},
+    // The two day fields.
+    {"* * * * * *", "field 4 (day of month) and field 6 (day of week) are both *: make one of them ?"},
+    {"0 0 12 15 * MON",
+     "field 4 (day of month) '15' and field 6 (day of week) 'MON' both restrict the day: make one of them ?"},
+    {"0 0 12 *,5 * MON",
+     "field 4 (day of month) '*,5' and field 6 (day of week) 'MON' both restrict the day: make one of them ?"},
+    // Dates that do not exist.
+    {"0 0 0 30 2 ?", "no such date: February has no 30th"},
+    {"0 0 0 30,31 FEB ?", "no such date: February has no 30th or 31st"},
+    {"0 0 0 31 4,6,9,11 ?", "no such date: April, June, September and November have no 31st"},
+    {"0 0 0 31 2,4 ?", "no such date: February and April have no 31st"},
+    // The first reason in parse order: fields left to right, items left to
+    // right, then the day rule, then the date rule.
+    {"60 60 24 * * ?", "field 1 (seconds): 60 is outside 0-59"},
+    {"0 5,60,-1 12 * * ?", "field 2 (minutes): 60 is outside 0-59"},
+    {"0 0 24 15 * MON", "field 3 (hours): 24 is outside 0-23"},
+    {"0 0 12 ? * 7,MONDAY", "field 6 (day of week): 7 is outside 0-6 (Sunday is 0)"},
+    {"0 0 0 30 2 MON",
+     "field 4 (day of month) '30' and field 6 (day of week) 'MON' both restrict the day: make one of them ?"},
+};
+
+}  // namespace explain_cases

@@ -63,7 +63,7 @@ class TestPluginInfo : public QObject {
   void buildValuesReplacePlaceholders_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("version") << "version_string" << "0.9";
+    QTest::newRow("version") << "version_string" << LUMORA_PROJECT_VERSION;
     QTest::newRow("build date") << "builddate_string" << QString::fromUtf8(BuildInfo::kBuildDate);
     QTest::newRow("commit id") << "git_commit_id" << QString::fromUtf8(BuildInfo::kCommitId);
     QTest::newRow("commit date") << "git_commit_date" << QString::fromUtf8(BuildInfo::kCommitDate);

@@ -117,7 +117,7 @@ class TestPluginLoader : public QObject {
     const LumoraPluginInfo info = plugin->GetPluginInfo();
     QCOMPARE(info.display_name, std::string("Scheduler plugin"));
     QCOMPARE(info.summary, std::string("Schedule some Lumora actions"));
-    QCOMPARE(info.version_text, std::string("0.9"));
+    QCOMPARE(info.version_text, std::string(LUMORA_PROJECT_VERSION));
     QCOMPARE(info.commit_id, std::string(BuildInfo::kCommitId));
     QCOMPARE(info.project_url, std::string(BuildInfo::kProjectUrl));
     QVERIFY(!info.project_url.empty());

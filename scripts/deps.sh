@@ -4,7 +4,7 @@
 set -euo pipefail
 
 LUMORA_PACKAGES=(
-  cmake g++ make git pkg-config
+  cmake g++ make ninja-build git pkg-config
   qtbase5-dev qtbase5-dev-tools
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BuildInfo.h"
+#include "DocsLink.h"
 #include "ResourceManager.h"
 #include "ui_PluginInfo.h"
 
@@ -18,6 +19,7 @@ PluginInfo::PluginInfo(ResourceManager* host, QWidget* parent)
   ui->git_commit_id->setText(QString::fromUtf8(BuildInfo::kCommitId));
   ui->git_commit_date->setText(QString::fromUtf8(BuildInfo::kCommitDate));
   ui->git_branch->setText(QString::fromUtf8(BuildInfo::kBranch));
+  ui->label_2->setText(docslink::HelpAnchor());
 }
 
 PluginInfo::~PluginInfo() { delete ui; }

@@ -1,7 +1,7 @@
 // The About panel: version, build date and source-control data of the build,
-// with buttons that open the plugin folder and the latest build's download
-// page. Owns its generated form (ui); its widgets are children of the panel.
-// The host is the view's and only used.
+// the documentation link, and buttons that open the plugin folder and the
+// latest build's download page. Owns its generated form (ui); its widgets are
+// children of the panel. The host is the view's and only used.
 #pragma once
 
 #include <QWidget>

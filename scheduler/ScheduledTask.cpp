@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CronPresets.h"
+#include "DocsLink.h"
 #include "ResourceManager.h"
 #include "PluginLog.h"
 #include "TimeUtils.h"
@@ -119,6 +120,7 @@ ScheduledTask::SystemClockRead ScheduledTask::system_now_us = &TimeUtils::system
 ScheduledTask::ScheduledTask(ResourceManager* host, QWidget* parent)
     : QWidget(parent), host(host), ui(new Ui::ScheduledTask) {
   ui->setupUi(this);
+  ui->label->setText(docslink::HelpAnchor());
   ui->cron_presets->addItem(QStringLiteral("Choose a preset..."));
   for (const auto& preset : CRON_PRESETS) ui->cron_presets->addItem(QString::fromStdString(preset.first));
   ui->action->addItems(

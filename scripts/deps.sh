@@ -4,13 +4,14 @@
 set -euo pipefail
 
 LUMORA_PACKAGES=(
-  cmake g++ make git pkg-config
+  cmake g++ make ninja-build git pkg-config
   qtbase5-dev qtbase5-dev-tools qtbase5-private-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-fonttools
   clang libclang-rt-14-dev
   xvfb xauth
+  dpkg-dev file desktop-file-utils
 )
 
 missing=()

@@ -458,7 +458,7 @@ class TestOptions : public QObject {
                                "--quit-after <SECONDS>", "--version", "--help"})
       QVERIFY2(help.contains(QLatin1String(option)), option);
     QVERIFY(help.contains("lib/lumora/plugins"));
-    QCOMPARE(ParseHostCommandLine({"lumora-host", "--version"}).text, QStringLiteral("lumora-host 0.9\n"));
+    QCOMPARE(ParseHostCommandLine({"lumora-host", "--version"}).text, QStringLiteral("lumora-host " LUMORA_PROJECT_VERSION "\n"));
   }
 
   void pluginFolderNextToTheExecutable() {

@@ -149,7 +149,7 @@ class TestHostProcess : public QObject {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("stdoutPart");
     QTest::addColumn<QString>("stderrPart");
-    QTest::newRow("version") << QStringList({"--version"}) << 0 << "lumora-host 0.9" << "";
+    QTest::newRow("version") << QStringList({"--version"}) << 0 << "lumora-host " LUMORA_PROJECT_VERSION << "";
     QTest::newRow("help") << QStringList({"--help"}) << 0 << "--plugins <DIR>" << "";
     QTest::newRow("unknown") << QStringList({"--bogus"}) << 2 << "" << "Unknown option 'bogus'";
     QTest::newRow("bad delay") << QStringList({"--quit-after", "later"}) << 2 << "" << "--quit-after needs";

@@ -1,30 +1,23 @@
 // The About panel: build values in place of the form's placeholders, the
 // documentation link, and the URLs its two buttons open.
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QUrl>
 #include <QtTest>
 #include <memory>
 
 #include "BuildInfo.h"
+#include "DocsLink.h"
+#include "LinkClicks.h"
 #include "PluginInfo.h"
 #include "ScopedHost.h"
-
-// Stands in for the desktop: records every URL it is asked to open.
-class UrlRecorder : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> opened;
- public slots:
-  void Open(const QUrl& url) { opened.append(url); }
-};
 
 class TestPluginInfo : public QObject {
   Q_OBJECT
 
  private:
-  UrlRecorder recorder_;
+  fake::UrlRecorder recorder_;
   std::unique_ptr<fake::ScopedHost> host_;
 
   template <typename T>
@@ -35,15 +28,6 @@ class TestPluginInfo : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    for (const char* scheme : {"file", "https", "http"})
-      QDesktopServices::setUrlHandler(scheme, &recorder_, "Open");
-  }
-
-  void cleanupTestCase() {
-    for (const char* scheme : {"file", "https", "http"}) QDesktopServices::unsetUrlHandler(scheme);
-  }
-
   void init() {
     recorder_.opened.clear();
     host_ = std::make_unique<fake::ScopedHost>();
@@ -79,7 +63,7 @@ class TestPluginInfo : public QObject {
   void buildValuesReplacePlaceholders_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("version") << "version_string" << "0.9";
+    QTest::newRow("version") << "version_string" << LUMORA_PROJECT_VERSION;
     QTest::newRow("build date") << "builddate_string" << QString::fromUtf8(BuildInfo::kBuildDate);
     QTest::newRow("commit id") << "git_commit_id" << QString::fromUtf8(BuildInfo::kCommitId);
     QTest::newRow("commit date") << "git_commit_date" << QString::fromUtf8(BuildInfo::kCommitDate);
@@ -95,13 +79,20 @@ class TestPluginInfo : public QObject {
     QCOMPARE(label->text(), expected);
   }
 
-  void documentationLinkIsTheBuildSetting() {
+  // Where the page is found is the lookup's business (test_docs_link); the
+  // panel shows its link as "help" and a click opens it.
+  void documentationLinkOpensTheFoundPage() {
     PluginInfo panel(host_.get());
     auto* link = Child<QLabel>(panel, "label_2");
     QVERIFY(link);
-    QCOMPARE(link->text(), QString("<a href=\"%1\">help</a>").arg(QString::fromUtf8(BuildInfo::kDocsUrl)));
     QCOMPARE(link->textFormat(), Qt::RichText);
     QVERIFY(link->openExternalLinks());
+    QCOMPARE(link->text(), docslink::HelpAnchor());
+    QTextDocument shown;
+    shown.setHtml(link->text());
+    QCOMPARE(shown.toPlainText(), QString("help"));
+    fake::ClickLink(link);
+    QCOMPARE(recorder_.opened, QList<QUrl>{QUrl(docslink::Choose(docslink::ForThisLibrary()))});
   }
 
   void buttonsHaveTheirTexts() {

@@ -3,6 +3,7 @@
 // The lines on standard output are read from a child run of this program.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QLibrary>
 #include <QMenu>
@@ -17,6 +18,7 @@
 
 #include "BuildInfo.h"
 #include "FakeHost.h"
+#include "LinkClicks.h"
 #include "LumoraPluginInterface.h"
 
 namespace {
@@ -115,7 +117,7 @@ class TestPluginLoader : public QObject {
     const LumoraPluginInfo info = plugin->GetPluginInfo();
     QCOMPARE(info.display_name, std::string("Scheduler plugin"));
     QCOMPARE(info.summary, std::string("Schedule some Lumora actions"));
-    QCOMPARE(info.version_text, std::string("0.9"));
+    QCOMPARE(info.version_text, std::string(LUMORA_PROJECT_VERSION));
     QCOMPARE(info.commit_id, std::string(BuildInfo::kCommitId));
     QCOMPARE(info.project_url, std::string(BuildInfo::kProjectUrl));
     QVERIFY(!info.project_url.empty());
@@ -155,6 +157,20 @@ class TestPluginLoader : public QObject {
     std::unique_ptr<QWidget> third(plugin->GetWidget());
     QVERIFY(third && third.get() != first.get() && third.get() != second.get());
     QVERIFY(SavesIntoHostFolder(third.get()));
+  }
+
+  // Loaded from the build tree, the library finds the page copied there.
+  void helpLinkLeadsToTheBuiltPage() {
+    QVERIFY(QFileInfo(LUMORA_BUILT_DOCS_PAGE).isFile());
+    LumoraPluginInterface* plugin = Plugin();
+    QVERIFY(plugin);
+    plugin->Load(false, host.get());
+    std::unique_ptr<QWidget> view(plugin->GetWidget());
+    QVERIFY(view);
+    const QUrl link = fake::NewTaskHelpLink(view.get());
+    QVERIFY2(link.isLocalFile(), qPrintable(link.toString()));
+    QCOMPARE(QFileInfo(link.toLocalFile()).canonicalFilePath(),
+             QFileInfo(LUMORA_BUILT_DOCS_PAGE).canonicalFilePath());
   }
 
   void instanceEntryPointKeepsOneRoot() {

@@ -4,12 +4,15 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpacerItem>
+#include <QTextDocument>
 #include <QtTest>
 #include <limits>
 #include <memory>
 #include <system_error>
 
 #include "CronPresets.h"
+#include "DocsLink.h"
+#include "LinkClicks.h"
 #include "TaskTestSupport.h"
 
 using namespace tasktest;
@@ -68,11 +71,23 @@ class TestScheduledTask : public QObject {
     QCOMPARE(Actions(task.get())->count(), 3);
     QCOMPARE(Items(Actions(task.get())), (QStringList{"Load profile", "Lights Off", "Effects plugin action"}));
 
+  }
+
+  // Where the page is found is the lookup's business (test_docs_link); the
+  // form shows its link as "help" and a click opens it.
+  void helpLinkOpensTheFoundPage() {
+    auto task = NewTask();
     auto* help = Part<QLabel>(task.get(), "label");
     QVERIFY(help);
     QCOMPARE(help->textFormat(), Qt::RichText);
     QVERIFY(help->openExternalLinks());
-    QCOMPARE(help->text(), QString("<a href=\"%1\">help</a>").arg(QString::fromUtf8(LUMORA_DOCS_URL_FOR_TEST).toHtmlEscaped()));
+    QCOMPARE(help->text(), docslink::HelpAnchor());
+    QTextDocument shown;
+    shown.setHtml(help->text());
+    QCOMPARE(shown.toPlainText(), QString("help"));
+    fake::UrlRecorder desktop;
+    fake::ClickLink(help);
+    QCOMPARE(desktop.opened, QList<QUrl>{QUrl(docslink::Choose(docslink::ForThisLibrary()))});
   }
 
   void formLayout_data() {

@@ -1,0 +1,25 @@
+# The Debian package: `cpack -G DEB` in the build folder makes
+# lumora-scheduler_<version>_<arch>.deb from the install rules: lumora-host
+# with the Scheduler plugin in its plugin folder, lumora-cron, the cron-format
+# page and the host's desktop entry. Its dependencies come from dpkg-shlibdeps.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${LUMORA_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Lumora")
+set(CPACK_PACKAGE_CONTACT "Lumora developers <dev@lumora.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Cron-style scheduler plugin for the Lumora RGB-lighting host")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Runs lighting actions (load a saved profile, switch every light off,\n"
+    "trigger an effect) at times given by six-field cron expressions, each\n"
+    "task in its own tab with a live countdown. Includes lumora-host, a\n"
+    "stand-in host with simulated devices, and lumora-cron, a command-line\n"
+    "tool for cron expressions.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${LUMORA_PROJECT_URL})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)

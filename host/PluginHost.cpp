@@ -25,7 +25,7 @@ PluginHost::~PluginHost() { UnloadAll(); }
 void PluginHost::LoadDirectory(const QString& dir, bool report_missing) {
   const QFileInfo info(dir);
   if (!info.isDir()) {
-    if (report_missing) hostlog::Line(QStringLiteral("Plugin folder %1 does not exist").arg(dir));
+    if (report_missing) hostlog::Line(QStringLiteral("Plugin folder %1 does not exist").arg(hostlog::Printable(dir)));
     return;
   }
   // Sub-folders (such as the plugins' own "settings") are not plugins.
@@ -33,8 +33,10 @@ void PluginHost::LoadDirectory(const QString& dir, bool report_missing) {
   for (const QFileInfo& file : files) LoadFile(file.absoluteFilePath());
 }
 
+// The reason quotes outside text too (paths, metadata, a loader's message), so
+// it is made printable whole.
 bool PluginHost::Skip(const QString& path, const QString& reason) {
-  hostlog::Line(QStringLiteral("Skipping %1: %2").arg(path, reason));
+  hostlog::Line(QStringLiteral("Skipping %1: %2").arg(hostlog::Printable(path), hostlog::Printable(reason)));
   return false;
 }
 
@@ -96,8 +98,9 @@ bool PluginHost::LoadFile(const QString& path) {
   }
 
   hostlog::Line(QStringLiteral("Loaded plugin \"%1\" %2 from %3")
-                    .arg(QString::fromStdString(loaded->info.display_name),
-                         QString::fromStdString(loaded->info.version_text), path));
+                    .arg(hostlog::Printable(QString::fromStdString(loaded->info.display_name)),
+                         hostlog::Printable(QString::fromStdString(loaded->info.version_text)),
+                         hostlog::Printable(path)));
   plugins_.push_back(std::move(loaded));
   return true;
 }
@@ -107,14 +110,15 @@ void PluginHost::UnloadAll() {
     try {
       p->plugin->Unload();
     } catch (...) {
-      hostlog::Line(QStringLiteral("%1 threw in Unload()").arg(p->path));
+      hostlog::Line(QStringLiteral("%1 threw in Unload()").arg(hostlog::Printable(p->path)));
     }
   }
   // The widgets' code lives in the libraries: they go before the libraries do.
   for (const auto& p : plugins_) delete p->widget.data();
   for (const auto& p : plugins_) {
     if (!p->loader->unload())
-      hostlog::Line(QStringLiteral("Cannot unload %1: %2").arg(p->path, p->loader->errorString()));
+      hostlog::Line(QStringLiteral("Cannot unload %1: %2")
+                        .arg(hostlog::Printable(p->path), hostlog::Printable(p->loader->errorString())));
   }
   plugins_.clear();
 }

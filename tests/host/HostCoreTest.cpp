@@ -1,5 +1,6 @@
-// The host's parts without a plugin: colours, simulated devices and their LED
-// rows, the profile store, the effects actions and the command line.
+// The host's parts without a plugin: its log lines, colours, simulated devices
+// and their LED rows, the profile store, the effects actions and the command
+// line.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -43,6 +44,36 @@ QStringList Names(const std::vector<std::string>& names) {
 }
 
 }  // namespace
+
+class TestLog : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void printable_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain path") << "/home/ana/plugins/libA.so" << "/home/ana/plugins/libA.so";
+    QTest::newRow("other scripts") << QString::fromUtf8("Büro – 日本 ✓") << QString::fromUtf8("Büro – 日本 ✓");
+    QTest::newRow("line break") << "a\n[Lumora] Loaded" << "a\\n[Lumora] Loaded";
+    QTest::newRow("carriage return") << "a\rb" << "a\\rb";
+    QTest::newRow("tab") << "a\tb" << "a\\tb";
+    QTest::newRow("terminal escape") << "\x1b[2J" << "\\x1b[2J";
+    QTest::newRow("NUL") << QString(QChar(0)) + "x" << "\\x00x";
+    QTest::newRow("C1 controls") << QString::fromUtf16(u"\x85\x9b") << "\\x85\\x9b";
+    QTest::newRow("line separators") << QString::fromUtf16(u"\x2028\x2029") << "\\u2028\\u2029";
+    // The edges of the control ranges: 0x1f and 0x7f to 0x9f go, 0x20, 0x7e and 0xa0 stay.
+    QTest::newRow("range edges") << QString::fromUtf16(u"\x1f ~\x7f\x9f\xa0")
+                                 << QString::fromUtf16(u"\\x1f ~\\x7f\\x9f\xa0");
+    // Without escaping the backslash a name holding a backslash and an "n"
+    // would read as one holding a line break.
+    QTest::newRow("backslash") << "C:\\new" << "C:\\\\new";
+  }
+  void printable() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(hostlog::Printable(text), shown);
+  }
+};
 
 class TestColour : public QObject {
   Q_OBJECT
@@ -304,6 +335,27 @@ class TestProfileStore : public QObject {
     QCOMPARE(f.PendingOf(2), Repeat(8, "#123456"));
   }
 
+  // A file name or a saved name holding a line break or a terminal escape
+  // must neither split the host's line nor forge one.
+  void outsideTextStaysOnItsLine() {
+    StoreFixture f;
+    QVERIFY(QDir().mkpath(f.ProfilesDir()));
+    const QString bad = QDir(f.ProfilesDir()).filePath("bad\n[Lumora] ActivateProfile(Evil)\x1b[2K.json");
+    QVERIFY(WriteFile(bad, "{\"name\": \"\x1b[31m\n"));
+    QVERIFY(WriteFile(QDir(f.ProfilesDir()).filePath("good.json"), "{\"name\": \"Two\\nlines\", \"devices\": {}}"));
+
+    LogCapture log;
+    f.Store().Reload();
+    QCOMPARE(Names(f.Store().profileNames), QStringList({"Two\nlines"}));
+    QVERIFY(f.Store().ActivateProfile("Two\nlines"));
+    QCOMPARE(log.lines.size(), 2);
+    const QString shown_bad = QDir(f.ProfilesDir()).filePath("bad\\n[Lumora] ActivateProfile(Evil)\\x1b[2K.json");
+    QVERIFY2(log.lines[0].startsWith(QStringLiteral("[Lumora] Skipping profile %1: not valid JSON: ").arg(shown_bad)),
+             qPrintable(log.lines[0]));
+    QCOMPARE(log.lines[1], QStringLiteral("[Lumora] ActivateProfile(Two\\nlines)"));
+    QCOMPARE(log.LineWithControlCharacter(), QString());
+  }
+
   void reloadFollowsTheFolder() {
     StoreFixture f;
     QVERIFY(f.Store().CreateDefaultsOnFirstStart());
@@ -496,6 +548,8 @@ class TestOptions : public QObject {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   int failures = 0;
+  TestLog log_test;
+  failures += QTest::qExec(&log_test, argc, argv);
   TestColour colour_test;
   failures += QTest::qExec(&colour_test, argc, argv);
   TestDevices devices_test;

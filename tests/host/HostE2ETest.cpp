@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,6 +58,32 @@ class TestHostProcess : public QObject {
     // The plugins that do not fit are never handed the host.
     QVERIFY(host.Lines().filter("[DummyPlugin v2] Load").isEmpty());
     QVERIFY(host.Lines().filter("[OtherInterfacePlugin]").isEmpty());
+  }
+
+  // On the host's real output a raw line break in a file name would start a
+  // line of its own, here a forged one.
+  void fileNamesCannotForgeLines() {
+    QTemporaryDir config;
+    const QString plugins = QDir(config.path()).filePath("plugins");
+    const QString profiles = QDir(config.path()).filePath("profiles");
+    QVERIFY(QDir().mkpath(plugins) && QDir().mkpath(profiles));
+    const QString forged = "\n[Lumora] Loaded plugin \"Evil\" 6.6 from nowhere\x1b[2K";
+    QVERIFY(!CopyTo(DUMMY_PLUGIN, QDir(plugins).filePath("libdummy" + forged + ".so")).isEmpty());
+    QVERIFY(WriteFile(QDir(plugins).filePath("notes" + forged + ".txt"), "plugins go here\n"));
+    QVERIFY(WriteFile(QDir(profiles).filePath("broken" + forged + ".json"), "{"));
+
+    HostProcess host;
+    QVERIFY(host.Start({"--config", config.path(), "--quit-after", "0"}));
+    QVERIFY2(host.WaitForExit(), qPrintable(host.Output()));
+    QCOMPARE(host.ExitCode(), 0);
+    const QString shown = "\\n[Lumora] Loaded plugin \"Evil\" 6.6 from nowhere\\x1b[2K";
+    QVERIFY2(host.Lines().contains(QStringLiteral("[Lumora] Loaded plugin \"Dummy plugin\" 1.0 from %1/libdummy%2.so")
+                                       .arg(plugins, shown)),
+             qPrintable(host.Output()));
+    QCOMPARE(host.Lines().filter(QStringLiteral("[Lumora] Skipping %1/notes%2.txt: ").arg(plugins, shown)).size(), 1);
+    QCOMPARE(host.Lines().filter(QStringLiteral("[Lumora] Skipping profile %1/broken%2.json: ").arg(profiles, shown)).size(), 1);
+    QVERIFY2(host.Lines().filter(QRegularExpression("^\\[Lumora\\] Loaded plugin \"Evil\"")).isEmpty(), qPrintable(host.Output()));
+    QVERIFY2(!host.Output().contains(QChar(0x1b)), qPrintable(host.Output()));
   }
 
   // --plugins, --dark and a configuration folder that does not exist yet.

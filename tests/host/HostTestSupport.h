@@ -11,10 +11,14 @@
 
 #include "HostLog.h"
 
+// Copies a built library to `target`; `target`, or empty on failure.
+inline QString CopyTo(const QString& library, const QString& target) {
+  return QFile::copy(library, target) ? target : QString();
+}
+
 // Copies a built library into `dir`, keeping its file name; empty on failure.
 inline QString CopyInto(const QString& dir, const QString& library) {
-  const QString target = QDir(dir).filePath(QFileInfo(library).fileName());
-  return QFile::copy(library, target) ? target : QString();
+  return CopyTo(library, QDir(dir).filePath(QFileInfo(library).fileName()));
 }
 
 inline bool WriteFile(const QString& path, const QByteArray& content) {
@@ -33,6 +37,15 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
 
   QStringList Containing(const QString& text) const { return lines.filter(text); }
+
+  // The first line holding a control character, which would split or colour
+  // the line on a terminal; empty when there is none.
+  QString LineWithControlCharacter() const {
+    for (const QString& line : lines)
+      for (const QChar c : line)
+        if (c.category() == QChar::Other_Control) return line;
+    return {};
+  }
 
   QStringList lines;
 };

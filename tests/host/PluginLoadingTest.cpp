@@ -126,6 +126,30 @@ class TestPluginLoading : public QObject {
     QCOMPARE(log.lines.filter(QStringLiteral("Skipping %1: already loaded").arg(a)).size(), 1);
   }
 
+  // File names that try to forge a line of their own or to clear the terminal.
+  void outsideTextStaysOnItsLine() {
+    QTemporaryDir config;
+    HostResourceManager resources(config.path());
+    QTemporaryDir dir;
+    const QString loaded = CopyTo(DUMMY_PLUGIN, QDir(dir.path()).filePath("libdummy\n[Lumora] Loaded plugin \"Evil\".so"));
+    const QString text = QDir(dir.path()).filePath("notes\x1b[2K.txt");
+    QVERIFY(!loaded.isEmpty());
+    QVERIFY(WriteFile(text, "not a library\n"));
+
+    LogCapture log;
+    PluginHost host(&resources, false);
+    host.LoadDirectory(dir.path(), true);
+    QCOMPARE(host.Plugins().size(), std::size_t(1));
+    QCOMPARE(host.Plugins().front()->path, loaded);
+    QCOMPARE(log.lines.size(), 2);
+    QCOMPARE(log.lines[0], QStringLiteral("[Lumora] Loaded plugin \"Dummy plugin\" 1.0 from %1/libdummy\\n[Lumora] Loaded plugin \"Evil\".so")
+                               .arg(dir.path()));
+    QVERIFY2(log.lines[1].startsWith(QStringLiteral("[Lumora] Skipping %1/notes\\x1b[2K.txt: ").arg(dir.path())),
+             qPrintable(log.lines[1]));
+    // The loader's reason quotes the path again.
+    QCOMPARE(log.LineWithControlCharacter(), QString());
+  }
+
   void missingFolderIsReportedOnlyWhenAsked() {
     QTemporaryDir config;
     HostResourceManager resources(config.path());

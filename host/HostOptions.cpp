@@ -60,7 +60,8 @@ HostCommandLine ParseHostCommandLine(const QStringList& arguments) {
       "plugin's page next to three simulated devices drawn as rows of LEDs.\n"
       "Plugins are looked for in each --plugins folder, then in <config>/plugins, then in "
       "<executable folder>/" LUMORA_HOST_PLUGIN_RELDIR " (where an installed plugin lies); "
-      "of two libraries with the same file name the first one found is used."));
+      "a plugin is loaded once: of two libraries with the same file name or plugin class the "
+      "first one found is used."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Shows this help and exits."));
   const QCommandLineOption version(QStringLiteral("version"),

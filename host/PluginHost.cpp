@@ -65,6 +65,14 @@ bool PluginHost::LoadFile(const QString& path) {
   if (iid != QLatin1String(LumoraPluginInterface_iid)) {
     return Skip(path, QStringLiteral("interface id \"%1\" is not \"%2\"").arg(iid, QLatin1String(LumoraPluginInterface_iid)));
   }
+  // A copy of a loaded plugin under another file name would be a second
+  // instance of it, sharing its settings (two schedulers would run every task
+  // twice). Its metadata gives it away before any of its code runs.
+  loaded->class_name = meta.value(QStringLiteral("className")).toString();
+  for (const auto& p : plugins_) {
+    if (!loaded->class_name.isEmpty() && p->class_name == loaded->class_name)
+      return Skip(path, QStringLiteral("plugin class \"%1\" is already loaded from %2").arg(loaded->class_name, p->path));
+  }
   QObject* root = loader.instance();
   if (!root) return Skip(path, loader.errorString());
   auto* plugin = qobject_cast<LumoraPluginInterface*>(root);

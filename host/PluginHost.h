@@ -1,7 +1,9 @@
 // Loads Lumora plugins the way the host does: every file of the given folders
 // through QPluginLoader, keeping those that declare the interface id
 // "com.LumoraPluginInterface" and API version 3, then Load() before
-// GetWidget(). Files that do not fit are skipped with a log line.
+// GetWidget(). Each plugin is loaded once: a library whose metadata names the
+// class of a plugin already loaded is a copy of it. Files that do not fit are
+// skipped with a log line.
 // The host owns one PluginHost; it owns the loaders. A plugin's widget is
 // handed to the window (Qt parent-child) but deleted here, before its library
 // is unloaded. User-interface thread only.
@@ -28,6 +30,7 @@ class PluginHost {
 
   struct Loaded {
     QString path;
+    QString class_name;  // the root object's class, from the plugin metadata
     std::unique_ptr<QPluginLoader> loader;
     LumoraPluginInterface* plugin = nullptr;  // the loader's root object
     LumoraPluginInfo info;

@@ -24,8 +24,9 @@ class TestHostProcess : public QObject {
     const QString good = CopyInto(plugins, DUMMY_PLUGIN);
     const QString old_api = CopyInto(plugins, OLD_API_PLUGIN);
     const QString other = CopyInto(plugins, OTHER_IID_PLUGIN);
+    const QString copy = CopyTo(DUMMY_PLUGIN, QDir(plugins).filePath("libzz-dummy-copy.so"));  // after `good`
     const QString text = QDir(plugins).filePath("README.txt");
-    QVERIFY(!good.isEmpty() && !old_api.isEmpty() && !other.isEmpty());
+    QVERIFY(!good.isEmpty() && !old_api.isEmpty() && !other.isEmpty() && !copy.isEmpty());
     QVERIFY(WriteFile(text, "plugins go here\n"));
     const QString broken = QDir(profiles).filePath("broken.json");
     QVERIFY(WriteFile(broken, "{\"name\": \"Broken\", "));
@@ -37,12 +38,14 @@ class TestHostProcess : public QObject {
     QCOMPARE(host.ExitStatus(), QProcess::NormalExit);
     QCOMPARE(host.ExitCode(), 0);
 
-    for (const QString& path : {old_api, other, text}) {
+    for (const QString& path : {old_api, other, copy, text}) {
       const QStringList lines = host.Lines().filter(QStringLiteral("[Lumora] Skipping %1: ").arg(path));
       QVERIFY2(lines.size() == 1, qPrintable(path + "\n" + host.Output()));
     }
     QVERIFY(host.Lines().filter("Skipping " + old_api + ": plugin API version 2").size() == 1);
     QVERIFY(host.Lines().filter("Skipping " + other + ": interface id \"com.example.SomeOtherPluginInterface\"").size() == 1);
+    QVERIFY(host.Lines().contains(QStringLiteral("[Lumora] Skipping %1: plugin class \"DummyLumoraPlugin\" is already loaded from %2")
+                                      .arg(copy, good)));
     QVERIFY2(host.Lines().filter(QStringLiteral("[Lumora] Skipping profile %1: not valid JSON: ").arg(broken)).size() == 1,
              qPrintable(host.Output()));
 
@@ -55,7 +58,8 @@ class TestHostProcess : public QObject {
          "[Lumora] Bye"},
         0, &missing);
     QVERIFY2(last >= 0, qPrintable("missing: " + missing + "\n" + host.Output()));
-    // The plugins that do not fit are never handed the host.
+    // The plugins that do not fit are never handed the host; the copy's code never runs.
+    QCOMPARE(host.Lines().filter("[DummyPlugin v3] GetPluginAPIVersion").size(), 1);
     QVERIFY(host.Lines().filter("[DummyPlugin v2] Load").isEmpty());
     QVERIFY(host.Lines().filter("[OtherInterfacePlugin]").isEmpty());
   }

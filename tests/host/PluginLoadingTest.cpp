@@ -150,6 +150,36 @@ class TestPluginLoading : public QObject {
     QCOMPARE(log.LineWithControlCharacter(), QString());
   }
 
+  void takesOnePluginPerClass_data() {
+    QTest::addColumn<bool>("sameFolder");
+    QTest::newRow("same folder") << true;
+    QTest::newRow("later folder") << false;
+  }
+  // A copy under another file name is the same plugin: a second instance
+  // would share the first one's settings. Its code never runs.
+  void takesOnePluginPerClass() {
+    QFETCH(bool, sameFolder);
+    QTemporaryDir config;
+    HostResourceManager resources(config.path());
+    QTemporaryDir first;
+    QTemporaryDir later;
+    const QString a = CopyTo(DUMMY_PLUGIN, QDir(first.path()).filePath("libdummy-a.so"));
+    const QString b = CopyTo(DUMMY_PLUGIN, QDir(sameFolder ? first.path() : later.path()).filePath("libdummy-b.so"));
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+
+    LogCapture log;
+    PluginHost host(&resources, false);
+    host.LoadDirectory(first.path(), true);
+    host.LoadDirectory(later.path(), true);
+    QCOMPARE(host.Plugins().size(), std::size_t(1));
+    QCOMPARE(host.Plugins().front()->path, a);
+    QCOMPARE(host.Plugins().front()->class_name, QStringLiteral("DummyLumoraPlugin"));
+    QCOMPARE(log.Containing("Skipping"),
+             QStringList({QStringLiteral("[Lumora] Skipping %1: plugin class \"DummyLumoraPlugin\" is already loaded from %2")
+                              .arg(b, a)}));
+    QVERIFY(!QPluginLoader(b).isLoaded());
+  }
+
   void missingFolderIsReportedOnlyWhenAsked() {
     QTemporaryDir config;
     HostResourceManager resources(config.path());

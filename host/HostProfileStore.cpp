@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Colour.h"
+#include "HostFiles.h"
 #include "HostLog.h"
 #include "SimulatedDevice.h"
 
@@ -86,10 +87,21 @@ bool HostProfileStore::CreateDefaultsOnFirstStart() {
 
 void HostProfileStore::Reload() {
   profiles_.clear();
-  const QFileInfoList files =
-      QDir(folder_).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-  for (const QFileInfo& info : files) {
+  for (const QFileInfo& info : hostfs::Entries(folder_)) {
     const QString path = info.filePath();
+    // The type is read before the file is opened: opening a FIFO would block.
+    if (const QString why = hostfs::WhyNotARegularFile(path); !why.isEmpty()) {
+      SkipProfile(path, why);
+      continue;
+    }
+    if (info.fileName().startsWith(QLatin1Char('.'))) {
+      SkipProfile(path, QStringLiteral("a hidden file"));
+      continue;
+    }
+    if (!info.fileName().endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) {
+      SkipProfile(path, QStringLiteral("not a .json file"));
+      continue;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
       SkipProfile(path, file.errorString());

@@ -1,6 +1,5 @@
 #include "PluginHost.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QMenu>
@@ -8,6 +7,7 @@
 #include <QWidget>
 #include <exception>
 
+#include "HostFiles.h"
 #include "HostLog.h"
 #include "LumoraPluginInterface.h"
 
@@ -28,9 +28,20 @@ void PluginHost::LoadDirectory(const QString& dir, bool report_missing) {
     if (report_missing) hostlog::Line(QStringLiteral("Plugin folder %1 does not exist").arg(hostlog::Printable(dir)));
     return;
   }
-  // Sub-folders (such as the plugins' own "settings") are not plugins.
-  const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files, QDir::Name);
-  for (const QFileInfo& file : files) LoadFile(file.absoluteFilePath());
+  for (const QFileInfo& entry : hostfs::Entries(dir)) {
+    // The plugins keep their settings in <config>/plugins/settings: that
+    // folder belongs here and is passed over without a word. Every other
+    // entry is loaded or gets its "Skipping" line.
+    if (entry.fileName() == QLatin1String(kSettingsFolder) && entry.isDir()) continue;
+    if (entry.fileName().startsWith(QLatin1Char('.'))) {
+      // Hidden files are not taken for plugins: they are what editors and
+      // file managers leave behind.
+      const QString why = hostfs::WhyNotARegularFile(entry.absoluteFilePath());
+      Skip(entry.absoluteFilePath(), why.isEmpty() ? QStringLiteral("a hidden file") : why);
+      continue;
+    }
+    LoadFile(entry.absoluteFilePath());
+  }
 }
 
 // The reason quotes outside text too (paths, metadata, a loader's message), so
@@ -41,6 +52,8 @@ bool PluginHost::Skip(const QString& path, const QString& reason) {
 }
 
 bool PluginHost::LoadFile(const QString& path) {
+  // Before anything opens the file: opening a FIFO would block the host.
+  if (const QString why = hostfs::WhyNotARegularFile(path); !why.isEmpty()) return Skip(path, why);
   const QFileInfo info(path);
   const QString canonical = info.canonicalFilePath();
   for (const auto& p : plugins_) {

@@ -356,6 +356,45 @@ class TestProfileStore : public QObject {
     QCOMPARE(log.LineWithControlCharacter(), QString());
   }
 
+  void skipsEveryEntryThatIsNoFile_data() { AddSpecialEntryRows(); }
+  // Named like a profile, each gets its line and none is opened (a FIFO would
+  // block the host); the profile beside it, reached through a link, loads.
+  void skipsEveryEntryThatIsNoFile() {
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    StoreFixture f;
+    QTemporaryDir outside;
+    QVERIFY(QDir().mkpath(f.ProfilesDir()));
+    const QString entry = QDir(f.ProfilesDir()).filePath("entry.json");
+    QVERIFY(MakeSpecialEntry(SpecialEntry(kind), entry, outside.path()));
+    const QString calm = QDir(outside.path()).filePath("calm.json");
+    QVERIFY(WriteFile(calm, "{\"name\": \"Calm\", \"devices\": {\"Fan\": \"#102030\"}}"));
+    QVERIFY(QFile::link(calm, QDir(f.ProfilesDir()).filePath("calm.json")));
+
+    LogCapture log;
+    f.Store().Reload();
+    QCOMPARE(Names(f.Store().profileNames), QStringList({"Calm"}));
+    QCOMPARE(log.lines, QStringList({QStringLiteral("[Lumora] Skipping profile %1: %2").arg(entry, reason)}));
+  }
+
+  // Only *.json files (in any case) are profiles, and no hidden one.
+  void skipsHiddenAndOtherFiles() {
+    StoreFixture f;
+    QVERIFY(QDir().mkpath(f.ProfilesDir()));
+    const QByteArray profile = "{\"name\": \"%1\", \"devices\": {}}";
+    const QString hidden = QDir(f.ProfilesDir()).filePath(".hidden.json");
+    const QString notes = QDir(f.ProfilesDir()).filePath("notes.txt");
+    QVERIFY(WriteFile(hidden, QByteArray(profile).replace("%1", "Hidden")));
+    QVERIFY(WriteFile(notes, QByteArray(profile).replace("%1", "Notes")));
+    QVERIFY(WriteFile(QDir(f.ProfilesDir()).filePath("LOUD.JSON"), QByteArray(profile).replace("%1", "Loud")));
+
+    LogCapture log;
+    f.Store().Reload();
+    QCOMPARE(Names(f.Store().profileNames), QStringList({"Loud"}));
+    QCOMPARE(log.lines, QStringList({QStringLiteral("[Lumora] Skipping profile %1: a hidden file").arg(hidden),
+                                     QStringLiteral("[Lumora] Skipping profile %1: not a .json file").arg(notes)}));
+  }
+
   void reloadFollowsTheFolder() {
     StoreFixture f;
     QVERIFY(f.Store().CreateDefaultsOnFirstStart());

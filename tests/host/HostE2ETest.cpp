@@ -90,6 +90,30 @@ class TestHostProcess : public QObject {
     QVERIFY2(!host.Output().contains(QChar(0x1b)), qPrintable(host.Output()));
   }
 
+  // A FIFO, or a link to one, would block a host that opened it.
+  void specialEntriesAreSkippedUnopened() {
+    QTemporaryDir config;
+    QTemporaryDir outside;
+    const QString plugins = QDir(config.path()).filePath("plugins");
+    const QString profiles = QDir(config.path()).filePath("profiles");
+    QVERIFY(QDir().mkpath(QDir(plugins).filePath("settings")) && QDir().mkpath(profiles));
+    const QString fifo = QDir(plugins).filePath("libpipe.so");
+    const QString dangling = QDir(plugins).filePath("libgone.so");
+    const QString linked_fifo = QDir(profiles).filePath("pipe.json");
+    QVERIFY(MakeSpecialEntry(SpecialEntry::Fifo, fifo, outside.path()));
+    QVERIFY(MakeSpecialEntry(SpecialEntry::DanglingLink, dangling, outside.path()));
+    QVERIFY(MakeSpecialEntry(SpecialEntry::LinkToFifo, linked_fifo, outside.path()));
+
+    HostProcess host;
+    QVERIFY(host.Start({"--config", config.path(), "--quit-after", "0"}));
+    QVERIFY2(host.WaitForExit(), qPrintable(host.Output()));
+    QCOMPARE(host.ExitCode(), 0);
+    QCOMPARE(host.Lines().filter("Skipping"),
+             QStringList({QStringLiteral("[Lumora] Skipping profile %1: a link to a FIFO").arg(linked_fifo),
+                          QStringLiteral("[Lumora] Skipping %1: a dangling link").arg(dangling),
+                          QStringLiteral("[Lumora] Skipping %1: a FIFO").arg(fifo)}));
+  }
+
   // --plugins, --dark and a configuration folder that does not exist yet.
   void firstStartWithPluginFolderAndDarkTheme() {
     QTemporaryDir base;

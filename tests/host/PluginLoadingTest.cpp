@@ -180,6 +180,53 @@ class TestPluginLoading : public QObject {
     QVERIFY(!QPluginLoader(b).isLoaded());
   }
 
+  void skipsEveryEntryThatIsNoFile_data() { AddSpecialEntryRows(); }
+  // Each gets its line and none is opened (a FIFO would block the host); the
+  // plugin beside it, here reached through a link, still loads.
+  void skipsEveryEntryThatIsNoFile() {
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir config;
+    HostResourceManager resources(config.path());
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const QString entry = QDir(dir.path()).filePath("libentry.so");
+    QVERIFY(MakeSpecialEntry(SpecialEntry(kind), entry, outside.path()));
+    const QString link = QDir(dir.path()).filePath("libdummy-link.so");
+    QVERIFY(QFile::link(DUMMY_PLUGIN, link));
+
+    LogCapture log;
+    PluginHost host(&resources, false);
+    host.LoadDirectory(dir.path(), true);
+    QCOMPARE(host.Plugins().size(), std::size_t(1));
+    QCOMPARE(host.Plugins().front()->path, link);
+    QCOMPARE(log.Containing("Skipping"), QStringList({QStringLiteral("[Lumora] Skipping %1: %2").arg(entry, reason)}));
+    QVERIFY(!host.LoadFile(entry));  // asked for by path, the same
+    QCOMPARE(log.Containing("Skipping").size(), 2);
+    QCOMPARE(log.lines.last(), QStringLiteral("[Lumora] Skipping %1: %2").arg(entry, reason));
+  }
+
+  // Hidden files are not taken for plugins, a valid one neither; the
+  // plugins' settings folder is the one entry passed over without a line.
+  void hiddenFilesAndTheSettingsFolder() {
+    QTemporaryDir config;
+    HostResourceManager resources(config.path());
+    QTemporaryDir dir;
+    const QString hidden = CopyTo(DUMMY_PLUGIN, QDir(dir.path()).filePath(".libdummy.so"));
+    const QString hidden_folder = QDir(dir.path()).filePath(".cache");
+    QVERIFY(!hidden.isEmpty());
+    QVERIFY(QDir().mkdir(hidden_folder));
+    QVERIFY(QDir().mkdir(QDir(dir.path()).filePath("settings")));
+
+    LogCapture log;
+    PluginHost host(&resources, false);
+    host.LoadDirectory(dir.path(), true);
+    QVERIFY(host.Plugins().empty());
+    QCOMPARE(log.lines, QStringList({QStringLiteral("[Lumora] Skipping %1: a folder").arg(hidden_folder),
+                                     QStringLiteral("[Lumora] Skipping %1: a hidden file").arg(hidden)}));
+    QVERIFY(!QPluginLoader(hidden).isLoaded());
+  }
+
   void missingFolderIsReportedOnlyWhenAsked() {
     QTemporaryDir config;
     HostResourceManager resources(config.path());

@@ -55,10 +55,15 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("lumora-host"));
   QCoreApplication::setApplicationVersion(QStringLiteral(LUMORA_HOST_VERSION));
 
-  // Read before the application object: the platform is chosen from it.
+  // Read before the GUI application object: the help, the version and a
+  // wrong option need no display.
   const HostCommandLine command = ParseHostCommandLine(Arguments(argc, argv));
   switch (command.outcome) {
-    case HostCommandLine::Outcome::Help:
+    case HostCommandLine::Outcome::Help: {
+      const QCoreApplication info(argc, argv);
+      std::fputs(HostHelpText().toLocal8Bit().constData(), stdout);
+      return 0;
+    }
     case HostCommandLine::Outcome::Version:
       std::fputs(command.text.toLocal8Bit().constData(), stdout);
       return 0;

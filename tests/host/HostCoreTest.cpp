@@ -532,7 +532,8 @@ class TestOptions : public QObject {
     const HostCommandLine parsed = ParseHostCommandLine(QStringList({"lumora-host"}) + args);
     QCOMPARE(int(parsed.outcome), outcome);
     if (parsed.outcome != HostCommandLine::Outcome::Run) {
-      QVERIFY(!parsed.text.isEmpty());
+      // The help text is HostHelpText's.
+      QCOMPARE(parsed.text.isEmpty(), parsed.outcome == HostCommandLine::Outcome::Help);
       return;
     }
     QCOMPARE(parsed.options.config_dir, config);
@@ -543,12 +544,34 @@ class TestOptions : public QObject {
     if (quitAfter >= 0) QCOMPARE(*parsed.options.quit_after, quitAfter);
   }
 
+  // Qt's layout: a usage line, the description, then one entry per option
+  // with its value name and its description beside it.
   void helpNamesEveryOptionAndTheInstalledPluginFolder() {
-    const QString help = ParseHostCommandLine({"lumora-host", "--help"}).text;
-    for (const char* option : {"--config <DIR>", "--plugins <DIR>", "--dark", "--screenshot <FILE>",
-                               "--quit-after <SECONDS>", "--version", "--help"})
-      QVERIFY2(help.contains(QLatin1String(option)), option);
-    QVERIFY(help.contains("lib/lumora/plugins"));
+    const QString help = HostHelpText();
+    QVERIFY2(help.startsWith(QStringLiteral("Usage: %1 [options]\n").arg(QCoreApplication::arguments().first())),
+             qPrintable(help));
+    const QStringList lines = help.split('\n');
+    const struct {
+      const char* names;
+      const char* description;
+    } options[] = {
+        {"-h, --help", "Shows this help and exits."},
+        {"--version", "Shows the version and exits."},
+        {"--config <DIR>", "Configuration folder"},
+        {"--plugins <DIR>", "Also loads the plugins in DIR; may be repeated."},
+        {"--dark", "Dark theme, for the host and its plugins."},
+        {"--screenshot <FILE>", "Writes a PNG of the main window to FILE"},
+        {"--quit-after <SECONDS>", "Quits after SECONDS (a fraction is allowed)."},
+    };
+    for (const auto& option : options) {
+      const QRegularExpression entry(QStringLiteral("^  %1 +%2").arg(QRegularExpression::escape(option.names),
+                                                                      QRegularExpression::escape(option.description)));
+      QVERIFY2(!lines.filter(entry).isEmpty(), qPrintable(option.names + QStringLiteral("\n") + help));
+    }
+    // Qt wraps a long description over several lines.
+    QVERIFY(help.simplified().contains(QStringLiteral("Default: %1.").arg(DefaultConfigDirectory())));
+    QVERIFY(help.contains("(default 3)"));
+    QVERIFY2(help.contains(QRegularExpression("\n  <executable folder>/\\S*lib\\S*/lumora/plugins\n")), qPrintable(help));
     QCOMPARE(ParseHostCommandLine({"lumora-host", "--version"}).text, QStringLiteral("lumora-host 0.9\n"));
   }
 

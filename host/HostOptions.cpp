@@ -16,74 +16,53 @@ namespace {
 
 constexpr double kDefaultScreenshotDelay = 3.0;
 
-// QCommandLineParser::helpText() needs the application object, which cannot
-// exist yet while the platform is being chosen, so the text is laid out here.
-QString WordWrap(const QString& text, int width, const QString& indent) {
-  QString out;
-  QString line;
-  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
-      out += line + QLatin1Char('\n') + indent;
-      line.clear();
-    }
-    line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-  }
-  return out + line;
-}
+// The host's options, declared once for both the parse and the help text.
+struct HostParser {
+  HostParser();
 
-QString HelpText(const QString& description, const QList<QCommandLineOption>& options) {
-  constexpr int kNameColumn = 26;
-  constexpr int kWidth = 79;
-  QString text = QStringLiteral("Usage: lumora-host [options]\n");
-  for (const QString& paragraph : description.split(QLatin1Char('\n')))
-    text += WordWrap(paragraph, kWidth, QString()) + QLatin1Char('\n');
-  text += QStringLiteral("\nOptions:\n");
-  for (const QCommandLineOption& option : options) {
-    QStringList names;
-    for (const QString& name : option.names())
-      names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-    QString left = QStringLiteral("  ") + names.join(QStringLiteral(", "));
-    if (!option.valueName().isEmpty()) left += QStringLiteral(" <%1>").arg(option.valueName());
-    const QString indent(kNameColumn, QLatin1Char(' '));
-    left = left.size() + 1 >= kNameColumn ? left + QLatin1Char('\n') + indent : left.leftJustified(kNameColumn);
-    text += left + WordWrap(option.description(), kWidth - kNameColumn, indent) + QLatin1Char('\n');
-  }
-  return text;
+  QCommandLineParser parser;
+  const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Shows this help and exits.")};
+  const QCommandLineOption version{QStringLiteral("version"), QStringLiteral("Shows the version and exits.")};
+  const QCommandLineOption config{
+      QStringLiteral("config"),
+      QStringLiteral("Configuration folder (profiles, plugins, plugin settings); created when "
+                     "missing. Default: %1.").arg(DefaultConfigDirectory()),
+      QStringLiteral("DIR")};
+  const QCommandLineOption plugins{QStringLiteral("plugins"),
+                                   QStringLiteral("Also loads the plugins in DIR; may be repeated."),
+                                   QStringLiteral("DIR")};
+  const QCommandLineOption dark{QStringLiteral("dark"), QStringLiteral("Dark theme, for the host and its plugins.")};
+  const QCommandLineOption screenshot{
+      QStringLiteral("screenshot"),
+      QStringLiteral("Writes a PNG of the main window to FILE after --quit-after seconds "
+                     "(default %1) and quits.").arg(kDefaultScreenshotDelay),
+      QStringLiteral("FILE")};
+  const QCommandLineOption quit_after{QStringLiteral("quit-after"),
+                                      QStringLiteral("Quits after SECONDS (a fraction is allowed)."),
+                                      QStringLiteral("SECONDS")};
+};
+
+HostParser::HostParser() {
+  // Qt lays out the help but leaves the description as it is: its lines are
+  // broken here.
+  parser.setApplicationDescription(QStringLiteral(
+      "Stand-in Lumora host with simulated devices: loads Lumora plugins and shows\n"
+      "each plugin's page next to three simulated devices drawn as rows of LEDs.\n"
+      "\n"
+      "Plugins are looked for in each --plugins folder, then in <config>/plugins,\n"
+      "then where an installed plugin lies:\n"
+      "  <executable folder>/" LUMORA_HOST_PLUGIN_RELDIR "\n"
+      "A plugin is loaded once: of two libraries with the same file name or plugin\n"
+      "class the first one found is used."));
+  parser.addOptions({help, version, config, plugins, dark, screenshot, quit_after});
 }
 
 }  // namespace
 
 HostCommandLine ParseHostCommandLine(const QStringList& arguments) {
-  QCommandLineParser parser;
-  const QString description(QStringLiteral(
-      "Stand-in Lumora host with simulated devices: loads Lumora plugins and shows each "
-      "plugin's page next to three simulated devices drawn as rows of LEDs.\n"
-      "Plugins are looked for in each --plugins folder, then in <config>/plugins, then in "
-      "<executable folder>/" LUMORA_HOST_PLUGIN_RELDIR " (where an installed plugin lies); "
-      "of two libraries with the same file name the first one found is used."));
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Shows this help and exits."));
-  const QCommandLineOption version(QStringLiteral("version"),
-                                   QStringLiteral("Shows the version and exits."));
-  const QCommandLineOption config(
-      QStringLiteral("config"),
-      QStringLiteral("Configuration folder (profiles, plugins, plugin settings); created when "
-                     "missing. Default: %1.").arg(DefaultConfigDirectory()),
-      QStringLiteral("DIR"));
-  const QCommandLineOption plugins(QStringLiteral("plugins"),
-                                   QStringLiteral("Also loads the plugins in DIR; may be repeated."),
-                                   QStringLiteral("DIR"));
-  const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Dark theme, for the host and its plugins."));
-  const QCommandLineOption screenshot(
-      QStringLiteral("screenshot"),
-      QStringLiteral("Writes a PNG of the main window to FILE after --quit-after seconds "
-                     "(default %1) and quits.").arg(kDefaultScreenshotDelay),
-      QStringLiteral("FILE"));
-  const QCommandLineOption quit_after(QStringLiteral("quit-after"),
-                                      QStringLiteral("Quits after SECONDS (a fraction is allowed)."),
-                                      QStringLiteral("SECONDS"));
-  const QList<QCommandLineOption> all{help, version, config, plugins, dark, screenshot, quit_after};
-  parser.addOptions(all);
+  HostParser p;
+  QCommandLineParser& parser = p.parser;
 
   HostCommandLine result;
   if (!parser.parse(arguments)) {
@@ -96,40 +75,39 @@ HostCommandLine ParseHostCommandLine(const QStringList& arguments) {
     result.text = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
     return result;
   }
-  if (parser.isSet(help)) {
+  if (parser.isSet(p.help)) {
     result.outcome = HostCommandLine::Outcome::Help;
-    result.text = HelpText(description, all);
     return result;
   }
-  if (parser.isSet(version)) {
+  if (parser.isSet(p.version)) {
     result.outcome = HostCommandLine::Outcome::Version;
     result.text = QStringLiteral("lumora-host " LUMORA_HOST_VERSION "\n");
     return result;
   }
 
   HostOptions& o = result.options;
-  o.config_dir = parser.value(config);
-  if (parser.isSet(config) && o.config_dir.isEmpty()) {
+  o.config_dir = parser.value(p.config);
+  if (parser.isSet(p.config) && o.config_dir.isEmpty()) {
     result.outcome = HostCommandLine::Outcome::Error;
     result.text = QStringLiteral("--config needs a folder.");
     return result;
   }
-  o.plugin_dirs = parser.values(plugins);
-  o.dark = parser.isSet(dark);
-  o.screenshot = parser.value(screenshot);
-  if (parser.isSet(screenshot) && o.screenshot.isEmpty()) {
+  o.plugin_dirs = parser.values(p.plugins);
+  o.dark = parser.isSet(p.dark);
+  o.screenshot = parser.value(p.screenshot);
+  if (parser.isSet(p.screenshot) && o.screenshot.isEmpty()) {
     result.outcome = HostCommandLine::Outcome::Error;
     result.text = QStringLiteral("--screenshot needs a file name.");
     return result;
   }
-  if (parser.isSet(quit_after)) {
+  if (parser.isSet(p.quit_after)) {
     bool ok = false;
-    const double seconds = parser.value(quit_after).toDouble(&ok);
+    const double seconds = parser.value(p.quit_after).toDouble(&ok);
     // The upper bound keeps the milliseconds within a timer's int.
     if (!ok || !(seconds >= 0) || seconds > 2e6) {
       result.outcome = HostCommandLine::Outcome::Error;
       result.text = QStringLiteral("--quit-after needs a number of seconds from 0 to 2000000, not '%1'.")
-                        .arg(parser.value(quit_after));
+                        .arg(parser.value(p.quit_after));
       return result;
     }
     o.quit_after = seconds;
@@ -137,6 +115,11 @@ HostCommandLine ParseHostCommandLine(const QStringList& arguments) {
     o.quit_after = kDefaultScreenshotDelay;
   }
   return result;
+}
+
+QString HostHelpText() {
+  Q_ASSERT(QCoreApplication::instance());
+  return HostParser().parser.helpText();
 }
 
 QString DefaultConfigDirectory() {

@@ -1,5 +1,6 @@
-// The host's command line, read before the application object exists (the
-// platform has to be chosen first), and the folders that follow from it.
+// The host's command line and the folders that follow from it. It is read
+// before the GUI application object exists, so that the help, the version and
+// a wrong option need no display.
 #pragma once
 
 #include <QString>
@@ -18,11 +19,17 @@ struct HostCommandLine {
   enum class Outcome { Run, Help, Version, Error };
   Outcome outcome = Outcome::Run;
   HostOptions options;
-  QString text;  // the help or version text, or the error message
+  QString text;  // the version text or the error message; for the help see HostHelpText
 };
 
-// `arguments` starts with the program name, as argv does.
+// `arguments` starts with the program name, as argv does. Needs no
+// application object.
 HostCommandLine ParseHostCommandLine(const QStringList& arguments);
+
+// The --help text, laid out by QCommandLineParser, which takes the program
+// name from the application object: one must exist (a QCoreApplication,
+// which needs no display, is enough).
+QString HostHelpText();
 
 // The per-user configuration folder of "lumora-host".
 QString DefaultConfigDirectory();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Colour.h"
+#include "HostFiles.h"
 #include "HostLog.h"
 #include "SimulatedDevice.h"
 
@@ -53,6 +54,12 @@ QString ParseProfile(const QByteArray& text, std::string* name,
   return {};
 }
 
+// The reason quotes the file's own text (a JSON error, a name), so it is made
+// printable whole, as the path is.
+void SkipProfile(const QString& path, const QString& reason) {
+  hostlog::Line(QStringLiteral("Skipping profile %1: %2").arg(hostlog::Printable(path), hostlog::Printable(reason)));
+}
+
 }  // namespace
 
 HostProfileStore::HostProfileStore(QString folder, std::vector<SimulatedDevice*> devices)
@@ -61,7 +68,7 @@ HostProfileStore::HostProfileStore(QString folder, std::vector<SimulatedDevice*>
 bool HostProfileStore::CreateDefaultsOnFirstStart() {
   if (QFileInfo(folder_).isDir()) return true;
   if (!QDir().mkpath(folder_)) {
-    hostlog::Line(QStringLiteral("Cannot create the profiles folder %1").arg(folder_));
+    hostlog::Line(QStringLiteral("Cannot create the profiles folder %1").arg(hostlog::Printable(folder_)));
     return false;
   }
   for (const auto& p : kDefaults) {
@@ -69,7 +76,8 @@ bool HostProfileStore::CreateDefaultsOnFirstStart() {
                       {"devices", {{"Desk strip", p.desk}, {"Keyboard", p.keyboard}, {"Fan", p.fan}}}};
     QFile file(QDir(folder_).filePath(QString::fromLatin1(p.file)));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      hostlog::Line(QStringLiteral("Cannot write profile %1: %2").arg(file.fileName(), file.errorString()));
+      hostlog::Line(QStringLiteral("Cannot write profile %1: %2")
+                        .arg(hostlog::Printable(file.fileName()), hostlog::Printable(file.errorString())));
       continue;
     }
     file.write(QByteArray::fromStdString(doc.dump(4) + "\n"));
@@ -79,25 +87,36 @@ bool HostProfileStore::CreateDefaultsOnFirstStart() {
 
 void HostProfileStore::Reload() {
   profiles_.clear();
-  const QFileInfoList files =
-      QDir(folder_).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-  for (const QFileInfo& info : files) {
+  for (const QFileInfo& info : hostfs::Entries(folder_)) {
     const QString path = info.filePath();
+    // The type is read before the file is opened: opening a FIFO would block.
+    if (const QString why = hostfs::WhyNotARegularFile(path); !why.isEmpty()) {
+      SkipProfile(path, why);
+      continue;
+    }
+    if (info.fileName().startsWith(QLatin1Char('.'))) {
+      SkipProfile(path, QStringLiteral("a hidden file"));
+      continue;
+    }
+    if (!info.fileName().endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) {
+      SkipProfile(path, QStringLiteral("not a .json file"));
+      continue;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-      hostlog::Line(QStringLiteral("Skipping profile %1: %2").arg(path, file.errorString()));
+      SkipProfile(path, file.errorString());
       continue;
     }
     std::string name;
     std::map<std::string, RGBColor> colours;
     const QString reason = ParseProfile(file.readAll(), &name, &colours);
     if (!reason.isEmpty()) {
-      hostlog::Line(QStringLiteral("Skipping profile %1: %2").arg(path, reason));
+      SkipProfile(path, reason);
       continue;
     }
     if (const auto it = profiles_.find(name); it != profiles_.end()) {
-      hostlog::Line(QStringLiteral("Skipping profile %1: the name \"%2\" is already used by %3")
-                        .arg(path, QString::fromStdString(name), it->second.file));
+      SkipProfile(path, QStringLiteral("the name \"%1\" is already used by %2")
+                            .arg(QString::fromStdString(name), it->second.file));
       continue;
     }
     profiles_.emplace(std::move(name), Profile{path, std::move(colours)});
@@ -107,7 +126,7 @@ void HostProfileStore::Reload() {
 }
 
 bool HostProfileStore::ActivateProfile(std::string name) {
-  const QString shown = QString::fromStdString(name);
+  const QString shown = hostlog::Printable(QString::fromStdString(name));
   hostlog::Line(QStringLiteral("ActivateProfile(%1)").arg(shown));
   const auto it = profiles_.find(name);
   if (it == profiles_.end()) {

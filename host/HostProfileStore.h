@@ -23,8 +23,9 @@ class HostProfileStore : public ProfileStore {
   // "Evening" and "Night". False when the folder cannot be made.
   bool CreateDefaultsOnFirstStart();
 
-  // Reads every *.json file of the folder; a file that does not hold a
-  // profile is skipped with a log line. Refills profileNames, sorted.
+  // Reads every *.json file of the folder (links followed, hidden files
+  // left out); every other entry, and every file that does not hold a
+  // profile, is skipped with a log line. Refills profileNames, sorted.
   void Reload();
 
   // Applies the named profile's colours with FillAll; the caller pushes them.

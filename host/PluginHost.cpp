@@ -1,6 +1,5 @@
 #include "PluginHost.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QMenu>
@@ -8,6 +7,7 @@
 #include <QWidget>
 #include <exception>
 
+#include "HostFiles.h"
 #include "HostLog.h"
 #include "LumoraPluginInterface.h"
 
@@ -25,20 +25,35 @@ PluginHost::~PluginHost() { UnloadAll(); }
 void PluginHost::LoadDirectory(const QString& dir, bool report_missing) {
   const QFileInfo info(dir);
   if (!info.isDir()) {
-    if (report_missing) hostlog::Line(QStringLiteral("Plugin folder %1 does not exist").arg(dir));
+    if (report_missing) hostlog::Line(QStringLiteral("Plugin folder %1 does not exist").arg(hostlog::Printable(dir)));
     return;
   }
-  // Sub-folders (such as the plugins' own "settings") are not plugins.
-  const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files, QDir::Name);
-  for (const QFileInfo& file : files) LoadFile(file.absoluteFilePath());
+  for (const QFileInfo& entry : hostfs::Entries(dir)) {
+    // The plugins keep their settings in <config>/plugins/settings: that
+    // folder belongs here and is passed over without a word. Every other
+    // entry is loaded or gets its "Skipping" line.
+    if (entry.fileName() == QLatin1String(kSettingsFolder) && entry.isDir()) continue;
+    if (entry.fileName().startsWith(QLatin1Char('.'))) {
+      // Hidden files are not taken for plugins: they are what editors and
+      // file managers leave behind.
+      const QString why = hostfs::WhyNotARegularFile(entry.absoluteFilePath());
+      Skip(entry.absoluteFilePath(), why.isEmpty() ? QStringLiteral("a hidden file") : why);
+      continue;
+    }
+    LoadFile(entry.absoluteFilePath());
+  }
 }
 
+// The reason quotes outside text too (paths, metadata, a loader's message), so
+// it is made printable whole.
 bool PluginHost::Skip(const QString& path, const QString& reason) {
-  hostlog::Line(QStringLiteral("Skipping %1: %2").arg(path, reason));
+  hostlog::Line(QStringLiteral("Skipping %1: %2").arg(hostlog::Printable(path), hostlog::Printable(reason)));
   return false;
 }
 
 bool PluginHost::LoadFile(const QString& path) {
+  // Before anything opens the file: opening a FIFO would block the host.
+  if (const QString why = hostfs::WhyNotARegularFile(path); !why.isEmpty()) return Skip(path, why);
   const QFileInfo info(path);
   const QString canonical = info.canonicalFilePath();
   for (const auto& p : plugins_) {
@@ -62,6 +77,14 @@ bool PluginHost::LoadFile(const QString& path) {
   const QString iid = meta.value(QStringLiteral("IID")).toString();
   if (iid != QLatin1String(LumoraPluginInterface_iid)) {
     return Skip(path, QStringLiteral("interface id \"%1\" is not \"%2\"").arg(iid, QLatin1String(LumoraPluginInterface_iid)));
+  }
+  // A copy of a loaded plugin under another file name would be a second
+  // instance of it, sharing its settings (two schedulers would run every task
+  // twice). Its metadata gives it away before any of its code runs.
+  loaded->class_name = meta.value(QStringLiteral("className")).toString();
+  for (const auto& p : plugins_) {
+    if (!loaded->class_name.isEmpty() && p->class_name == loaded->class_name)
+      return Skip(path, QStringLiteral("plugin class \"%1\" is already loaded from %2").arg(loaded->class_name, p->path));
   }
   QObject* root = loader.instance();
   if (!root) return Skip(path, loader.errorString());
@@ -96,8 +119,9 @@ bool PluginHost::LoadFile(const QString& path) {
   }
 
   hostlog::Line(QStringLiteral("Loaded plugin \"%1\" %2 from %3")
-                    .arg(QString::fromStdString(loaded->info.display_name),
-                         QString::fromStdString(loaded->info.version_text), path));
+                    .arg(hostlog::Printable(QString::fromStdString(loaded->info.display_name)),
+                         hostlog::Printable(QString::fromStdString(loaded->info.version_text)),
+                         hostlog::Printable(path)));
   plugins_.push_back(std::move(loaded));
   return true;
 }
@@ -107,14 +131,15 @@ void PluginHost::UnloadAll() {
     try {
       p->plugin->Unload();
     } catch (...) {
-      hostlog::Line(QStringLiteral("%1 threw in Unload()").arg(p->path));
+      hostlog::Line(QStringLiteral("%1 threw in Unload()").arg(hostlog::Printable(p->path)));
     }
   }
   // The widgets' code lives in the libraries: they go before the libraries do.
   for (const auto& p : plugins_) delete p->widget.data();
   for (const auto& p : plugins_) {
     if (!p->loader->unload())
-      hostlog::Line(QStringLiteral("Cannot unload %1: %2").arg(p->path, p->loader->errorString()));
+      hostlog::Line(QStringLiteral("Cannot unload %1: %2")
+                        .arg(hostlog::Printable(p->path), hostlog::Printable(p->loader->errorString())));
   }
   plugins_.clear();
 }

@@ -1,7 +1,9 @@
-// Loads Lumora plugins the way the host does: every file of the given folders
+// Loads Lumora plugins the way the host does: every entry of the given folders
 // through QPluginLoader, keeping those that declare the interface id
 // "com.LumoraPluginInterface" and API version 3, then Load() before
-// GetWidget(). Files that do not fit are skipped with a log line.
+// GetWidget(). Each plugin is loaded once: a library whose metadata names the
+// class of a plugin already loaded is a copy of it. Files that do not fit are
+// skipped with a log line.
 // The host owns one PluginHost; it owns the loaders. A plugin's widget is
 // handed to the window (Qt parent-child) but deleted here, before its library
 // is unloaded. User-interface thread only.
@@ -25,9 +27,12 @@ class ResourceManager;
 class PluginHost {
  public:
   static constexpr int kApiVersion = 3;
+  // The sub-folder of a plugin folder where plugins keep their settings.
+  static constexpr const char* kSettingsFolder = "settings";
 
   struct Loaded {
     QString path;
+    QString class_name;  // the root object's class, from the plugin metadata
     std::unique_ptr<QPluginLoader> loader;
     LumoraPluginInterface* plugin = nullptr;  // the loader's root object
     LumoraPluginInfo info;
@@ -40,10 +45,13 @@ class PluginHost {
   PluginHost(const PluginHost&) = delete;
   PluginHost& operator=(const PluginHost&) = delete;
 
-  // Tries every file of the folder, in name order. A folder that does not
-  // exist is reported only when `report_missing` is set.
+  // Tries every entry of the folder, in name order; each one that does not
+  // become a plugin gets a "Skipping" line, except the plugins' settings
+  // folder. A folder that does not exist is reported only when
+  // `report_missing` is set.
   void LoadDirectory(const QString& dir, bool report_missing);
-  // True when the file became a loaded plugin.
+  // True when the file became a loaded plugin. Anything but a regular file
+  // (once links are followed) is skipped unopened.
   bool LoadFile(const QString& path);
 
   const std::vector<std::unique_ptr<Loaded>>& Plugins() const { return plugins_; }

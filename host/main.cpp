@@ -55,10 +55,15 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("lumora-host"));
   QCoreApplication::setApplicationVersion(QStringLiteral(LUMORA_HOST_VERSION));
 
-  // Read before the application object: the platform is chosen from it.
+  // Read before the GUI application object: the help, the version and a
+  // wrong option need no display.
   const HostCommandLine command = ParseHostCommandLine(Arguments(argc, argv));
   switch (command.outcome) {
-    case HostCommandLine::Outcome::Help:
+    case HostCommandLine::Outcome::Help: {
+      const QCoreApplication info(argc, argv);
+      std::fputs(HostHelpText().toLocal8Bit().constData(), stdout);
+      return 0;
+    }
     case HostCommandLine::Outcome::Version:
       std::fputs(command.text.toLocal8Bit().constData(), stdout);
       return 0;
@@ -82,10 +87,10 @@ int main(int argc, char** argv) {
   const QString config = QDir(options.config_dir.isEmpty() ? DefaultConfigDirectory() : options.config_dir).absolutePath();
   const QString config_plugins = QDir(config).filePath(QStringLiteral("plugins"));
   if (!QDir().mkpath(config_plugins)) {
-    hostlog::Line(QStringLiteral("Cannot create the configuration folder %1").arg(config));
+    hostlog::Line(QStringLiteral("Cannot create the configuration folder %1").arg(hostlog::Printable(config)));
     return 1;
   }
-  hostlog::Line(QStringLiteral("Configuration folder: %1").arg(config));
+  hostlog::Line(QStringLiteral("Configuration folder: %1").arg(hostlog::Printable(config)));
 
   // Declared first so that it outlives the window and every plugin.
   HostResourceManager resources(config);
@@ -123,11 +128,11 @@ int main(int argc, char** argv) {
         const QPixmap shot = window.grab();
         if (shot.save(options.screenshot, "PNG")) {
           hostlog::Line(QStringLiteral("Screenshot written to %1 (%2x%3)")
-                            .arg(QFileInfo(options.screenshot).absoluteFilePath())
+                            .arg(hostlog::Printable(QFileInfo(options.screenshot).absoluteFilePath()))
                             .arg(shot.width())
                             .arg(shot.height()));
         } else {
-          hostlog::Line(QStringLiteral("Cannot write the screenshot %1").arg(options.screenshot));
+          hostlog::Line(QStringLiteral("Cannot write the screenshot %1").arg(hostlog::Printable(options.screenshot)));
           exit_code = 1;
         }
       }

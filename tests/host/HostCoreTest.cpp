@@ -1,5 +1,6 @@
-// The host's parts without a plugin: colours, simulated devices and their LED
-// rows, the profile store, the effects actions and the command line.
+// The host's parts without a plugin: its log lines, colours, simulated devices
+// and their LED rows, the profile store, the effects actions and the command
+// line.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -43,6 +44,36 @@ QStringList Names(const std::vector<std::string>& names) {
 }
 
 }  // namespace
+
+class TestLog : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void printable_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain path") << "/home/ana/plugins/libA.so" << "/home/ana/plugins/libA.so";
+    QTest::newRow("other scripts") << QString::fromUtf8("Büro – 日本 ✓") << QString::fromUtf8("Büro – 日本 ✓");
+    QTest::newRow("line break") << "a\n[Lumora] Loaded" << "a\\n[Lumora] Loaded";
+    QTest::newRow("carriage return") << "a\rb" << "a\\rb";
+    QTest::newRow("tab") << "a\tb" << "a\\tb";
+    QTest::newRow("terminal escape") << "\x1b[2J" << "\\x1b[2J";
+    QTest::newRow("NUL") << QString(QChar(0)) + "x" << "\\x00x";
+    QTest::newRow("C1 controls") << QString::fromUtf16(u"\x85\x9b") << "\\x85\\x9b";
+    QTest::newRow("line separators") << QString::fromUtf16(u"\x2028\x2029") << "\\u2028\\u2029";
+    // The edges of the control ranges: 0x1f and 0x7f to 0x9f go, 0x20, 0x7e and 0xa0 stay.
+    QTest::newRow("range edges") << QString::fromUtf16(u"\x1f ~\x7f\x9f\xa0")
+                                 << QString::fromUtf16(u"\\x1f ~\\x7f\\x9f\xa0");
+    // Without escaping the backslash a name holding a backslash and an "n"
+    // would read as one holding a line break.
+    QTest::newRow("backslash") << "C:\\new" << "C:\\\\new";
+  }
+  void printable() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(hostlog::Printable(text), shown);
+  }
+};
 
 class TestColour : public QObject {
   Q_OBJECT
@@ -304,6 +335,66 @@ class TestProfileStore : public QObject {
     QCOMPARE(f.PendingOf(2), Repeat(8, "#123456"));
   }
 
+  // A file name or a saved name holding a line break or a terminal escape
+  // must neither split the host's line nor forge one.
+  void outsideTextStaysOnItsLine() {
+    StoreFixture f;
+    QVERIFY(QDir().mkpath(f.ProfilesDir()));
+    const QString bad = QDir(f.ProfilesDir()).filePath("bad\n[Lumora] ActivateProfile(Evil)\x1b[2K.json");
+    QVERIFY(WriteFile(bad, "{\"name\": \"\x1b[31m\n"));
+    QVERIFY(WriteFile(QDir(f.ProfilesDir()).filePath("good.json"), "{\"name\": \"Two\\nlines\", \"devices\": {}}"));
+
+    LogCapture log;
+    f.Store().Reload();
+    QCOMPARE(Names(f.Store().profileNames), QStringList({"Two\nlines"}));
+    QVERIFY(f.Store().ActivateProfile("Two\nlines"));
+    QCOMPARE(log.lines.size(), 2);
+    const QString shown_bad = QDir(f.ProfilesDir()).filePath("bad\\n[Lumora] ActivateProfile(Evil)\\x1b[2K.json");
+    QVERIFY2(log.lines[0].startsWith(QStringLiteral("[Lumora] Skipping profile %1: not valid JSON: ").arg(shown_bad)),
+             qPrintable(log.lines[0]));
+    QCOMPARE(log.lines[1], QStringLiteral("[Lumora] ActivateProfile(Two\\nlines)"));
+    QCOMPARE(log.LineWithControlCharacter(), QString());
+  }
+
+  void skipsEveryEntryThatIsNoFile_data() { AddSpecialEntryRows(); }
+  // Named like a profile, each gets its line and none is opened (a FIFO would
+  // block the host); the profile beside it, reached through a link, loads.
+  void skipsEveryEntryThatIsNoFile() {
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    StoreFixture f;
+    QTemporaryDir outside;
+    QVERIFY(QDir().mkpath(f.ProfilesDir()));
+    const QString entry = QDir(f.ProfilesDir()).filePath("entry.json");
+    QVERIFY(MakeSpecialEntry(SpecialEntry(kind), entry, outside.path()));
+    const QString calm = QDir(outside.path()).filePath("calm.json");
+    QVERIFY(WriteFile(calm, "{\"name\": \"Calm\", \"devices\": {\"Fan\": \"#102030\"}}"));
+    QVERIFY(QFile::link(calm, QDir(f.ProfilesDir()).filePath("calm.json")));
+
+    LogCapture log;
+    f.Store().Reload();
+    QCOMPARE(Names(f.Store().profileNames), QStringList({"Calm"}));
+    QCOMPARE(log.lines, QStringList({QStringLiteral("[Lumora] Skipping profile %1: %2").arg(entry, reason)}));
+  }
+
+  // Only *.json files (in any case) are profiles, and no hidden one.
+  void skipsHiddenAndOtherFiles() {
+    StoreFixture f;
+    QVERIFY(QDir().mkpath(f.ProfilesDir()));
+    const QByteArray profile = "{\"name\": \"%1\", \"devices\": {}}";
+    const QString hidden = QDir(f.ProfilesDir()).filePath(".hidden.json");
+    const QString notes = QDir(f.ProfilesDir()).filePath("notes.txt");
+    QVERIFY(WriteFile(hidden, QByteArray(profile).replace("%1", "Hidden")));
+    QVERIFY(WriteFile(notes, QByteArray(profile).replace("%1", "Notes")));
+    QVERIFY(WriteFile(QDir(f.ProfilesDir()).filePath("LOUD.JSON"), QByteArray(profile).replace("%1", "Loud")));
+
+    LogCapture log;
+    f.Store().Reload();
+    QCOMPARE(Names(f.Store().profileNames), QStringList({"Loud"}));
+    QCOMPARE(log.lines, QStringList({QStringLiteral("[Lumora] Skipping profile %1: a hidden file").arg(hidden),
+                                     QStringLiteral("[Lumora] Skipping profile %1: not a .json file").arg(notes)}));
+  }
+
   void reloadFollowsTheFolder() {
     StoreFixture f;
     QVERIFY(f.Store().CreateDefaultsOnFirstStart());
@@ -441,7 +532,8 @@ class TestOptions : public QObject {
     const HostCommandLine parsed = ParseHostCommandLine(QStringList({"lumora-host"}) + args);
     QCOMPARE(int(parsed.outcome), outcome);
     if (parsed.outcome != HostCommandLine::Outcome::Run) {
-      QVERIFY(!parsed.text.isEmpty());
+      // The help text is HostHelpText's.
+      QCOMPARE(parsed.text.isEmpty(), parsed.outcome == HostCommandLine::Outcome::Help);
       return;
     }
     QCOMPARE(parsed.options.config_dir, config);
@@ -452,12 +544,34 @@ class TestOptions : public QObject {
     if (quitAfter >= 0) QCOMPARE(*parsed.options.quit_after, quitAfter);
   }
 
+  // Qt's layout: a usage line, the description, then one entry per option
+  // with its value name and its description beside it.
   void helpNamesEveryOptionAndTheInstalledPluginFolder() {
-    const QString help = ParseHostCommandLine({"lumora-host", "--help"}).text;
-    for (const char* option : {"--config <DIR>", "--plugins <DIR>", "--dark", "--screenshot <FILE>",
-                               "--quit-after <SECONDS>", "--version", "--help"})
-      QVERIFY2(help.contains(QLatin1String(option)), option);
-    QVERIFY(help.contains("lib/lumora/plugins"));
+    const QString help = HostHelpText();
+    QVERIFY2(help.startsWith(QStringLiteral("Usage: %1 [options]\n").arg(QCoreApplication::arguments().first())),
+             qPrintable(help));
+    const QStringList lines = help.split('\n');
+    const struct {
+      const char* names;
+      const char* description;
+    } options[] = {
+        {"-h, --help", "Shows this help and exits."},
+        {"--version", "Shows the version and exits."},
+        {"--config <DIR>", "Configuration folder"},
+        {"--plugins <DIR>", "Also loads the plugins in DIR; may be repeated."},
+        {"--dark", "Dark theme, for the host and its plugins."},
+        {"--screenshot <FILE>", "Writes a PNG of the main window to FILE"},
+        {"--quit-after <SECONDS>", "Quits after SECONDS (a fraction is allowed)."},
+    };
+    for (const auto& option : options) {
+      const QRegularExpression entry(QStringLiteral("^  %1 +%2").arg(QRegularExpression::escape(option.names),
+                                                                      QRegularExpression::escape(option.description)));
+      QVERIFY2(!lines.filter(entry).isEmpty(), qPrintable(option.names + QStringLiteral("\n") + help));
+    }
+    // Qt wraps a long description over several lines.
+    QVERIFY(help.simplified().contains(QStringLiteral("Default: %1.").arg(DefaultConfigDirectory())));
+    QVERIFY(help.contains("(default 3)"));
+    QVERIFY2(help.contains(QRegularExpression("\n  <executable folder>/\\S*lib\\S*/lumora/plugins\n")), qPrintable(help));
     QCOMPARE(ParseHostCommandLine({"lumora-host", "--version"}).text, QStringLiteral("lumora-host " LUMORA_PROJECT_VERSION "\n"));
   }
 
@@ -496,6 +610,8 @@ class TestOptions : public QObject {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   int failures = 0;
+  TestLog log_test;
+  failures += QTest::qExec(&log_test, argc, argv);
   TestColour colour_test;
   failures += QTest::qExec(&colour_test, argc, argv);
   TestDevices devices_test;

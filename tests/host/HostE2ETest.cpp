@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,8 +24,9 @@ class TestHostProcess : public QObject {
     const QString good = CopyInto(plugins, DUMMY_PLUGIN);
     const QString old_api = CopyInto(plugins, OLD_API_PLUGIN);
     const QString other = CopyInto(plugins, OTHER_IID_PLUGIN);
+    const QString copy = CopyTo(DUMMY_PLUGIN, QDir(plugins).filePath("libzz-dummy-copy.so"));  // after `good`
     const QString text = QDir(plugins).filePath("README.txt");
-    QVERIFY(!good.isEmpty() && !old_api.isEmpty() && !other.isEmpty());
+    QVERIFY(!good.isEmpty() && !old_api.isEmpty() && !other.isEmpty() && !copy.isEmpty());
     QVERIFY(WriteFile(text, "plugins go here\n"));
     const QString broken = QDir(profiles).filePath("broken.json");
     QVERIFY(WriteFile(broken, "{\"name\": \"Broken\", "));
@@ -36,12 +38,14 @@ class TestHostProcess : public QObject {
     QCOMPARE(host.ExitStatus(), QProcess::NormalExit);
     QCOMPARE(host.ExitCode(), 0);
 
-    for (const QString& path : {old_api, other, text}) {
+    for (const QString& path : {old_api, other, copy, text}) {
       const QStringList lines = host.Lines().filter(QStringLiteral("[Lumora] Skipping %1: ").arg(path));
       QVERIFY2(lines.size() == 1, qPrintable(path + "\n" + host.Output()));
     }
     QVERIFY(host.Lines().filter("Skipping " + old_api + ": plugin API version 2").size() == 1);
     QVERIFY(host.Lines().filter("Skipping " + other + ": interface id \"com.example.SomeOtherPluginInterface\"").size() == 1);
+    QVERIFY(host.Lines().contains(QStringLiteral("[Lumora] Skipping %1: plugin class \"DummyLumoraPlugin\" is already loaded from %2")
+                                      .arg(copy, good)));
     QVERIFY2(host.Lines().filter(QStringLiteral("[Lumora] Skipping profile %1: not valid JSON: ").arg(broken)).size() == 1,
              qPrintable(host.Output()));
 
@@ -54,9 +58,60 @@ class TestHostProcess : public QObject {
          "[Lumora] Bye"},
         0, &missing);
     QVERIFY2(last >= 0, qPrintable("missing: " + missing + "\n" + host.Output()));
-    // The plugins that do not fit are never handed the host.
+    // The plugins that do not fit are never handed the host; the copy's code never runs.
+    QCOMPARE(host.Lines().filter("[DummyPlugin v3] GetPluginAPIVersion").size(), 1);
     QVERIFY(host.Lines().filter("[DummyPlugin v2] Load").isEmpty());
     QVERIFY(host.Lines().filter("[OtherInterfacePlugin]").isEmpty());
+  }
+
+  // On the host's real output a raw line break in a file name would start a
+  // line of its own, here a forged one.
+  void fileNamesCannotForgeLines() {
+    QTemporaryDir config;
+    const QString plugins = QDir(config.path()).filePath("plugins");
+    const QString profiles = QDir(config.path()).filePath("profiles");
+    QVERIFY(QDir().mkpath(plugins) && QDir().mkpath(profiles));
+    const QString forged = "\n[Lumora] Loaded plugin \"Evil\" 6.6 from nowhere\x1b[2K";
+    QVERIFY(!CopyTo(DUMMY_PLUGIN, QDir(plugins).filePath("libdummy" + forged + ".so")).isEmpty());
+    QVERIFY(WriteFile(QDir(plugins).filePath("notes" + forged + ".txt"), "plugins go here\n"));
+    QVERIFY(WriteFile(QDir(profiles).filePath("broken" + forged + ".json"), "{"));
+
+    HostProcess host;
+    QVERIFY(host.Start({"--config", config.path(), "--quit-after", "0"}));
+    QVERIFY2(host.WaitForExit(), qPrintable(host.Output()));
+    QCOMPARE(host.ExitCode(), 0);
+    const QString shown = "\\n[Lumora] Loaded plugin \"Evil\" 6.6 from nowhere\\x1b[2K";
+    QVERIFY2(host.Lines().contains(QStringLiteral("[Lumora] Loaded plugin \"Dummy plugin\" 1.0 from %1/libdummy%2.so")
+                                       .arg(plugins, shown)),
+             qPrintable(host.Output()));
+    QCOMPARE(host.Lines().filter(QStringLiteral("[Lumora] Skipping %1/notes%2.txt: ").arg(plugins, shown)).size(), 1);
+    QCOMPARE(host.Lines().filter(QStringLiteral("[Lumora] Skipping profile %1/broken%2.json: ").arg(profiles, shown)).size(), 1);
+    QVERIFY2(host.Lines().filter(QRegularExpression("^\\[Lumora\\] Loaded plugin \"Evil\"")).isEmpty(), qPrintable(host.Output()));
+    QVERIFY2(!host.Output().contains(QChar(0x1b)), qPrintable(host.Output()));
+  }
+
+  // A FIFO, or a link to one, would block a host that opened it.
+  void specialEntriesAreSkippedUnopened() {
+    QTemporaryDir config;
+    QTemporaryDir outside;
+    const QString plugins = QDir(config.path()).filePath("plugins");
+    const QString profiles = QDir(config.path()).filePath("profiles");
+    QVERIFY(QDir().mkpath(QDir(plugins).filePath("settings")) && QDir().mkpath(profiles));
+    const QString fifo = QDir(plugins).filePath("libpipe.so");
+    const QString dangling = QDir(plugins).filePath("libgone.so");
+    const QString linked_fifo = QDir(profiles).filePath("pipe.json");
+    QVERIFY(MakeSpecialEntry(SpecialEntry::Fifo, fifo, outside.path()));
+    QVERIFY(MakeSpecialEntry(SpecialEntry::DanglingLink, dangling, outside.path()));
+    QVERIFY(MakeSpecialEntry(SpecialEntry::LinkToFifo, linked_fifo, outside.path()));
+
+    HostProcess host;
+    QVERIFY(host.Start({"--config", config.path(), "--quit-after", "0"}));
+    QVERIFY2(host.WaitForExit(), qPrintable(host.Output()));
+    QCOMPARE(host.ExitCode(), 0);
+    QCOMPARE(host.Lines().filter("Skipping"),
+             QStringList({QStringLiteral("[Lumora] Skipping profile %1: a link to a FIFO").arg(linked_fifo),
+                          QStringLiteral("[Lumora] Skipping %1: a dangling link").arg(dangling),
+                          QStringLiteral("[Lumora] Skipping %1: a FIFO").arg(fifo)}));
   }
 
   // --plugins, --dark and a configuration folder that does not exist yet.

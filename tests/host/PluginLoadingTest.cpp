@@ -126,6 +126,107 @@ class TestPluginLoading : public QObject {
     QCOMPARE(log.lines.filter(QStringLiteral("Skipping %1: already loaded").arg(a)).size(), 1);
   }
 
+  // File names that try to forge a line of their own or to clear the terminal.
+  void outsideTextStaysOnItsLine() {
+    QTemporaryDir config;
+    HostResourceManager resources(config.path());
+    QTemporaryDir dir;
+    const QString loaded = CopyTo(DUMMY_PLUGIN, QDir(dir.path()).filePath("libdummy\n[Lumora] Loaded plugin \"Evil\".so"));
+    const QString text = QDir(dir.path()).filePath("notes\x1b[2K.txt");
+    QVERIFY(!loaded.isEmpty());
+    QVERIFY(WriteFile(text, "not a library\n"));
+
+    LogCapture log;
+    PluginHost host(&resources, false);
+    host.LoadDirectory(dir.path(), true);
+    QCOMPARE(host.Plugins().size(), std::size_t(1));
+    QCOMPARE(host.Plugins().front()->path, loaded);
+    QCOMPARE(log.lines.size(), 2);
+    QCOMPARE(log.lines[0], QStringLiteral("[Lumora] Loaded plugin \"Dummy plugin\" 1.0 from %1/libdummy\\n[Lumora] Loaded plugin \"Evil\".so")
+                               .arg(dir.path()));
+    QVERIFY2(log.lines[1].startsWith(QStringLiteral("[Lumora] Skipping %1/notes\\x1b[2K.txt: ").arg(dir.path())),
+             qPrintable(log.lines[1]));
+    // The loader's reason quotes the path again.
+    QCOMPARE(log.LineWithControlCharacter(), QString());
+  }
+
+  void takesOnePluginPerClass_data() {
+    QTest::addColumn<bool>("sameFolder");
+    QTest::newRow("same folder") << true;
+    QTest::newRow("later folder") << false;
+  }
+  // A copy under another file name is the same plugin: a second instance
+  // would share the first one's settings. Its code never runs.
+  void takesOnePluginPerClass() {
+    QFETCH(bool, sameFolder);
+    QTemporaryDir config;
+    HostResourceManager resources(config.path());
+    QTemporaryDir first;
+    QTemporaryDir later;
+    const QString a = CopyTo(DUMMY_PLUGIN, QDir(first.path()).filePath("libdummy-a.so"));
+    const QString b = CopyTo(DUMMY_PLUGIN, QDir(sameFolder ? first.path() : later.path()).filePath("libdummy-b.so"));
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+
+    LogCapture log;
+    PluginHost host(&resources, false);
+    host.LoadDirectory(first.path(), true);
+    host.LoadDirectory(later.path(), true);
+    QCOMPARE(host.Plugins().size(), std::size_t(1));
+    QCOMPARE(host.Plugins().front()->path, a);
+    QCOMPARE(host.Plugins().front()->class_name, QStringLiteral("DummyLumoraPlugin"));
+    QCOMPARE(log.Containing("Skipping"),
+             QStringList({QStringLiteral("[Lumora] Skipping %1: plugin class \"DummyLumoraPlugin\" is already loaded from %2")
+                              .arg(b, a)}));
+    QVERIFY(!QPluginLoader(b).isLoaded());
+  }
+
+  void skipsEveryEntryThatIsNoFile_data() { AddSpecialEntryRows(); }
+  // Each gets its line and none is opened (a FIFO would block the host); the
+  // plugin beside it, here reached through a link, still loads.
+  void skipsEveryEntryThatIsNoFile() {
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir config;
+    HostResourceManager resources(config.path());
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const QString entry = QDir(dir.path()).filePath("libentry.so");
+    QVERIFY(MakeSpecialEntry(SpecialEntry(kind), entry, outside.path()));
+    const QString link = QDir(dir.path()).filePath("libdummy-link.so");
+    QVERIFY(QFile::link(DUMMY_PLUGIN, link));
+
+    LogCapture log;
+    PluginHost host(&resources, false);
+    host.LoadDirectory(dir.path(), true);
+    QCOMPARE(host.Plugins().size(), std::size_t(1));
+    QCOMPARE(host.Plugins().front()->path, link);
+    QCOMPARE(log.Containing("Skipping"), QStringList({QStringLiteral("[Lumora] Skipping %1: %2").arg(entry, reason)}));
+    QVERIFY(!host.LoadFile(entry));  // asked for by path, the same
+    QCOMPARE(log.Containing("Skipping").size(), 2);
+    QCOMPARE(log.lines.last(), QStringLiteral("[Lumora] Skipping %1: %2").arg(entry, reason));
+  }
+
+  // Hidden files are not taken for plugins, a valid one neither; the
+  // plugins' settings folder is the one entry passed over without a line.
+  void hiddenFilesAndTheSettingsFolder() {
+    QTemporaryDir config;
+    HostResourceManager resources(config.path());
+    QTemporaryDir dir;
+    const QString hidden = CopyTo(DUMMY_PLUGIN, QDir(dir.path()).filePath(".libdummy.so"));
+    const QString hidden_folder = QDir(dir.path()).filePath(".cache");
+    QVERIFY(!hidden.isEmpty());
+    QVERIFY(QDir().mkdir(hidden_folder));
+    QVERIFY(QDir().mkdir(QDir(dir.path()).filePath("settings")));
+
+    LogCapture log;
+    PluginHost host(&resources, false);
+    host.LoadDirectory(dir.path(), true);
+    QVERIFY(host.Plugins().empty());
+    QCOMPARE(log.lines, QStringList({QStringLiteral("[Lumora] Skipping %1: a folder").arg(hidden_folder),
+                                     QStringLiteral("[Lumora] Skipping %1: a hidden file").arg(hidden)}));
+    QVERIFY(!QPluginLoader(hidden).isLoaded());
+  }
+
   void missingFolderIsReportedOnlyWhenAsked() {
     QTemporaryDir config;
     HostResourceManager resources(config.path());

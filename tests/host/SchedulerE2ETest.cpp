@@ -1,7 +1,9 @@
 // lumora-host with the freshly built Scheduler plugin: a saved task is
-// restored, runs on the simulated devices, and its run is written back.
+// restored, runs on the simulated devices, and its run is written back; a
+// second copy of the plugin is not loaded.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <nlohmann/json.hpp>
@@ -90,6 +92,25 @@ class TestSchedulerInHost : public QObject {
                                    "[LumoraSchedulerPlugin] Time to free some memory.", "[Lumora] Bye"},
                                   widget, &missing) >= 0,
              qPrintable("missing: " + missing + "\n" + host.Output()));
+  }
+
+  // Two schedulers would share one task file and run every task twice.
+  void secondCopyIsNotLoaded() {
+    QTemporaryDir config;
+    const QString plugins = QDir(config.path()).filePath("plugins");
+    QVERIFY(QDir().mkpath(plugins));
+    const QString copy = QDir(plugins).filePath("libLumoraSchedulerPlugin-copy.so");
+    QVERIFY(QFile::copy(SCHEDULER_PLUGIN, copy));
+
+    HostProcess host;
+    QVERIFY(host.Start({"--config", config.path(), "--plugins", SCHEDULER_PLUGIN_DIR, "--quit-after", "0.5"}));
+    QVERIFY2(host.WaitForExit(), qPrintable(host.Output()));
+    QCOMPARE(host.ExitCode(), 0);
+    QCOMPARE(host.Lines().filter("[LumoraSchedulerPlugin] Loading plugin.").size(), 1);
+    QVERIFY2(host.Lines().contains(QStringLiteral("[Lumora] Skipping %1: plugin class \"LumoraSchedulerPlugin\" is "
+                                                  "already loaded from %2")
+                                       .arg(copy, QFileInfo(SCHEDULER_PLUGIN).absoluteFilePath())),
+             qPrintable(host.Output()));
   }
 };
 

@@ -2,7 +2,8 @@
 // the host makes, so a test can check the order (version, Load before
 // GetWidget, Unload before the library goes) and what the host handed over.
 // Built twice: with DUMMY_API_VERSION 3 (a plugin the host uses) and 2 (one it
-// must skip before calling Load).
+// must skip before calling Load). The two builds name their class apart, as
+// two different plugins would; the host takes one plugin per class.
 #include <QLabel>
 #include <QObject>
 #include <QWidget>
@@ -15,6 +16,12 @@
 #error "DUMMY_API_VERSION must be defined"
 #endif
 
+#if DUMMY_API_VERSION == 3
+#define DUMMY_PLUGIN_CLASS DummyLumoraPlugin
+#else
+#define DUMMY_PLUGIN_CLASS OldApiDummyPlugin
+#endif
+
 namespace {
 void Say(const std::string& text) {
   std::printf("[DummyPlugin v%d] %s\n", DUMMY_API_VERSION, text.c_str());
@@ -22,13 +29,13 @@ void Say(const std::string& text) {
 }
 }  // namespace
 
-class DummyLumoraPlugin : public QObject, public LumoraPluginInterface {
+class DUMMY_PLUGIN_CLASS : public QObject, public LumoraPluginInterface {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID LumoraPluginInterface_iid)
   Q_INTERFACES(LumoraPluginInterface)
 
  public:
-  ~DummyLumoraPlugin() override { Say("destroyed"); }
+  ~DUMMY_PLUGIN_CLASS() override { Say("destroyed"); }
 
   LumoraPluginInfo GetPluginInfo() override {
     Say("GetPluginInfo");

@@ -15,39 +15,11 @@
 #include "test_settings_support.h"
 
 using nlohmann::json;
+using settings_test::FiveTasks;
+using settings_test::Lines;
+using settings_test::ReadBytes;
 using settings_test::Record;
-
-namespace {
-
-QByteArray ReadBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
-  return file.readAll();
-}
-
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return file.write(bytes) == bytes.size();
-}
-
-QStringList Lines(const std::string& text) {
-  QStringList lines = QString::fromStdString(text).split('\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
-json FiveTasks() {
-  return json::array({
-      Record(1, "0 30 7 * * MON-FRI", "Wake up", 1712000000000000, true),
-      Record(0, "0 0 22 * * ?", "Nacht \xe2\x80\x93 Ruhe", 0, false, "Abend"),
-      Record(2, "*/10 * * * * ?", "Blink", 1712000000500000, true, "Rainbow wave"),
-      Record(1, "0 0 0 1 JAN ?", "New year", -1, false),
-      Record(0, "not a cron line", "", 1712999999999999, false, ""),
-  });
-}
-
-}  // namespace
+using settings_test::WriteBytes;
 
 class TestSettings : public QObject {
   Q_OBJECT

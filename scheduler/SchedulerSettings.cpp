@@ -1,20 +1,26 @@
 #include "SchedulerSettings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
-#include <cctype>
+#include <algorithm>
+#include <cerrno>
 #include <exception>
-#include <fstream>
-#include <iterator>
+#include <istream>
+#include <optional>
+#include <streambuf>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#include "ResourceManager.h"
 #include "PluginLog.h"
+#include "ResourceManager.h"
 
 using pluginlog::PrintLine;
 
@@ -27,6 +33,9 @@ QString ToQString(const std::filesystem::path& path) {
   const std::string& text = path.native();
   return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
+
+// std::strerror may share one buffer between threads; this does not.
+std::string ErrorText(int error) { return std::system_category().message(error); }
 
 // Keeps a copy of a file that could not be parsed, so that the next save, which
 // rewrites the file whole, cannot destroy what the user might still recover.
@@ -41,103 +50,144 @@ void KeepUnreadableFile(const std::filesystem::path& file) {
     PrintLine("Kept unreadable settings file as " + kept.string());
 }
 
-// Builds the document the way the library's own stream extraction does, so
-// that a file cut short keeps the values read before the fault (an object
-// whose last key was read but whose value was not holds that key with null).
-// It also remembers the last number read: one that the end of the file cut
-// short would otherwise come back as a different, smaller number.
-class PartialDocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
+// Closes the descriptor it was given.
+class Descriptor {
  public:
-  explicit PartialDocumentBuilder(nlohmann::json& root) : root_(root) {}
-
-  bool null() override { return Value(nullptr); }
-  bool boolean(bool value) override { return Value(value); }
-  bool number_integer(number_integer_t value) override { return Number(value); }
-  bool number_unsigned(number_unsigned_t value) override { return Number(value); }
-  bool number_float(number_float_t value, const string_t&) override { return Number(value); }
-  bool string(string_t& value) override { return Value(std::move(value)); }
-  bool binary(binary_t& value) override { return Value(nlohmann::json::binary(std::move(value))); }
-  bool start_object(std::size_t) override {
-    stack_.push_back(Place(nlohmann::json::value_t::object));
-    last_number_ = nullptr;
-    return true;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  bool key(string_t& name) override {
-    // The member exists, as null, from the moment its key is read.
-    member_ = &(*stack_.back())[name];
-    last_number_ = nullptr;
-    return true;
-  }
-  bool end_object() override {
-    stack_.pop_back();
-    last_number_ = nullptr;
-    return true;
-  }
-  bool start_array(std::size_t) override {
-    stack_.push_back(Place(nlohmann::json::value_t::array));
-    last_number_ = nullptr;
-    return true;
-  }
-  bool end_array() override {
-    stack_.pop_back();
-    last_number_ = nullptr;
-    return true;
-  }
-  bool parse_error(std::size_t position, const std::string&,
-                   const nlohmann::detail::exception& error) override {
-    failed_ = true;
-    error_position_ = position;
-    message_ = error.what();
-    return false;
-  }
-
-  bool Failed() const { return failed_; }
-  const std::string& ErrorMessage() const { return message_; }
-  // Bytes read when the parser gave up; one past the input at its end.
-  std::size_t ErrorPosition() const { return error_position_; }
-  bool EndedOnNumber() const { return last_number_ != nullptr; }
-  void DropLastNumber() {
-    if (last_number_ != nullptr) *last_number_ = nullptr;
-  }
-
  private:
-  template <typename T>
-  bool Number(T value) {
-    last_number_ = Place(value);
-    return true;
-  }
-  template <typename T>
-  bool Value(T&& value) {
-    Place(std::forward<T>(value));
-    last_number_ = nullptr;
-    return true;
-  }
-  // Stores a value where the parser stands: the root, the next array element
-  // or the member whose key was read last. Pointers into arrays stay valid
-  // only until the next element is added, which is why last_number_ is
-  // cleared by every later event.
-  template <typename T>
-  nlohmann::json* Place(T&& value) {
-    if (stack_.empty()) {
-      root_ = nlohmann::json(std::forward<T>(value));
-      return &root_;
-    }
-    if (stack_.back()->is_array()) {
-      stack_.back()->emplace_back(std::forward<T>(value));
-      return &stack_.back()->back();
-    }
-    *member_ = nlohmann::json(std::forward<T>(value));
-    return member_;
-  }
-
-  nlohmann::json& root_;
-  std::vector<nlohmann::json*> stack_;  // open arrays and objects, innermost last
-  nlohmann::json* member_ = nullptr;    // the member whose key was read last
-  nlohmann::json* last_number_ = nullptr;
-  bool failed_ = false;
-  std::size_t error_position_ = 0;
-  std::string message_;
+  int fd_;
 };
+
+// What reading the settings file found.
+struct FileRead {
+  enum class Outcome { kContent, kNoFile, kDanglingLink, kUnreadable };
+  Outcome outcome = Outcome::kNoFile;
+  std::string content;  // kContent: the whole file
+  std::string reason;   // kUnreadable: why, for the message
+};
+
+FileRead Unreadable(std::string reason) { return {FileRead::Outcome::kUnreadable, {}, std::move(reason)}; }
+
+// Reads the file whole if it is a regular file, after following links. The
+// open never waits (a FIFO in the file's place would hold it until a writer
+// came) and never takes a terminal as controlling terminal; the type is then
+// checked on the open descriptor, so nothing can be swapped in between.
+FileRead ReadRegularFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat entry {};
+    if (error == ENOENT || error == ENOTDIR) {
+      if (::lstat(file.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode))
+        return {FileRead::Outcome::kDanglingLink, {}, {}};
+      return {};
+    }
+    // A socket refuses to be opened; say what it is rather than the error.
+    if (::stat(file.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode))
+      return Unreadable(file.string() + " is not a regular file");
+    return Unreadable(file.string() + ": " + ErrorText(error));
+  }
+  const Descriptor descriptor(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return Unreadable(file.string() + ": " + ErrorText(errno));
+  // A folder in the file's place holds no settings, and no save can replace it.
+  if (S_ISDIR(info.st_mode)) return {};
+  if (!S_ISREG(info.st_mode)) return Unreadable(file.string() + " is not a regular file");
+  // Only the open had to be non-blocking; reads of a regular file are ordinary.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+  FileRead read{FileRead::Outcome::kContent, {}, {}};
+  std::string& content = read.content;
+  // One byte more than the size, so that a file that keeps its size ends with
+  // one read returning 0 and no growth.
+  content.resize(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == content.size()) content.resize(content.size() * 2);
+    const ssize_t n = ::read(fd, content.data() + used, content.size() - used);
+    if (n > 0) {
+      used += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      return Unreadable(file.string() + ": " + ErrorText(errno));
+    }
+  }
+  content.resize(used);
+  return read;
+}
+
+// Lets the library's stream extraction read the bytes where they are. That
+// extraction is the library's one reading that leaves the value it has built
+// so far in place when it meets an error, which is what a file cut short needs.
+class InPlaceBuffer : public std::streambuf {
+ public:
+  InPlaceBuffer(char* first, char* last) { setg(first, first, last); }
+};
+
+struct ReadFault {
+  std::string message;
+  bool at_end = false;  // the input ran out before the value was complete
+};
+
+// Reads one value from the front of [first, last) into `result`; whatever
+// follows that value is not examined. On a fault `result` keeps what was built.
+std::optional<ReadFault> Extract(char* first, char* last, nlohmann::json& result) {
+  InPlaceBuffer buffer(first, last);
+  std::istream in(&buffer);
+  try {
+    in >> result;
+  } catch (const nlohmann::json::parse_error& e) {
+    // The library counts one byte past the input when it ran out of input.
+    return ReadFault{e.what(), e.byte > static_cast<std::size_t>(last - first)};
+  } catch (const std::exception& e) {
+    return ReadFault{e.what(), false};
+  }
+  return std::nullopt;
+}
+
+bool IsNumberByte(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// True when arrays and objects lie more than `limit` levels deep. Walks with a
+// stack of its own: the value may be nested far deeper than the thread's stack.
+bool NestedDeeperThan(const nlohmann::json& root, std::size_t limit) {
+  std::vector<std::pair<const nlohmann::json*, std::size_t>> open;  // a container and its level
+  if (root.is_structured()) open.emplace_back(&root, 1);
+  while (!open.empty()) {
+    const auto [value, level] = open.back();
+    open.pop_back();
+    if (level > limit) return true;
+    for (const nlohmann::json& child : *value)
+      if (child.is_structured()) open.emplace_back(&child, level + 1);
+  }
+  return false;
+}
+
+// Why `file` must not be written: it is something other than a regular file
+// (or a link to one), or a link that leads nowhere. Empty when it may.
+std::string WriteRefusal(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) == 0)
+    return S_ISREG(info.st_mode) ? std::string() : file.string() + " is not a regular file";
+  const int error = errno;
+  if (error != ENOENT) return file.string() + ": " + ErrorText(error);
+  // Nothing there. Through a link, writing would make a file at a place that
+  // only the link names, which may not be where the user keeps it.
+  struct stat entry {};
+  if (::lstat(file.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+    std::error_code ignored;
+    return file.string() + " links to " + std::filesystem::read_symlink(file, ignored).string() +
+           ", which does not exist";
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -157,6 +207,10 @@ bool SchedulerSettings::CreateSettingsDirectory() const {
 
 void SchedulerSettings::Save(nlohmann::json document) {
   if (host == nullptr) return;
+  if (!write_refusal.empty()) {
+    PrintLine("Cannot write settings: " + write_refusal);
+    return;
+  }
   if (!CreateSettingsDirectory()) {
     PrintLine("Cannot create settings directory.");
     return;
@@ -166,9 +220,17 @@ void SchedulerSettings::Save(nlohmann::json document) {
     // last good file as it was.
     const std::string text = document.dump(4, ' ', false, nlohmann::json::error_handler_t::strict);
 
+    const std::filesystem::path path = SettingsFile();
+    const std::string refusal = WriteRefusal(path);
+    if (!refusal.empty()) {
+      PrintLine("Cannot write settings: " + refusal);
+      return;
+    }
     // Written beside the old file and renamed over it on commit, so a crash or
     // a full disk leaves either the old file or the new one, never a torn one.
-    QSaveFile file(ToQString(SettingsFile()));
+    // Through a link, QSaveFile writes the file the link leads to and keeps
+    // the link.
+    QSaveFile file(ToQString(path));
     if (!file.open(QIODevice::WriteOnly)) {
       PrintLine("Cannot write settings: " + file.errorString().toStdString());
       return;
@@ -189,36 +251,57 @@ nlohmann::json SchedulerSettings::Load() {
   nlohmann::json result;
   if (host == nullptr) return result;
   const std::filesystem::path file = SettingsFile();
-  std::string content;
-  {
-    // A folder in the file's place opens on this platform but cannot be read.
-    std::error_code error;
-    if (std::filesystem::is_directory(file, error)) return result;
-    std::ifstream in(file, std::ios::in | std::ios::binary);
-    if (!in.is_open()) return result;
-    try {
-      content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception& e) {
-      PrintLine(std::string("Cannot read settings: ") + e.what());
+  FileRead read;
+  try {
+    read = ReadRegularFile(file);
+  } catch (const std::exception& e) {  // no memory for the content
+    read = Unreadable(file.string() + ": " + e.what());
+  }
+  switch (read.outcome) {
+    case FileRead::Outcome::kContent:
+      break;
+    case FileRead::Outcome::kNoFile:
+      return result;
+    case FileRead::Outcome::kDanglingLink: {
+      // Read as no file. Should the target turn up later in the session (a
+      // drive mounted late), a save would replace a file that was never read.
+      std::error_code ignored;
+      write_refusal = file.string() + " links to " + std::filesystem::read_symlink(file, ignored).string() +
+                      ", which was missing when the settings were read, so nothing is written through it";
       return result;
     }
+    case FileRead::Outcome::kUnreadable:
+      PrintLine("Cannot read settings: " + read.reason);
+      write_refusal = file.string() + " could not be read, so it is left as it is";
+      return result;
   }
-  PartialDocumentBuilder builder(result);
-  try {
-    // One value from the start of the file; whatever follows it is not examined.
-    nlohmann::json::sax_parse(content.data(), content.data() + content.size(), &builder,
-                              nlohmann::json::input_format_t::json, false);
-  } catch (const std::exception& e) {
-    PrintLine(std::string("Cannot read settings: ") + e.what());
+
+  std::string& content = read.content;
+  char* const first = content.data();
+  std::optional<ReadFault> fault = Extract(first, first + content.size(), result);
+  // A number that the end of the file cut short reads as a smaller number (a
+  // next run of 17120 instead of sixteen digits). When the input ran out right
+  // after a digit, the last token may be such a number: read again without
+  // it. (Where it sits in the value cannot be told afterwards: an object's
+  // members are ordered by key, not by reading.) Had the input run out inside
+  // a string, both readings build the same value.
+  if (fault && fault->at_end && !content.empty() && content.back() >= '0' && content.back() <= '9') {
+    std::size_t keep = content.size();
+    while (keep > 0 && IsNumberByte(content[keep - 1])) --keep;
+    result = nullptr;
+    Extract(first, first + keep, result);
+  }
+  // Refused before anyone copies or prints it, which recurses once per level.
+  // The library builds and destroys values without recursion.
+  if (NestedDeeperThan(result, kMaxDepth)) {
+    result = nullptr;
+    PrintLine("Cannot read settings: the document is nested more than " + std::to_string(kMaxDepth) +
+              " levels deep");
+    KeepUnreadableFile(file);
     return result;
   }
-  if (builder.Failed()) {
-    PrintLine(std::string("Cannot read settings: ") + builder.ErrorMessage());
-    // A valid number always ends in a digit: if the file breaks off right
-    // after one, its last digits may be missing, so it was not read in full.
-    if (builder.EndedOnNumber() && builder.ErrorPosition() > content.size() && !content.empty() &&
-        std::isdigit(static_cast<unsigned char>(content.back())))
-      builder.DropLastNumber();
+  if (fault) {
+    PrintLine("Cannot read settings: " + fault->message);
     KeepUnreadableFile(file);
   }
   return result;

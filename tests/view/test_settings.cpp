@@ -15,39 +15,11 @@
 #include "test_settings_support.h"
 
 using nlohmann::json;
+using settings_test::FiveTasks;
+using settings_test::Lines;
+using settings_test::ReadBytes;
 using settings_test::Record;
-
-namespace {
-
-QByteArray ReadBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
-  return file.readAll();
-}
-
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return file.write(bytes) == bytes.size();
-}
-
-QStringList Lines(const std::string& text) {
-  QStringList lines = QString::fromStdString(text).split('\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
-json FiveTasks() {
-  return json::array({
-      Record(1, "0 30 7 * * MON-FRI", "Wake up", 1712000000000000, true),
-      Record(0, "0 0 22 * * ?", "Nacht \xe2\x80\x93 Ruhe", 0, false, "Abend"),
-      Record(2, "*/10 * * * * ?", "Blink", 1712000000500000, true, "Rainbow wave"),
-      Record(1, "0 0 0 1 JAN ?", "New year", -1, false),
-      Record(0, "not a cron line", "", 1712999999999999, false, ""),
-  });
-}
-
-}  // namespace
+using settings_test::WriteBytes;
 
 class TestSettings : public QObject {
   Q_OBJECT
@@ -228,6 +200,23 @@ class TestSettings : public QObject {
         << QByteArray("[{\"name\":\"ab") << QByteArray("[{\"name\":null}]") << true;
     QTest::newRow("cut inside a number")
         << QByteArray("[{\"next_run\":17120") << QByteArray("[{\"next_run\":null}]") << true;
+    QTest::newRow("cut inside a fraction")
+        << QByteArray("[{\"next_run\":1.5") << QByteArray("[{\"next_run\":null}]") << true;
+    QTest::newRow("cut inside an exponent")
+        << QByteArray("[{\"next_run\":1e+1") << QByteArray("[{\"next_run\":null}]") << true;
+    // Members are ordered by key, so the member read last is not the last one.
+    QTest::newRow("cut inside a number of a key read out of order")
+        << QByteArray("[{\"next_run\":5,\"action\":12") << QByteArray("[{\"action\":null,\"next_run\":5}]")
+        << true;
+    QTest::newRow("cut inside a number after a later key's list")
+        << QByteArray("{\"b\":[1,2],\"a\":3") << QByteArray("{\"a\":null,\"b\":[1,2]}") << true;
+    QTest::newRow("cut inside a number in a list")
+        << QByteArray("[{\"a\":[1,23") << QByteArray("[{\"a\":[1]}]") << true;
+    QTest::newRow("cut inside a string after a digit")
+        << QByteArray("[{\"action\":2,\"cron_line\":\"0 30 7")
+        << QByteArray("[{\"action\":2,\"cron_line\":null}]") << true;
+    QTest::newRow("cut inside a string after a number and a digit")
+        << QByteArray("[{\"a\":[5,\"x1") << QByteArray("[{\"a\":[5]}]") << true;
     QTest::newRow("cut after a number and a space")
         << QByteArray("[{\"next_run\":17120 ") << QByteArray("[{\"next_run\":17120}]") << true;
     QTest::newRow("cut inside a literal")
@@ -330,6 +319,17 @@ class TestSettings : public QObject {
     QVERIFY(QFileInfo(File()).size() >= 10'000'000);
 
     StdoutCapture capture;
+    const json loaded = Settings().Load();
+    QCOMPARE(capture.Finish(), std::string());
+    QVERIFY(loaded == tasks);
+  }
+
+  void longValuesSurviveSaveAndLoad() {
+    json tasks = FiveTasks();
+    tasks[0]["cron_line"] = std::string(40'000, '1') + " * * * * ?";
+    tasks[1]["name"] = std::string(40'000, 'n') + "\xc3\xa9";
+    StdoutCapture capture;
+    Settings().Save(tasks);
     const json loaded = Settings().Load();
     QCOMPARE(capture.Finish(), std::string());
     QVERIFY(loaded == tasks);

@@ -1,8 +1,12 @@
 // Helpers shared by the settings tests and the child process of the kill test:
-// task records, and the task lists the child writes, which the parent must be
-// able to recognise.
+// task records, the task lists the child writes, which the parent must be able
+// to recognise, and whole-file reads and writes.
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -33,6 +37,36 @@ inline nlohmann::json GenerationList(std::int64_t generation) {
                           1'700'000'000'000'000 + generation, i % 2 == 0,
                           i % 3 == 1 ? nullptr : "Prof\u00edle \u00e9t\u00e9"));
   return list;
+}
+
+// Five records of every shape a task takes, names beyond ASCII included.
+inline nlohmann::json FiveTasks() {
+  return nlohmann::json::array({
+      Record(1, "0 30 7 * * MON-FRI", "Wake up", 1712000000000000, true),
+      Record(0, "0 0 22 * * ?", "Nacht \xe2\x80\x93 Ruhe", 0, false, "Abend"),
+      Record(2, "*/10 * * * * ?", "Blink", 1712000000500000, true, "Rainbow wave"),
+      Record(1, "0 0 0 1 JAN ?", "New year", -1, false),
+      Record(0, "not a cron line", "", 1712999999999999, false, ""),
+  });
+}
+
+inline QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
+  return file.readAll();
+}
+
+inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return file.write(bytes) == bytes.size();
+}
+
+// Printed text as lines, without the break after the last one.
+inline QStringList Lines(const std::string& text) {
+  QStringList lines = QString::fromStdString(text).split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
 }
 
 }  // namespace settings_test

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QPluginLoader>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -32,9 +34,11 @@ struct Run {
   QByteArray output;  // standard output and error, interleaved
 };
 
-Run RunProgram(const QString& program, const QStringList& arguments, int deadline_ms = HostProcess::kDeadlineMs) {
+Run RunProgram(const QString& program, const QStringList& arguments, int deadline_ms = HostProcess::kDeadlineMs,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
+  process.setProcessEnvironment(environment);
   process.start(program, arguments);
   Run run;
   if (!process.waitForFinished(deadline_ms)) {
@@ -67,8 +71,13 @@ class TestDebianPackage : public QObject {
   void initTestCase() {
     QVERIFY(work_.isValid());
     const QString out = work_.filePath("out");
+    // cpack first brings the build up to date, one job at a time unless told
+    // otherwise; with Make that check alone takes seconds.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains("CMAKE_BUILD_PARALLEL_LEVEL"))
+      environment.insert("CMAKE_BUILD_PARALLEL_LEVEL", QString::number(QThread::idealThreadCount()));
     const Run cpack = RunProgram(LUMORA_CPACK, {"-G", "DEB", "--config", LUMORA_CPACK_CONFIG, "-B", out},
-                                 kPackagingDeadlineMs);
+                                 kPackagingDeadlineMs, environment);
     QVERIFY2(cpack.exit_code == 0, cpack.output.constData());
     const QStringList debs = QDir(out).entryList({"*.deb"}, QDir::Files);
     QVERIFY2(debs.size() == 1, qPrintable(debs.join(' ')));

@@ -1,0 +1,125 @@
+// Every-second tasks saved by the main view as the host runs them: N restored
+// tasks with "* * * * * ?" doing "Lights Off" on one counting device, for a
+// while, with the view's real save delay. Reports the runs against the runs
+// expected, the process CPU time per second, and what the saves wrote: how
+// often the file was written and how many bytes per minute.
+//
+//   view_runs_bench [tasks] [seconds]     default: 200 tasks for 60 s
+//
+// A plain report, not a test: the figures depend on the machine.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "ResourceManager.h"
+#include "SchedulerMainView.h"
+#include "TimeUtils.h"
+#include "ViewTestAccess.h"
+
+namespace {
+
+constexpr double kRunShareTarget = 0.99;
+
+class CountingHost : public ResourceManager, public DeviceController, public ProfileStore {
+ public:
+  explicit CountingHost(std::string config) : config_(std::move(config)) {}
+  std::vector<DeviceController*>& ListControllers() override { return controllers_; }
+  ::ProfileStore* ProfileStore() override { return this; }
+  std::string ConfigDirectory() override { return config_; }
+  void FillAll(RGBColor) override { ++runs; }
+  void PushLEDs() override {}
+  bool ActivateProfile(std::string) override { return true; }
+
+  long runs = 0;
+
+ private:
+  std::string config_;
+  std::vector<DeviceController*> controllers_{this};
+};
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const int tasks = argc > 1 ? std::atoi(argv[1]) : 200;
+  const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
+  if (tasks < 1 || seconds < 2) {
+    std::fprintf(stderr, "usage: view_runs_bench [tasks >= 1] [seconds >= 2]\n");
+    return 2;
+  }
+
+  QTemporaryDir config;
+  const QString folder = config.path() + "/plugins/settings";
+  nlohmann::json list = nlohmann::json::array();
+  for (int i = 0; i < tasks; ++i)
+    list.push_back({{"action", 1}, {"cron_line", "* * * * * ?"}, {"name", "Every second " + std::to_string(i)},
+                    {"next_run", 0}, {"run", true}});
+  const std::string text = list.dump(4);
+  QFile file(folder + "/SchedulerSettings.json");
+  if (!config.isValid() || !QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+    std::fprintf(stderr, "view_runs_bench: cannot write the settings file\n");
+    return 2;
+  }
+  file.close();
+
+  CountingHost host(config.path().toStdString());
+  // The real save delay; only the 2 s wait before the restore is left out.
+  auto seams = SchedulerMainViewTestAccess::Swap({0, 0, nullptr});
+  seams.restore_delay_ms = 0;
+  SchedulerMainViewTestAccess::Swap(seams);
+  auto view = std::make_unique<SchedulerMainView>(&host);
+  bool restored = false;
+  QObject::connect(SchedulerMainViewTestAccess::RestoreTimer(*view), &QTimer::timeout, [&] { restored = true; });
+  while (!restored) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+  // Once every task has had its first run, measured up to the middle of a
+  // second: each second that begins in the window owes one run per task.
+  while (host.runs < tasks) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  const long runs_before = host.runs;
+  const std::uint64_t saves_before = SchedulerMainViewTestAccess::SavesWritten(*view);
+  const double cpu_start = CpuSeconds();
+  const auto wall_start = std::chrono::steady_clock::now();
+  const std::int64_t start_us = TimeUtils::system_now_micros();
+  const std::int64_t end_us = (start_us / 1'000'000 + seconds) * 1'000'000 + 500'000;
+  QTimer::singleShot(static_cast<int>((end_us - start_us) / 1000), Qt::PreciseTimer, &app, &QCoreApplication::quit);
+  app.exec();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+  const std::int64_t seconds_begun = TimeUtils::system_now_micros() / 1'000'000 - start_us / 1'000'000;
+  const double cpu = CpuSeconds() - cpu_start;
+  const long runs = host.runs - runs_before;
+  const std::uint64_t saves = SchedulerMainViewTestAccess::SavesWritten(*view) - saves_before;
+  const double file_bytes = static_cast<double>(QFileInfo(folder + "/SchedulerSettings.json").size());
+  view.reset();
+
+  const double expected = static_cast<double>(tasks) * static_cast<double>(seconds_begun);
+  const double share = static_cast<double>(runs) / expected;
+  std::printf("view_runs_bench: %d every-second task(s), %.1f s: %ld of %.0f expected runs (%.2f %%), "
+              "%.1f runs/s; CPU %.2f %% of a core (%.4f %% per task); %llu saves, %.0f bytes each, "
+              "%.2f MB written per minute\n",
+              tasks, wall, runs, expected, 100.0 * share, static_cast<double>(runs) / wall, 100.0 * cpu / wall,
+              100.0 * cpu / wall / tasks, static_cast<unsigned long long>(saves), file_bytes,
+              static_cast<double>(saves) * file_bytes * 60.0 / wall / 1e6);
+  std::printf("view_runs_bench: target (at least %.0f %% of the expected runs) %s\n", 100.0 * kRunShareTarget,
+              share >= kRunShareTarget ? "met" : "missed");
+  return share >= kRunShareTarget ? 0 : 1;
+}

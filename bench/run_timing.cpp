@@ -18,10 +18,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
-#include "ResourceManager.h"
+#include "BenchSupport.h"
 #include "ScheduledTask.h"
 #include "TimeUtils.h"
 
@@ -29,29 +28,6 @@ namespace {
 
 constexpr double kP99TargetMs = 20.0;
 constexpr double kMaxTargetMs = 100.0;
-
-// A host of one device that only notes the times of the runs.
-class StampingHost : public ResourceManager, public DeviceController, public ProfileStore {
- public:
-  std::vector<DeviceController*>& ListControllers() override { return controllers_; }
-  ::ProfileStore* ProfileStore() override { return this; }
-  std::string ConfigDirectory() override { return {}; }
-  void FillAll(RGBColor) override { runs.push_back(TimeUtils::system_now_micros()); }
-  void PushLEDs() override {}
-  bool ActivateProfile(std::string) override { return true; }
-
-  std::vector<std::int64_t> runs;  // µs since the epoch, UTC
-
- private:
-  std::vector<DeviceController*> controllers_{this};
-};
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0.0;
@@ -62,16 +38,19 @@ double Percentile(std::vector<double> values, double p) {
 
 // Returns false when a target is missed.
 bool Measure(QApplication& app, int task_count, int seconds) {
-  std::vector<std::unique_ptr<StampingHost>> hosts;
+  // Each task on a host of its own, which notes the times of its runs.
+  std::vector<std::vector<std::int64_t>> runs_of(task_count);  // µs since the epoch, UTC
+  std::vector<std::unique_ptr<bench::OneDeviceHost>> hosts;
   std::vector<std::unique_ptr<ScheduledTask>> tasks;
   for (int i = 0; i < task_count; ++i) {
-    hosts.push_back(std::make_unique<StampingHost>());
+    hosts.push_back(std::make_unique<bench::OneDeviceHost>(
+        [&runs = runs_of[i]] { runs.push_back(TimeUtils::system_now_micros()); }));
     auto task = std::make_unique<ScheduledTask>(hosts.back().get());
     task->findChild<QComboBox*>("action")->setCurrentIndex(1);  // Lights Off
     task->findChild<QLineEdit*>("cron_line")->setText("* * * * * ?");
     tasks.push_back(std::move(task));
   }
-  const double cpu_start = CpuSeconds();
+  const double cpu_start = bench::CpuSeconds();
   const auto wall_start = std::chrono::steady_clock::now();
   for (auto& task : tasks) task->Start();
   for (auto& task : tasks) {
@@ -82,7 +61,7 @@ bool Measure(QApplication& app, int task_count, int seconds) {
   }
   QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
   app.exec();
-  const double cpu = CpuSeconds() - cpu_start;
+  const double cpu = bench::CpuSeconds() - cpu_start;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
   tasks.clear();
 
@@ -90,8 +69,7 @@ bool Measure(QApplication& app, int task_count, int seconds) {
   long skipped = 0;
   long doubled = 0;
   long runs = 0;
-  for (const auto& host : hosts) {
-    const std::vector<std::int64_t>& at = host->runs;
+  for (const std::vector<std::int64_t>& at : runs_of) {
     runs += static_cast<long>(at.size());
     for (std::size_t i = 1; i < at.size(); ++i) {
       const std::int64_t second = at[i] / 1'000'000;

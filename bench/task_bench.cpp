@@ -9,10 +9,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "ScheduledTask.h"
 
 namespace {
@@ -27,13 +27,6 @@ long ResidentKiB() {
   long size_pages = 0, resident_pages = 0;
   statm >> size_pages >> resident_pages;
   return resident_pages * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 }  // namespace
@@ -72,11 +65,11 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const double cpu_start = CpuSeconds();
+  const double cpu_start = bench::CpuSeconds();
   const auto wall_start = std::chrono::steady_clock::now();
   QTimer::singleShot(kSeconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
   app.exec();
-  const double cpu = CpuSeconds() - cpu_start;
+  const double cpu = bench::CpuSeconds() - cpu_start;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
   tasks.clear();
 

@@ -19,43 +19,14 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
-#include "ResourceManager.h"
+#include "BenchSupport.h"
 #include "SchedulerMainView.h"
 #include "TimeUtils.h"
 #include "ViewTestAccess.h"
 
-namespace {
-
 constexpr double kRunShareTarget = 0.99;
-
-class CountingHost : public ResourceManager, public DeviceController, public ProfileStore {
- public:
-  explicit CountingHost(std::string config) : config_(std::move(config)) {}
-  std::vector<DeviceController*>& ListControllers() override { return controllers_; }
-  ::ProfileStore* ProfileStore() override { return this; }
-  std::string ConfigDirectory() override { return config_; }
-  void FillAll(RGBColor) override { ++runs; }
-  void PushLEDs() override {}
-  bool ActivateProfile(std::string) override { return true; }
-
-  long runs = 0;
-
- private:
-  std::string config_;
-  std::vector<DeviceController*> controllers_{this};
-};
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -82,7 +53,8 @@ int main(int argc, char** argv) {
   }
   file.close();
 
-  CountingHost host(config.path().toStdString());
+  long all_runs = 0;
+  bench::OneDeviceHost host([&all_runs] { ++all_runs; }, config.path().toStdString());
   // The real save delay; only the 2 s wait before the restore is left out.
   auto seams = SchedulerMainViewTestAccess::Swap({0, 0, nullptr});
   seams.restore_delay_ms = 0;
@@ -94,10 +66,10 @@ int main(int argc, char** argv) {
 
   // Once every task has had its first run, measured up to the middle of a
   // second: each second that begins in the window owes one run per task.
-  while (host.runs < tasks) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  const long runs_before = host.runs;
+  while (all_runs < tasks) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  const long runs_before = all_runs;
   const std::uint64_t saves_before = SchedulerMainViewTestAccess::SavesWritten(*view);
-  const double cpu_start = CpuSeconds();
+  const double cpu_start = bench::CpuSeconds();
   const auto wall_start = std::chrono::steady_clock::now();
   const std::int64_t start_us = TimeUtils::system_now_micros();
   const std::int64_t end_us = (start_us / 1'000'000 + seconds) * 1'000'000 + 500'000;
@@ -105,8 +77,8 @@ int main(int argc, char** argv) {
   app.exec();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
   const std::int64_t seconds_begun = TimeUtils::system_now_micros() / 1'000'000 - start_us / 1'000'000;
-  const double cpu = CpuSeconds() - cpu_start;
-  const long runs = host.runs - runs_before;
+  const double cpu = bench::CpuSeconds() - cpu_start;
+  const long runs = all_runs - runs_before;
   const std::uint64_t saves = SchedulerMainViewTestAccess::SavesWritten(*view) - saves_before;
   const double file_bytes = static_cast<double>(QFileInfo(folder + "/SchedulerSettings.json").size());
   view.reset();

@@ -136,6 +136,10 @@ class TestTaskRecord : public QObject {
     QTest::newRow("non-ASCII name") << json{{"action", 0}, {"cron_line", "0 0 12 * * MON-FRI"},
                                             {"name", "L\u00e4mpchen \u2600"}, {"next_run", 99},
                                             {"run", false}, {"sub_action", "Warm"}};
+    // Longer than a line edit holds by default (32,767): the file keeps it all.
+    QTest::newRow("40,000-character expression")
+        << json{{"action", 1}, {"cron_line", "0 0 12 * * ?" + std::string(40'000 - 12, ' ')}, {"name", "Long"},
+                {"next_run", 0}, {"run", false}};
   }
   void roundTrip() {
     QFETCH(json, record);

@@ -13,16 +13,33 @@ function(add_lumora_gtest name)
                        PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
-# add_lumora_qttest(NAME SOURCES... LIBS ...): a Qt Test executable run on the offscreen platform.
+# add_lumora_qttest(NAME SOURCES... LIBS ... [FUNCTIONS f...]): a Qt Test
+# executable run on the offscreen platform. With FUNCTIONS, each listed test
+# function is a CTest case of its own, NAME.f, so that slow ones (those that
+# start processes) run side by side; the list must name every function.
 function(add_lumora_qttest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;FUNCTIONS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test Qt5::Widgets)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
+  set(cases "")
+  if(ARG_FUNCTIONS)
+    foreach(function IN LISTS ARG_FUNCTIONS)
+      add_test(NAME ${name}.${function} COMMAND ${name} ${function})
+      list(APPEND cases ${name}.${function})
+    endforeach()
+    string(REPLACE ";" "\\;" functions "${ARG_FUNCTIONS}")
+    add_test(NAME ${name}.all_functions_run
+             COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DFUNCTIONS=${functions}
+                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckQtTestFunctions.cmake)
+    list(APPEND cases ${name}.all_functions_run)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(cases ${name})
+  endif()
+  set_tests_properties(${cases} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     TIMEOUT ${ARG_TIMEOUT})
 endfunction()

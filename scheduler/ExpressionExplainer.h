@@ -1,8 +1,8 @@
 // Explains a task's cron expression below its editor form: what the text means
 // or, in the theme's error colour, why it is rejected; the next five runs; the
 // task's last run in this session. Owned by the task widget (Qt parent). Its
-// widgets are made in the form's grid the first time the form is shown, so the
-// thousands of tasks a restore builds and nobody looks at cost nothing for it,
+// widgets are made in the form's grid the first time the form is shown, so
+// that the thousands of tasks a restore builds and nobody looks at get none,
 // and its one refresh timer runs only while the form is visible.
 // User-interface thread only.
 #pragma once

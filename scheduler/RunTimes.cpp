@@ -1,6 +1,7 @@
 #include "RunTimes.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 
 #include "cronkit/civil.h"

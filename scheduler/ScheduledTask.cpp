@@ -8,8 +8,8 @@
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QPointer>
-#include <QScopedValueRollback>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolButton>
 #include <QVariant>

@@ -17,5 +17,7 @@ void EditableLabel::focusInEvent(QFocusEvent* event) {
 
 void EditableLabel::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
+  // A popup, such as the field's own context menu, leaves the editing going on.
+  if (event->reason() != Qt::PopupFocusReason) setCursorPosition(0);
   emit Focussed(false);
 }

@@ -1,5 +1,6 @@
 // The name field of a tab header: an ordinary line edit that also reports when
-// it gains the focus, is pressed, or loses the focus. Owned by its parent widget.
+// it gains the focus, is pressed, or loses the focus, and that shows its text
+// from the beginning again once the focus has left. Owned by its parent widget.
 #pragma once
 
 #include <QLineEdit>

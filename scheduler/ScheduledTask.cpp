@@ -9,9 +9,11 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolButton>
 #include <QVariant>
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <limits>
@@ -20,9 +22,11 @@
 
 #include "CronPresets.h"
 #include "DocsLink.h"
+#include "ExpressionExplainer.h"
 #include "ResourceManager.h"
 #include "PluginLog.h"
 #include "TimeUtils.h"
+#include "cronkit/diagnose.h"
 #include "ui_ScheduledTask.h"
 
 using nlohmann::json;
@@ -39,6 +43,8 @@ const char kEffectsNamePattern[] = "^LumoraEffectsPlugin::Action::";
 const char kEffectsTitleProperty[] = "LumoraEffectsPlugin::ActionTitle";
 const char kInvalidExpressionStyle[] = "border:2px solid red";
 const char kRecordError[] = "Cannot read task record: ";
+// The explainer's rows, below the form's spacer row.
+constexpr int kExplainerFirstRow = 7;
 
 enum Action { kLoadProfile = 0, kLightsOff = 1, kEffectsAction = 2 };
 
@@ -129,8 +135,11 @@ ScheduledTask::ScheduledTask(ResourceManager* host, QWidget* parent)
   // The task file holds expressions of any length; the field's default limit
   // of 32767 characters would cut a longer one silently, and save it cut.
   ui->cron_line->setMaxLength(std::numeric_limits<int>::max());
+  explainer = new ExpressionExplainer(this, ui->gridLayout, kExplainerFirstRow, ui->cron_line);
 
-  // Connected once the form is filled: filling it is not an edit.
+  // Connected once the form is filled: filling it is not an edit, and a new
+  // task shows the presets prompt although its expression is a preset's.
+  connect(ui->cron_line, &QLineEdit::textChanged, this, &ScheduledTask::FollowExpression);
   connect(ui->cron_line, &QLineEdit::textChanged, this, &ScheduledTask::Edited);
   connect(ui->action, qOverload<int>(&QComboBox::currentIndexChanged), this, &ScheduledTask::Edited);
   connect(ui->sub_action, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
@@ -161,11 +170,8 @@ void ScheduledTask::Start() {
       runs_handed_over.fetch_add(1);
     });
   }
-  if (!valid) {
-    ui->cron_line->setStyleSheet(QString::fromLatin1(kInvalidExpressionStyle));
-    return;
-  }
-  ui->cron_line->setStyleSheet(QString());
+  ShowValidity(valid);
+  if (!valid) return;
 
   ++generation;
   // Running before the publication: the save that NextRunChanged triggers must
@@ -242,6 +248,7 @@ void ScheduledTask::TaskFunction() {
       last_run_second = cronkit::start_of_second(cron.clock().now());
       cron.recalculate_all();
     }
+    explainer->RunCarriedOut(*last_run_second);
     RecalculateNextRun();
   });
 }
@@ -253,7 +260,10 @@ void ScheduledTask::RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second
   Guarded("Task action", [this] { PerformAction(); });
   // The worker's tick has searched the next run already, from the whole second
   // after this one; searching again here, later, could step over a second.
-  Guarded("Task follow-up", [this] { RecalculateNextRun(); });
+  Guarded("Task follow-up", [this, second] {
+    explainer->RunCarriedOut(second);
+    RecalculateNextRun();
+  });
 }
 
 void ScheduledTask::PerformAction() {
@@ -478,8 +488,43 @@ void ScheduledTask::on_action_currentIndexChanged(int index) {
   });
 }
 
+void ScheduledTask::FollowExpression(const QString& text) {
+  Guarded("Checking the expression", [this, &text] {
+    const std::string expression = text.toStdString();
+    const std::optional<std::string> diagnosis = cronkit::diagnose(expression);
+    ShowValidity(!diagnosis);
+    ShowMatchingPreset(expression);
+    explainer->ExpressionChanged(expression, diagnosis);
+  });
+}
+
+void ScheduledTask::ShowValidity(bool valid) {
+  const QString style = valid ? QString() : QString::fromLatin1(kInvalidExpressionStyle);
+  // A style sheet set, even the same one again, restyles the field.
+  if (ui->cron_line->styleSheet() != style) ui->cron_line->setStyleSheet(style);
+}
+
+void ScheduledTask::ShowMatchingPreset(const std::string& expression) {
+  int index = 0;
+  for (const auto& preset : CRON_PRESETS) {
+    if (preset.second != expression) continue;
+    // -1 while the constructor has not listed the presets yet.
+    index = std::max(0, ui->cron_presets->findText(QString::fromStdString(preset.first),
+                                                   Qt::MatchExactly | Qt::MatchCaseSensitive));
+    break;
+  }
+  if (ui->cron_presets->currentIndex() == index) return;
+  const QScopedValueRollback<bool> showing(showing_preset, true);
+  ui->cron_presets->setCurrentIndex(index);
+}
+
 void ScheduledTask::on_cron_presets_currentIndexChanged(int index) {
-  if (index == 0) return;
+  if (showing_preset) return;
+  if (index == 0) {
+    // The prompt is no preset: the list goes back to what the text is.
+    Guarded("Showing the preset", [this] { ShowMatchingPreset(ui->cron_line->text().toStdString()); });
+    return;
+  }
   Guarded("Applying a preset", [this] {
     const auto preset = CRON_PRESETS.find(ui->cron_presets->currentText().toStdString());
     if (preset == CRON_PRESETS.end()) return;

@@ -18,6 +18,7 @@
 
 #include "cronkit/cron.h"
 
+class ExpressionExplainer;
 class QMainWindow;
 class ResourceManager;
 namespace Ui {
@@ -102,6 +103,13 @@ class ScheduledTask : public QWidget {
   // an item marked as not available, so that a stored choice is never lost.
   void SelectSubAction(const QString& text);
   void ShowSubActionAvailability();
+  // The expression field's text changed, typed or set: its border, the
+  // presets list and the explanation follow it.
+  void FollowExpression(const QString& text);
+  void ShowValidity(bool valid);
+  // Shows the preset whose expression is `expression`, else the prompt; no
+  // preset is applied by it.
+  void ShowMatchingPreset(const std::string& expression);
 
   // Replaceable so that tests can make thread creation fail and pin the
   // present time; set before any task exists, read on the UI thread.
@@ -117,6 +125,10 @@ class ScheduledTask : public QWidget {
   std::string name = "Untitled";        // user-interface thread
   std::int64_t next_run = 0;            // user-interface thread; µs since the epoch, UTC
   std::int64_t restored_next_run = 0;   // user-interface thread; set once by FromJson
+  ExpressionExplainer* explainer = nullptr;  // a child of the task; user-interface thread
+  // User-interface thread: true while ShowMatchingPreset sets the presets
+  // list, whose slot must then not apply what it shows.
+  bool showing_preset = false;
   mutable std::mutex cron_mutex;
 
   // Guarded by cron_mutex; written only by the UI thread, which may read it

@@ -150,6 +150,11 @@ void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header) {
   connect(task, &ScheduledTask::Renamed, this, &SchedulerMainView::MarkChanged, Qt::DirectConnection);
   connect(task, &ScheduledTask::Edited, this, &SchedulerMainView::MarkChanged, Qt::DirectConnection);
   connect(task, &ScheduledTask::NextRunChanged, this, &SchedulerMainView::MarkChanged, Qt::DirectConnection);
+  // A press anywhere on the header, its name field included, selects the task.
+  connect(
+      header, &TabHeader::Pressed, task,
+      [this, task] { Guarded("Selecting a task", [&] { ui->tabs->setCurrentWidget(task); }); },
+      Qt::DirectConnection);
   connect(
       header, &TabHeader::CloseRequest, task,
       [this, task, header] { Guarded("Closing a task", [&] { CloseTask(task, header); }); }, Qt::DirectConnection);

@@ -1,6 +1,6 @@
 // The widget in each task's tab: start/stop button with the running glyph, the
 // editable task name and a close button. It knows nothing of tasks; it turns
-// clicks and edits into requests. Owns its form (ui); the tab bar owns it.
+// clicks, presses and edits into requests. Owns its form (ui); the tab bar owns it.
 #pragma once
 
 #include <QString>
@@ -18,13 +18,22 @@ class TabHeader : public QWidget {
   ~TabHeader() override;
 
   void ToogleRunningIndicator(bool running);
-  // Shows the name; sends no rename request.
+  // Shows the name from its beginning, the whole of it as the field's
+  // tooltip; sends no rename request.
   void Rename(QString name);
 
  signals:
   void CloseRequest();
   void RenameRequest(QString name);
   void StartStopRequest();
+  // A mouse button went down on the header: on its name field, one of its
+  // buttons or the space between them. Once per press; the press goes on to
+  // do what it does there.
+  void Pressed();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
   void on_close_clicked();
@@ -32,5 +41,7 @@ class TabHeader : public QWidget {
   void on_start_stop_clicked();
 
  private:
+  void ShowNameAsToolTip(const QString& name);
+
   Ui::TabHeader* ui = nullptr;
 };

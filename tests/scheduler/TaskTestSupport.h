@@ -1,6 +1,7 @@
-// Shared helpers of the task tests: the friend that reaches the task's test
-// seams (thread factory, system clock, hand-over counters), the recording host
-// and new tasks of the fixtures, and waits bounded by a condition. UI thread only.
+// Shared helpers of the task tests: the friends that reach the task's test
+// seams (thread factory, system clock, hand-over counters) and its explainer's
+// (local clock, refresh timer), the recording host and new tasks of the
+// fixtures, and waits bounded by a condition. UI thread only.
 #pragma once
 
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMetaType>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <chrono>
 #include <functional>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "EventWaits.h"
+#include "ExpressionExplainer.h"
 #include "ScheduledTask.h"
 #include "ScopedHost.h"
 #include "StdoutCapture.h"
@@ -48,6 +51,21 @@ class ScheduledTaskTestAccess {
   static bool HasWorker(const ScheduledTask& task) { return task.worker != nullptr; }
 };
 
+class ExpressionExplainerTestAccess {
+ public:
+  using LocalClockRead = ExpressionExplainer::LocalClockRead;
+
+  static LocalClockRead SwapLocalClock(LocalClockRead clock) {
+    std::swap(ExpressionExplainer::local_now, clock);
+    return clock;
+  }
+  // Null until the task's form has been shown.
+  static QTimer* RefreshTimer(QWidget* task) {
+    auto* explainer = task->findChild<ExpressionExplainer*>();
+    return explainer ? explainer->refresh : nullptr;
+  }
+};
+
 namespace tasktest {
 
 template <typename W>
@@ -60,6 +78,10 @@ inline QComboBox* Presets(QWidget* t) { return Part<QComboBox>(t, "cron_presets"
 inline QComboBox* Actions(QWidget* t) { return Part<QComboBox>(t, "action"); }
 inline QComboBox* SubActions(QWidget* t) { return Part<QComboBox>(t, "sub_action"); }
 inline QToolButton* ReloadButton(QWidget* t) { return Part<QToolButton>(t, "reload_sub_actions"); }
+// The explainer's texts: null until the form has been shown.
+inline QLabel* Explanation(QWidget* t) { return Part<QLabel>(t, "cron_explanation"); }
+inline QLabel* NextRuns(QWidget* t) { return Part<QLabel>(t, "next_runs"); }
+inline QLabel* LastRun(QWidget* t) { return Part<QLabel>(t, "last_run"); }
 
 // The fixtures' host; it has no configuration folder.
 inline std::unique_ptr<fake::ScopedHost> InstallHost(std::initializer_list<const char*> controllers,

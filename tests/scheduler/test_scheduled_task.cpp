@@ -217,17 +217,20 @@ class TestScheduledTask : public QObject {
     QCOMPARE(states.count(), 0);
   }
 
-  void samePresetAgainHasNoEffect() {
+  // The list follows the text (test_task_editor): after an edit by hand it
+  // shows the prompt, so the same preset can be chosen again.
+  void samePresetAgainAfterAnEditApplies() {
     auto task = NewTask();
     Presets(task.get())->setCurrentText("Every day at 10pm");
     CronLine(task.get())->setText("1 2 3 * * ?");
+    QCOMPARE(Presets(task.get())->currentText(), QString("Choose a preset..."));
     QSignalSpy states(task.get(), &ScheduledTask::TaskState);
     Presets(task.get())->setCurrentText("Every day at 10pm");
-    QCOMPARE(CronLine(task.get())->text(), QString("1 2 3 * * ?"));
-    QCOMPARE(states.count(), 0);
+    QCOMPARE(CronLine(task.get())->text(), QString("0 0 22 * * ?"));
+    QCOMPARE(States(states), (QList<bool>{false}));
     Presets(task.get())->setCurrentText("Every minute");
     QCOMPARE(CronLine(task.get())->text(), QString("0 * * * * ?"));
-    QCOMPARE(states.count(), 1);
+    QCOMPARE(states.count(), 2);
   }
 
   void startAndStop() {
@@ -280,11 +283,14 @@ class TestScheduledTask : public QObject {
     QCOMPARE(task->GetNextRun(), std::int64_t{0});
   }
 
-  void redBorderOnlyAfterStartWasTried() {
+  // The field is checked as its text changes (test_task_editor types it key
+  // by key); a start of a stopped task is not tried by finishing the edit.
+  void redBorderFollowsTheTextAndTheStart() {
     auto task = NewTask();
     CronLine(task.get())->setText("not a cron line");
+    QCOMPARE(CronLine(task.get())->styleSheet(), QString("border:2px solid red"));
     emit CronLine(task.get())->editingFinished();
-    QCOMPARE(CronLine(task.get())->styleSheet(), QString());
+    QCOMPARE(CronLine(task.get())->styleSheet(), QString("border:2px solid red"));
     QVERIFY(!task->IsRunning());
 
     QSignalSpy states(task.get(), &ScheduledTask::TaskState);
@@ -296,10 +302,11 @@ class TestScheduledTask : public QObject {
     QCOMPARE(moved.count(), 0);
     QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{0});
 
-    // The border stays until a start succeeds.
+    // A stop does not take it away; a valid text does, and the start keeps it off.
     task->Stop();
     QCOMPARE(CronLine(task.get())->styleSheet(), QString("border:2px solid red"));
     CronLine(task.get())->setText("0 * * * * ?");
+    QCOMPARE(CronLine(task.get())->styleSheet(), QString());
     task->Start();
     QVERIFY(task->IsRunning());
     QCOMPARE(CronLine(task.get())->styleSheet(), QString());

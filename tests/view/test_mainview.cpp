@@ -31,6 +31,7 @@
 #include "ScopedHost.h"
 #include "StdoutCapture.h"
 #include "EventWaits.h"
+#include "ExpressionExplainer.h"
 #include "TabHeader.h"
 #include "TimeUtils.h"
 #include "ViewTestAccess.h"
@@ -626,6 +627,61 @@ class TestMainView : public QObject {
     indicator->click();
     QVERIFY(!task->IsRunning());
     QCOMPARE(indicator->text(), kStoppedGlyph);
+  }
+
+  void pressOnAHeaderSelectsItsTask() {
+    SchedulerMainView view(host.get());
+    QVERIFY(WaitForRestore(view));
+    view.resize(1000, 500);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view, 10000));
+    for (int i = 0; i < 3; ++i) MenuAction(view, "New task")->trigger();
+    QCOMPARE(Tabs(view)->currentIndex(), 3);
+
+    // On the name: the tab is selected and the name is ready to be edited.
+    auto* name = HeaderAt(view, 1)->findChild<QLineEdit*>("editor");
+    QTest::mousePress(name, Qt::LeftButton);
+    QCOMPARE(Tabs(view)->currentIndex(), 1);
+    QTest::mouseRelease(name, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(name->hasFocus(), 10000);
+
+    // On a button: selected, and the button still does its job.
+    QTest::mouseClick(HeaderAt(view, 2)->findChild<QToolButton*>("start_stop"), Qt::LeftButton);
+    QCOMPARE(Tabs(view)->currentIndex(), 2);
+    QVERIFY(TaskAt(view, 2)->IsRunning());
+    QVERIFY(!TaskAt(view, 1)->IsRunning());
+    TaskAt(view, 2)->Stop();
+  }
+
+  // The restore makes thousands of tasks: only a task whose page is shown
+  // makes its explanation, and only that one keeps its list current.
+  void onlyTheShownTaskExplainsItsExpression() {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < 20; ++i) list.push_back({{"name", "Task " + std::to_string(i)}, {"cron_line", "0 0 23 * * ?"}});
+    QVERIFY(WriteSettings(QByteArray::fromStdString(list.dump())));
+    // Shown before the restore, as the host shows it.
+    SchedulerMainView view(host.get());
+    view.resize(1000, 500);
+    view.show();
+    QTRY_COMPARE_WITH_TIMEOUT(Tabs(view)->count(), 21, kRestoreDeadlineMs);
+    QVERIFY(QTest::qWaitForWindowExposed(&view, 10000));
+    auto explained = [&](int tab) { return TaskAt(view, tab)->findChild<QLabel*>("cron_explanation") != nullptr; };
+    auto refreshing = [&](int tab) {
+      auto* timer = TaskAt(view, tab)->findChild<ExpressionExplainer*>()->findChild<QTimer*>();
+      return timer && timer->isActive();
+    };
+    QCOMPARE(Tabs(view)->currentIndex(), 20);
+    QVERIFY(explained(20));
+    QVERIFY(refreshing(20));
+    for (int tab = 1; tab < 20; ++tab) QVERIFY2(!explained(tab), qPrintable(QString::number(tab)));
+
+    QTest::mousePress(HeaderAt(view, 4)->findChild<QLineEdit*>("editor"), Qt::LeftButton);
+    QCOMPARE(Tabs(view)->currentIndex(), 4);
+    QVERIFY(explained(4));
+    QVERIFY(refreshing(4));
+    QVERIFY(!refreshing(20));
+    QCOMPARE(TaskAt(view, 4)->findChild<QLabel*>("cron_explanation")->text(), QString("At 23:00:00 every day"));
   }
 
   void missedRunScan_data() {

@@ -1,8 +1,11 @@
 // The tab header: its glyphs and tooltips, the requests its clicks and edits
-// send, its fixed width, and the focus reports of its name field.
+// send, the presses it reports, its fixed width, the name shown from its
+// beginning with the whole of it as tooltip, and the focus reports of its
+// name field.
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QtTest>
 
@@ -35,6 +38,25 @@ struct FocusWindow {
     return QTest::qWaitForWindowActive(&window, 10000);
   }
 };
+
+// Where the field draws its cursor once it has painted itself: a field
+// scrolls its text to keep the cursor in view.
+int PaintedCursorX(QLineEdit* field) {
+  field->grab();
+  return field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+}
+
+// The text a tooltip shows: rich text when it looks like it, as QToolTip reads it.
+QString ShownText(const QString& tooltip) {
+  QTextDocument document;
+  if (Qt::mightBeRichText(tooltip))
+    document.setHtml(tooltip);
+  else
+    document.setPlainText(tooltip);
+  return document.toPlainText();
+}
+
+const QString kLongName = QStringLiteral("Wake-up light for the whole flat, slowly brightening");
 
 }  // namespace
 
@@ -185,6 +207,99 @@ class TestTabHeader : public QObject {
     QCOMPARE(alone.width(), 200);
   }
 
+  void longNameShowsItsBeginning_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("set by the program") << "program";
+    QTest::newRow("typed, then the focus leaves") << "leave";
+    QTest::newRow("typed, then Return") << "return";
+  }
+  void longNameShowsItsBeginning() {
+    QFETCH(QString, how);
+    auto* header = new TabHeader(nullptr);
+    FocusWindow window(header);
+    QVERIFY(window.Show());
+    auto* editor = header->findChild<EditableLabel*>("editor");
+    QSignalSpy rename_spy(header, &TabHeader::RenameRequest);
+
+    if (how == "program") {
+      header->Rename(kLongName);
+      QCOMPARE(rename_spy.count(), 0);
+    } else {
+      header->Rename("Wake-up");
+      editor->setFocus();
+      QTRY_VERIFY_WITH_TIMEOUT(editor->hasFocus(), 10000);
+      editor->end(false);
+      QTest::keyClicks(editor, kLongName.mid(7));
+      // While typing, the end is in view: the measure tells the two apart.
+      QVERIFY(PaintedCursorX(editor) > editor->width() / 2);
+      QCOMPARE(editor->toolTip(), kLongName);
+      if (how == "return")
+        QTest::keyClick(editor, Qt::Key_Return);
+      else
+        window.other->setFocus();
+      QTRY_COMPARE_WITH_TIMEOUT(rename_spy.count(), 1, 10000);
+    }
+
+    QCOMPARE(editor->text(), kLongName);
+    QCOMPARE(editor->cursorPosition(), 0);
+    QVERIFY(PaintedCursorX(editor) < editor->width() / 4);
+    QCOMPARE(editor->toolTip(), kLongName);
+    QCOMPARE(header->width(), 200);
+  }
+
+  void toolTipShowsTheWholeName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << kLongName;
+    QTest::newRow("looks like markup") << QString("<b>Desk</b> & fan");
+    QTest::newRow("empty") << QString();
+  }
+  void toolTipShowsTheWholeName() {
+    QFETCH(QString, name);
+    TabHeader header(nullptr);
+    header.Rename(name);
+    const QString tooltip = header.findChild<EditableLabel*>("editor")->toolTip();
+    QCOMPARE(ShownText(tooltip), name);
+    if (!Qt::mightBeRichText(name)) QCOMPARE(tooltip, name);
+  }
+
+  void pressAnywhereIsReportedOnce_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("name field") << "editor";
+    QTest::newRow("start/stop button") << "start_stop";
+    QTest::newRow("close button") << "close";
+    QTest::newRow("between button and name") << "gap";
+  }
+  void pressAnywhereIsReportedOnce() {
+    QFETCH(QString, where);
+    auto* header = new TabHeader(nullptr);
+    FocusWindow window(header);
+    header->Rename("Desk");
+    header->ToogleRunningIndicator(false);
+    QVERIFY(window.Show());
+    window.other->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(window.other->hasFocus(), 10000);
+    QSignalSpy pressed(header, &TabHeader::Pressed);
+    QSignalSpy start_stops(header, &TabHeader::StartStopRequest);
+    QSignalSpy closes(header, &TabHeader::CloseRequest);
+
+    QWidget* target = header;
+    QPoint at;
+    if (where == "gap") {
+      at = QPoint(header->findChild<QToolButton*>("start_stop")->geometry().right() + 3, header->height() / 2);
+      QVERIFY(!header->childAt(at));
+    } else {
+      target = header->findChild<QWidget*>(where);
+      at = target->rect().center();
+    }
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+
+    QCOMPARE(pressed.count(), 1);
+    // The press goes on to do what it does there.
+    QCOMPARE(start_stops.count(), where == "start_stop" ? 1 : 0);
+    QCOMPARE(closes.count(), where == "close" ? 1 : 0);
+    if (where == "editor") QTRY_VERIFY_WITH_TIMEOUT(header->findChild<EditableLabel*>("editor")->hasFocus(), 10000);
+  }
+
   void nameFieldReportsFocus() {
     auto* label = new EditableLabel(nullptr);
     FocusWindow window(label);
@@ -216,6 +331,25 @@ class TestTabHeader : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(focus_spy.count(), 5, 10000);
     QCOMPARE(focus_spy.at(4).at(0).toBool(), true);
     QVERIFY(label->hasFocus());
+  }
+
+  void nameFieldShowsItsBeginningOnceTheFocusLeaves() {
+    auto* label = new EditableLabel(nullptr);
+    FocusWindow window(label);
+    label->setText(kLongName);
+    QVERIFY(window.Show());
+    label->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(label->hasFocus(), 10000);
+    label->end(false);
+
+    // The field's own context menu takes the focus for a while: editing goes on.
+    QFocusEvent to_popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(label, &to_popup);
+    QCOMPARE(label->cursorPosition(), kLongName.size());
+
+    window.other->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(!label->hasFocus(), 10000);
+    QCOMPARE(label->cursorPosition(), 0);
   }
 
   void nameFieldIsAPlainLineEdit() {

@@ -1,0 +1,190 @@
+#include "ExpressionExplainer.h"
+
+#include <QColor>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "PluginLog.h"
+#include "RunTimes.h"
+#include "cronkit/clock.h"
+#include "cronkit/cron_data.h"
+#include "cronkit/describe.h"
+#include "cronkit/diagnose.h"
+
+using pluginlog::Guarded;
+
+namespace {
+
+// The list is refreshed at least this often while it is shown: a change of the
+// clock or of the UTC offset moves the present without passing a listed run.
+constexpr std::int64_t kLongestRefreshUs = 60 * cronkit::kMicrosPerSecond;
+
+const QColor kDarkRed(0xB0, 0x00, 0x20);
+const QColor kLightRed(0xFF, 0x8A, 0x80);
+
+// Relative luminance and contrast ratio as the web accessibility guidelines
+// define them; a ratio of 4.5 or more reads well as body text.
+double Luminance(const QColor& colour) {
+  auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+cronkit::TimePoint LocalNow() { return cronkit::LocalClock{}.now(); }
+
+QLabel* NewLabel(QWidget* form, const char* object_name, const QString& text) {
+  auto* label = new QLabel(text, form);
+  label->setObjectName(QString::fromLatin1(object_name));
+  // The diagnosis quotes what was typed: never read as rich text.
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+}  // namespace
+
+ExpressionExplainer::LocalClockRead ExpressionExplainer::local_now = &LocalNow;
+
+ExpressionExplainer::ExpressionExplainer(QWidget* form, QGridLayout* grid, int first_row, QLineEdit* expression)
+    : QObject(form), form(form), grid(grid), first_row(first_row), expression(expression) {
+  form->installEventFilter(this);
+}
+
+QColor ExpressionExplainer::ErrorColour(const QColor& window) {
+  return Contrast(kDarkRed, window) >= Contrast(kLightRed, window) ? kDarkRed : kLightRed;
+}
+
+void ExpressionExplainer::ExpressionChanged(const std::string& text, const std::optional<std::string>& diagnosis) {
+  if (!explanation) return;  // made, and filled, when the form is first shown
+  ShowExplanation(text, diagnosis);
+  RefreshRuns();
+}
+
+void ExpressionExplainer::RunCarriedOut(cronkit::TimePoint second) {
+  last_run_second = second;
+  if (!last_run) return;
+  ShowLastRun();
+  RefreshRuns();
+}
+
+bool ExpressionExplainer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != form) return false;
+  switch (event->type()) {
+    case QEvent::Show:
+      Guarded("Explaining the expression", [this] {
+        if (!explanation) Build();
+        RefreshRuns();
+      });
+      break;
+    case QEvent::Hide:
+      if (refresh) refresh->stop();
+      break;
+    case QEvent::PaletteChange:
+      if (explanation) Guarded("Colouring the explanation", [this] { ShowColour(); });
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void ExpressionExplainer::Build() {
+  auto caption = [this](const char* object_name, const char* text, int row) {
+    QLabel* label = NewLabel(form, object_name, QString::fromLatin1(text));
+    // Level with the first line of a text that wraps or has several.
+    grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
+    label->show();
+  };
+  auto text = [this](const char* object_name, const QString& initial, int row) {
+    QLabel* label = NewLabel(form, object_name, initial);
+    grid->addWidget(label, row, 2, 1, 2);
+    label->show();
+    return label;
+  };
+  caption("label_explanation", "Meaning", first_row);
+  caption("label_next_runs", "Upcoming runs", first_row + 1);
+  caption("label_last_run", "Last run:", first_row + 2);
+  explanation = text("cron_explanation", QString(), first_row);
+  explanation->setWordWrap(true);
+  runs = text("next_runs", QString(), first_row + 1);
+  last_run = text("last_run", QString(), first_row + 2);
+  grid->setRowStretch(first_row + 3, 1);
+
+  refresh = new QTimer(this);
+  refresh->setSingleShot(true);
+  // Only the shown task has it running, at most once a second.
+  refresh->setTimerType(Qt::PreciseTimer);
+  connect(refresh, &QTimer::timeout, this, [this] { Guarded("Listing the next runs", [this] { RefreshRuns(); }); });
+
+  const std::string current = expression->text().toStdString();
+  ShowExplanation(current, cronkit::diagnose(current));
+  ShowLastRun();
+}
+
+void ExpressionExplainer::ShowExplanation(const std::string& text, const std::optional<std::string>& diagnosis) {
+  rejected = diagnosis.has_value();
+  if (rejected) {
+    schedule.reset();
+    explanation->setText(QString::fromStdString(*diagnosis));
+  } else {
+    const cronkit::CronData data = cronkit::CronData::create(text);
+    explanation->setText(QString::fromStdString(cronkit::describe(data)));
+    schedule.emplace(data);
+  }
+  ShowColour();
+}
+
+void ExpressionExplainer::ShowColour() {
+  if (!rejected) {
+    // Nothing of its own: the label takes the form's colours again.
+    explanation->setPalette(QPalette());
+    return;
+  }
+  QPalette palette;
+  palette.setColor(QPalette::WindowText, ErrorColour(form->palette().color(QPalette::Window)));
+  explanation->setPalette(palette);
+}
+
+void ExpressionExplainer::RefreshRuns() {
+  if (!runs) return;
+  refresh->stop();
+  if (!schedule) {
+    runs->setText(QStringLiteral("-"));
+    return;
+  }
+  const cronkit::TimePoint now = local_now();
+  const std::vector<cronkit::TimePoint> upcoming = runtimes::Upcoming(*schedule, now, kRunsListed);
+  QStringList lines;
+  for (const cronkit::TimePoint run : upcoming) lines << QString::fromStdString(runtimes::Format(run, now));
+  if (upcoming.empty())
+    lines << QStringLiteral("No run found");
+  else if (upcoming.size() < kRunsListed)
+    lines << QStringLiteral("No later run found");
+  runs->setText(lines.join(QLatin1Char('\n')));
+
+  // Nothing listed, nothing that time could change; hidden, nobody to see it.
+  if (upcoming.empty() || !form->isVisible()) return;
+  // The list changes when its first run has passed: at the whole second after it.
+  const std::int64_t until = cronkit::saturating_difference(upcoming.front(), now).count();  // > -1 s
+  const std::int64_t wait_us =
+      until >= kLongestRefreshUs ? kLongestRefreshUs : std::max<std::int64_t>(until + cronkit::kMicrosPerSecond, 1);
+  refresh->start(static_cast<int>((wait_us + 999) / 1000));
+}
+
+void ExpressionExplainer::ShowLastRun() {
+  last_run->setText(last_run_second ? QString::fromStdString(runtimes::Format(*last_run_second, local_now()))
+                                    : QStringLiteral("-"));
+}

@@ -1,0 +1,78 @@
+// Explains a task's cron expression below its editor form: what the text means
+// or, in the theme's error colour, why it is rejected; the next five runs; the
+// task's last run in this session. Owned by the task widget (Qt parent). Its
+// widgets are made in the form's grid the first time the form is shown, so
+// that the thousands of tasks a restore builds and nobody looks at get none,
+// and its one refresh timer runs only while the form is visible.
+// User-interface thread only.
+#pragma once
+
+#include <QObject>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "cronkit/cron_schedule.h"
+#include "cronkit/time.h"
+
+class QColor;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QTimer;
+class QWidget;
+
+class ExpressionExplainer : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr std::size_t kRunsListed = 5;
+
+  // Explains the text of `expression`, a field of `form`. Rows `first_row` to
+  // `first_row + 2` of `grid`, the form's layout, are its own: captions in
+  // column 0, texts across columns 2 and 3; the row after them takes the
+  // form's spare height, so that they stay close to the fields above.
+  ExpressionExplainer(QWidget* form, QGridLayout* grid, int first_row, QLineEdit* expression);
+
+  // The field's text is now `text`; `diagnosis` is cronkit::diagnose's verdict.
+  void ExpressionChanged(const std::string& text, const std::optional<std::string>& diagnosis);
+  // The task has run for the whole second `second` (engine time).
+  void RunCarriedOut(cronkit::TimePoint second);
+
+  // Readable on `window`: a dark red on light windows, a light red on dark.
+  static QColor ErrorColour(const QColor& window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The tests reach the clock and the timer through it; nothing else does.
+  friend class ExpressionExplainerTestAccess;
+  using LocalClockRead = cronkit::TimePoint (*)();
+
+  void Build();
+  void ShowExplanation(const std::string& text, const std::optional<std::string>& diagnosis);
+  void ShowColour();
+  // Lists the runs as of now and, while the form is visible, arms the timer
+  // for the moment the list changes.
+  void RefreshRuns();
+  void ShowLastRun();
+
+  // Replaceable so that tests can pin the present (local) time.
+  static LocalClockRead local_now;
+
+  QWidget* const form;
+  QGridLayout* const grid;
+  const int first_row;
+  QLineEdit* const expression;
+
+  // Made by Build, null before; children of the form, the timer of this.
+  QLabel* explanation = nullptr;
+  QLabel* runs = nullptr;
+  QLabel* last_run = nullptr;
+  QTimer* refresh = nullptr;
+  // Kept only once built: the text's search when it is valid.
+  std::optional<cronkit::CronSchedule> schedule;
+  bool rejected = false;  // the explanation shows a diagnosis
+  std::optional<cronkit::TimePoint> last_run_second;
+};

@@ -1,0 +1,562 @@
+// The task editor explaining its expression as the user types it: the live red
+// border, the line that describes or diagnoses the text, the next five runs as
+// of now (kept current while shown, idle while hidden), the last run of the
+// session and the presets list following the text.
+#include <QApplication>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QLocale>
+#include <QPalette>
+#include <QSignalSpy>
+#include <QtTest>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "CronPresets.h"
+#include "TaskTestSupport.h"
+#include "cronkit/civil.h"
+#include "cronkit/clock.h"
+#include "cronkit/cron_data.h"
+#include "cronkit/cron_schedule.h"
+#include "cronkit/describe.h"
+#include "cronkit/diagnose.h"
+
+using namespace tasktest;
+using cronkit::TimePoint;
+
+namespace {
+
+const QString kRedBorder = QStringLiteral("border:2px solid red");
+const QString kPrompt = QStringLiteral("Choose a preset...");
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+
+TimePoint At(int year, unsigned month, unsigned day, unsigned hour = 0, unsigned minute = 0, unsigned second = 0,
+             std::int64_t micros = 0) {
+  const std::int64_t days = cronkit::civil::days_from_date(year, month, day);
+  const std::int64_t seconds = (std::int64_t{hour} * 60 + minute) * 60 + second;
+  return TimePoint{cronkit::Duration{days * cronkit::kMicrosPerDay + seconds * cronkit::kMicrosPerSecond + micros}};
+}
+TimePoint Count(std::int64_t micros) { return TimePoint{cronkit::Duration{micros}}; }
+
+TimePoint g_pinned_now{};
+TimePoint PinnedNow() { return g_pinned_now; }
+
+// A second opinion on the run format: Qt's calendar with the C locale's English
+// names, reading the engine's local time point as UTC, as the engine does.
+QString QtFormat(TimePoint run, TimePoint now) {
+  const QDateTime t = QDateTime::fromMSecsSinceEpoch(run.time_since_epoch().count() / 1000, Qt::UTC);
+  const QDateTime n = QDateTime::fromMSecsSinceEpoch(now.time_since_epoch().count() / 1000, Qt::UTC);
+  return QLocale::c().toString(t, t.date().year() == n.date().year() ? QStringLiteral("ddd d MMM HH:mm:ss")
+                                                                      : QStringLiteral("ddd d MMM yyyy HH:mm:ss"));
+}
+
+// Contrast ratio of the web accessibility guidelines; 4.5 reads as body text.
+double Contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+enum class Colour { kNormal, kError, kOther };
+
+// The explanation's text colour: the form's own, or a red readable on the
+// form's window colour.
+Colour ExplanationColour(QWidget* task) {
+  const QColor text = Explanation(task)->palette().color(QPalette::WindowText);
+  const QColor window = task->palette().color(QPalette::Window);
+  if (text == task->palette().color(QPalette::WindowText)) return Colour::kNormal;
+  const int hue = text.hslHue();
+  const bool red = (hue <= 15 || hue >= 345) && text.hslSaturation() >= 128;
+  return red && Contrast(text, window) >= 4.5 ? Colour::kError : Colour::kOther;
+}
+
+// The host's dark theme.
+QPalette DarkPalette() {
+  QPalette p;
+  p.setColor(QPalette::Window, QColor(45, 45, 48));
+  p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  p.setColor(QPalette::Base, QColor(30, 30, 32));
+  p.setColor(QPalette::Text, QColor(230, 230, 230));
+  p.setColor(QPalette::Button, QColor(55, 55, 58));
+  p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+  return p;
+}
+
+// Types `keys` into the field one key at a time, calling `after_each` after
+// every key: '\b' is Backspace, '\x01' Home and '\x06' the right arrow.
+void Type(QLineEdit* field, const QString& keys, const std::function<void()>& after_each = [] {}) {
+  for (const QChar c : keys) {
+    if (c == QChar('\b'))
+      QTest::keyClick(field, Qt::Key_Backspace);
+    else if (c == QChar(0x01))
+      QTest::keyClick(field, Qt::Key_Home);
+    else if (c == QChar(0x06))
+      QTest::keyClick(field, Qt::Key_Right);
+    else
+      QTest::keyClicks(field, QString(c));
+    after_each();
+  }
+}
+
+// Empties the field as a user would: select all, then Backspace.
+void Clear(QLineEdit* field) {
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_Backspace);
+}
+
+void Enter(QLineEdit* field, const QString& expression) {
+  Clear(field);
+  QTest::keyClicks(field, expression);
+}
+
+// The preset whose expression the text is; the prompt for any other text.
+QString PresetFor(const QString& text) {
+  for (const auto& preset : CRON_PRESETS)
+    if (QString::fromStdString(preset.second) == text) return QString::fromStdString(preset.first);
+  return kPrompt;
+}
+
+QList<bool> States(const QSignalSpy& spy) {
+  QList<bool> states;
+  for (const auto& arguments : spy) states << arguments.at(0).toBool();
+  return states;
+}
+
+}  // namespace
+
+class TestTaskEditor : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<fake::ScopedHost> host;
+  ExpressionExplainerTestAccess::LocalClockRead real_clock = nullptr;
+
+  std::unique_ptr<ScheduledTask> NewTask() { return std::make_unique<ScheduledTask>(host.get()); }
+
+  static bool Show(QWidget* task) {
+    task->show();
+    return QTest::qWaitForWindowExposed(task);
+  }
+
+  // The explainer reads this present time until the test ends.
+  void Pin(TimePoint now) {
+    g_pinned_now = now;
+    const auto previous = ExpressionExplainerTestAccess::SwapLocalClock(&PinnedNow);
+    if (previous != &PinnedNow) real_clock = previous;
+  }
+
+  // The form matches the engine's verdict on the field's present text.
+  static void ExpectFollowsTheEngine(ScheduledTask* task) {
+    const std::string text = CronLine(task)->text().toStdString();
+    const std::optional<std::string> diagnosis = cronkit::diagnose(text);
+    const std::string explanation = diagnosis ? *diagnosis : cronkit::describe(cronkit::CronData::create(text));
+    QCOMPARE(CronLine(task)->styleSheet(), diagnosis ? kRedBorder : QString());
+    QCOMPARE(Explanation(task)->text(), QString::fromStdString(explanation));
+    QCOMPARE(ExplanationColour(task), diagnosis ? Colour::kError : Colour::kNormal);
+    if (diagnosis)
+      QCOMPARE(NextRuns(task)->text(), QString("-"));
+    else
+      QCOMPARE(NextRuns(task)->text().split('\n').size(), 5);
+  }
+
+ private slots:
+  void initTestCase() { qRegisterMetaType<std::string>(); }
+  void init() { host = InstallHost({"A", "B"}, {"Warm", "Cold"}); }
+  void cleanup() {
+    if (real_clock) ExpressionExplainerTestAccess::SwapLocalClock(std::exchange(real_clock, nullptr));
+    host.reset();
+  }
+
+  void explainerRowsSitBelowTheForm_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("column_span");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("label_explanation") << "label_explanation" << 7 << 0 << 1 << "Meaning";
+    QTest::newRow("cron_explanation") << "cron_explanation" << 7 << 2 << 2 << "Every second";
+    QTest::newRow("label_next_runs") << "label_next_runs" << 8 << 0 << 1 << "Upcoming runs";
+    QTest::newRow("next_runs") << "next_runs" << 8 << 2 << 2 << "";
+    QTest::newRow("label_last_run") << "label_last_run" << 9 << 0 << 1 << "Last run:";
+    QTest::newRow("last_run") << "last_run" << 9 << 2 << 2 << "-";
+  }
+  void explainerRowsSitBelowTheForm() {
+    QFETCH(QString, object);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, column_span);
+    QFETCH(QString, text);
+    auto task = NewTask();
+    // Made when the form is first shown, not before.
+    QVERIFY(!task->findChild<QLabel*>(object));
+    QVERIFY(Show(task.get()));
+    auto* grid = task->findChild<QGridLayout*>("gridLayout");
+    auto* label = task->findChild<QLabel*>(object);
+    QVERIFY(grid && label);
+    QVERIFY(label->isVisible());
+    int r = -1, c = -1, rs = -1, cs = -1;
+    grid->getItemPosition(grid->indexOf(label), &r, &c, &rs, &cs);
+    QCOMPARE(r, row);
+    QCOMPARE(c, column);
+    QCOMPARE(rs, 1);
+    QCOMPARE(cs, column_span);
+    if (!text.isEmpty()) QCOMPARE(label->text(), text);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+
+    // Row 5 and column 1 stay empty, and the rows stay close to the fields
+    // above: the form's spare height is below them, not above.
+    for (int i = 0; i < grid->count(); ++i) {
+      grid->getItemPosition(i, &r, &c, &rs, &cs);
+      QVERIFY(!(c <= 1 && 1 <= c + cs - 1));
+      QVERIFY(r != 5);
+    }
+    QVERIFY2(LastRun(task.get())->geometry().bottom() + 60 < task->height(), "pushed to the bottom");
+  }
+
+  void typingKeepsTheCheckCurrent_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("explanation");
+    QTest::addColumn<bool>("invalid");
+    QTest::newRow("hello, then fixed") << "hello\b\b\b\b\b0 23 * * * ?"
+                                       << "0 23 * * * ?"
+                                       << "At second 0 of minute 23, every hour" << false;
+    QTest::newRow("61 seconds, fixed with backspace") << "61 * * * * ?\x01\x06\x06\b"
+                                                      << "6 * * * * ?"
+                                                      << "At second 6 of every minute" << false;
+    QTest::newRow("61 seconds left") << "61 * * * * ?"
+                                     << "61 * * * * ?"
+                                     << "field 1 (seconds): 61 is outside 0-59" << true;
+    QTest::newRow("hour 24") << "0 0 24 * * ?"
+                             << "0 0 24 * * ?"
+                             << "field 3 (hours): 24 is outside 0-23" << true;
+    QTest::newRow("markup shown as typed") << "<b>1</b> * * * * ?"
+                                           << "<b>1</b> * * * * ?"
+                                           << "field 1 (seconds): '<' is not allowed in '<b>1</b>'" << true;
+    QTest::newRow("typed away") << "1\b"
+                                << ""
+                                << "the expression is empty" << true;
+  }
+  void typingKeepsTheCheckCurrent() {
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(QString, explanation);
+    QFETCH(bool, invalid);
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    QLineEdit* field = CronLine(task.get());
+    Clear(field);
+    ExpectFollowsTheEngine(task.get());
+    if (QTest::currentTestFailed()) return;
+
+    int key = 0;
+    Type(field, keys, [&] {
+      ++key;
+      if (QTest::currentTestFailed()) return;
+      ExpectFollowsTheEngine(task.get());
+      if (QTest::currentTestFailed()) qWarning("after key %d of the row", key);
+    });
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(field->text(), text);
+    QCOMPARE(Explanation(task.get())->text(), explanation);
+    QCOMPARE(field->styleSheet(), invalid ? kRedBorder : QString());
+    QCOMPARE(ExplanationColour(task.get()), invalid ? Colour::kError : Colour::kNormal);
+    // Typing checks; it neither starts nor stops the task.
+    QVERIFY(!task->IsRunning());
+  }
+
+  void checkAndStartAgree() {
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    Enter(CronLine(task.get()), "0 0 24 * * ?");
+    task->Start();
+    // The failed start keeps the border the text already has.
+    QCOMPARE(CronLine(task.get())->styleSheet(), kRedBorder);
+    QVERIFY(!task->IsRunning());
+    QCOMPARE(states.count(), 0);
+    Type(CronLine(task.get()), "\b\b\b\b\b\b\b3 * * ?");
+    QCOMPARE(CronLine(task.get())->text(), QString("0 0 23 * * ?"));
+    QCOMPARE(CronLine(task.get())->styleSheet(), QString());
+    task->Start();
+    QVERIFY(task->IsRunning());
+    QCOMPARE(CronLine(task.get())->styleSheet(), QString());
+    QCOMPARE(Explanation(task.get())->text(), QString("At 23:00:00 every day"));
+    task->Stop();
+  }
+
+  void hiddenTaskChecksWithoutExplaining() {
+    auto task = NewTask();
+    Enter(CronLine(task.get()), "hello");
+    QCOMPARE(CronLine(task.get())->styleSheet(), kRedBorder);
+    Enter(CronLine(task.get()), "0 * * * * ?");
+    QCOMPARE(CronLine(task.get())->styleSheet(), QString());
+    QCOMPARE(Presets(task.get())->currentText(), QString("Every minute"));
+    // Nothing is made or timed for a form nobody has seen.
+    QVERIFY(!Explanation(task.get()));
+    QVERIFY(!NextRuns(task.get()));
+    QVERIFY(!ExpressionExplainerTestAccess::RefreshTimer(task.get()));
+    QVERIFY(task->findChildren<QTimer*>().isEmpty());
+  }
+
+  void restoredInvalidExpressionShowsItsDiagnosis() {
+    std::unique_ptr<ScheduledTask> task(
+        ScheduledTask::FromJson(host.get(), nullptr, {{"cron_line", "0 0 24 * * ?"}, {"run", false}}));
+    QVERIFY(task);
+    // The check needs no start.
+    QCOMPARE(CronLine(task.get())->styleSheet(), kRedBorder);
+    QVERIFY(Show(task.get()));
+    QCOMPARE(Explanation(task.get())->text(), QString("field 3 (hours): 24 is outside 0-23"));
+    QCOMPARE(ExplanationColour(task.get()), Colour::kError);
+    QCOMPARE(NextRuns(task.get())->text(), QString("-"));
+  }
+
+  void errorColourFollowsTheTheme() {
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    Enter(CronLine(task.get()), "0 0 24 * * ?");
+    QCOMPARE(ExplanationColour(task.get()), Colour::kError);
+    const QColor on_light = Explanation(task.get())->palette().color(QPalette::WindowText);
+
+    // The host's --dark sets the application's palette, also after the form exists.
+    const QPalette saved = QApplication::palette();
+    QApplication::setPalette(DarkPalette());
+    const bool dark_window = task->palette().color(QPalette::Window).lightness() < 80;
+    const Colour on_dark = ExplanationColour(task.get());
+    const QColor dark_red = Explanation(task.get())->palette().color(QPalette::WindowText);
+    Enter(CronLine(task.get()), "0 0 23 * * ?");
+    const QColor valid_on_dark = Explanation(task.get())->palette().color(QPalette::WindowText);
+    QApplication::setPalette(saved);
+
+    QVERIFY(dark_window);
+    QCOMPARE(on_dark, Colour::kError);
+    QVERIFY(dark_red != on_light);
+    QCOMPARE(valid_on_dark, QColor(230, 230, 230));
+  }
+
+  void runListAsOfNow_data() {
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<QStringList>("lines");
+    auto at = [](TimePoint t) { return qint64{t.time_since_epoch().count()}; };
+    QTest::newRow("23:00, in the morning")
+        << "0 0 23 * * ?" << at(At(2024, 3, 2, 10))
+        << QStringList{"Sat 2 Mar 23:00:00", "Sun 3 Mar 23:00:00", "Mon 4 Mar 23:00:00", "Tue 5 Mar 23:00:00",
+                       "Wed 6 Mar 23:00:00"};
+    QTest::newRow("23:00, within the run's second")
+        << "0 0 23 * * ?" << at(At(2024, 3, 2, 23, 0, 0, 400'000))
+        << QStringList{"Sat 2 Mar 23:00:00", "Sun 3 Mar 23:00:00", "Mon 4 Mar 23:00:00", "Tue 5 Mar 23:00:00",
+                       "Wed 6 Mar 23:00:00"};
+    QTest::newRow("23:00, a second later")
+        << "0 0 23 * * ?" << at(At(2024, 3, 2, 23, 0, 1))
+        << QStringList{"Sun 3 Mar 23:00:00", "Mon 4 Mar 23:00:00", "Tue 5 Mar 23:00:00", "Wed 6 Mar 23:00:00",
+                       "Thu 7 Mar 23:00:00"};
+    QTest::newRow("into the new year")
+        << "0 0 23 * * ?" << at(At(2024, 12, 30, 12))
+        << QStringList{"Mon 30 Dec 23:00:00", "Tue 31 Dec 23:00:00", "Wed 1 Jan 2025 23:00:00",
+                       "Thu 2 Jan 2025 23:00:00", "Fri 3 Jan 2025 23:00:00"};
+    QTest::newRow("every second")
+        << "* * * * * ?" << at(At(2024, 3, 2, 10, 0, 0, 999'999))
+        << QStringList{"Sat 2 Mar 10:00:00", "Sat 2 Mar 10:00:01", "Sat 2 Mar 10:00:02", "Sat 2 Mar 10:00:03",
+                       "Sat 2 Mar 10:00:04"};
+    QTest::newRow("29 February")
+        << "0 0 0 29 2 ?" << at(At(2024, 3, 1))
+        << QStringList{"Tue 29 Feb 2028 00:00:00", "Sun 29 Feb 2032 00:00:00", "Fri 29 Feb 2036 00:00:00",
+                       "Wed 29 Feb 2040 00:00:00", "Mon 29 Feb 2044 00:00:00"};
+    QTest::newRow("weekdays at 08:30")
+        << "0 30 8 * * MON-FRI" << at(At(2024, 3, 8, 9))
+        << QStringList{"Mon 11 Mar 08:30:00", "Tue 12 Mar 08:30:00", "Wed 13 Mar 08:30:00", "Thu 14 Mar 08:30:00",
+                       "Fri 15 Mar 08:30:00"};
+    // The last time point is 294247-01-10 04:00:54.775807, a Sunday.
+    QTest::newRow("no midnight left") << "0 0 0 * * ?" << qint64{kMax - 3'600'000'000} << QStringList{"No run found"};
+    QTest::newRow("three seconds left")
+        << "* * * * * ?" << qint64{kMax - 2'500'000}
+        << QStringList{"Sun 10 Jan 04:00:52", "Sun 10 Jan 04:00:53", "Sun 10 Jan 04:00:54", "No later run found"};
+    QTest::newRow("rejected") << "0 0 24 * * ?" << at(At(2024, 3, 2)) << QStringList{"-"};
+  }
+  void runListAsOfNow() {
+    QFETCH(QString, expression);
+    QFETCH(qint64, now);
+    QFETCH(QStringList, lines);
+    Pin(Count(now));
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    Enter(CronLine(task.get()), expression);
+    const QStringList shown = NextRuns(task.get())->text().split('\n');
+    QCOMPARE(shown, lines);
+
+    // Whole lists of runs agree with the engine's own search, chained as a
+    // started task plans them, and with Qt's reading of those times.
+    const cronkit::CronData data = cronkit::CronData::create(expression.toStdString());
+    if (!data.is_valid() || lines.size() != 5) return;
+    const cronkit::CronSchedule schedule(data);
+    TimePoint from = cronkit::start_of_second(Count(now));
+    for (const QString& line : shown) {
+      const auto [found, run] = schedule.calculate_from(from);
+      QVERIFY(found);
+      QCOMPARE(line, QtFormat(run, Count(now)));
+      from = run + std::chrono::seconds{1};
+    }
+  }
+
+  void refreshIsTimedToTheFirstRun_data() {
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<int>("interval");  // -1: no refresh armed
+    auto at = [](TimePoint t) { return qint64{t.time_since_epoch().count()}; };
+    QTest::newRow("run hours away: once a minute") << "0 0 23 * * ?" << at(At(2024, 3, 2, 10)) << 60'000;
+    QTest::newRow("run in 30 s: when it has passed") << "0 0 23 * * ?" << at(At(2024, 3, 2, 22, 59, 30)) << 31'000;
+    QTest::newRow("every second, late in it") << "* * * * * ?" << at(At(2024, 3, 2, 10, 0, 0, 999'000)) << 1;
+    QTest::newRow("rejected: nothing to refresh") << "0 0 24 * * ?" << at(At(2024, 3, 2)) << -1;
+    QTest::newRow("no run: nothing to refresh") << "0 0 0 * * ?" << qint64{kMax - 3'600'000'000} << -1;
+  }
+  void refreshIsTimedToTheFirstRun() {
+    QFETCH(QString, expression);
+    QFETCH(qint64, now);
+    QFETCH(int, interval);
+    Pin(Count(now));
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    Enter(CronLine(task.get()), expression);
+    QTimer* timer = ExpressionExplainerTestAccess::RefreshTimer(task.get());
+    QVERIFY(timer);
+    QCOMPARE(timer->isActive(), interval >= 0);
+    if (interval >= 0) QCOMPARE(timer->interval(), interval);
+  }
+
+  void runListMovesOnWhileShownAndRestsWhileHidden() {
+    Pin(At(2024, 3, 2, 10, 0, 0, 999'000));
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    Enter(CronLine(task.get()), "* * * * * ?");
+    QCOMPARE(NextRuns(task.get())->text().section('\n', 0, 0), QString("Sat 2 Mar 10:00:00"));
+    QTimer* timer = ExpressionExplainerTestAccess::RefreshTimer(task.get());
+    QVERIFY(timer && timer->isActive());
+
+    // The listed second passes: the list follows without any edit.
+    g_pinned_now = At(2024, 3, 2, 10, 0, 1);
+    QTRY_COMPARE(NextRuns(task.get())->text().section('\n', 0, 0), QString("Sat 2 Mar 10:00:01"));
+    QVERIFY(timer->isActive());
+
+    task->hide();
+    QVERIFY(!timer->isActive());
+    g_pinned_now = At(2024, 3, 2, 10, 5, 0, 250'000);
+    QVERIFY(Show(task.get()));
+    QCOMPARE(NextRuns(task.get())->text().section('\n', 0, 0), QString("Sat 2 Mar 10:05:00"));
+    QVERIFY(timer->isActive());
+  }
+
+  void lastRunAfterTheCatchUpRun_data() {
+    QTest::addColumn<bool>("shown_before_the_run");
+    QTest::newRow("shown") << true;
+    QTest::newRow("shown only after the run") << false;
+  }
+  void lastRunAfterTheCatchUpRun() {
+    QFETCH(bool, shown_before_the_run);
+    auto task = TaskWithAction(host.get(), 1);
+    if (shown_before_the_run) {
+      QVERIFY(Show(task.get()));
+      QCOMPARE(LastRun(task.get())->text(), QString("-"));
+    }
+    const TimePoint before = cronkit::start_of_second(cronkit::LocalClock{}.now());
+    task->TaskFunction();
+    const TimePoint after = cronkit::start_of_second(cronkit::LocalClock{}.now());
+    QCOMPARE(host->journal.size(), std::size_t{4});
+    if (!shown_before_the_run) QVERIFY(Show(task.get()));
+    const QString shown = LastRun(task.get())->text();
+    QVERIFY2(shown == QtFormat(before, before) || shown == QtFormat(after, after), qPrintable(shown));
+  }
+
+  void lastRunAfterAWorkerRun() {
+    auto task = TaskWithAction(host.get(), 1);
+    QVERIFY(Show(task.get()));
+    const TimePoint before = cronkit::start_of_second(cronkit::LocalClock{}.now());
+    task->Start();
+    QTRY_VERIFY_WITH_TIMEOUT(host->journal.size() >= 4, 10000);
+    QTRY_VERIFY(LastRun(task.get())->text() != QString("-"));
+    task->Stop();
+    const TimePoint after = cronkit::start_of_second(cronkit::LocalClock{}.now());
+    QStringList possible;
+    for (TimePoint t = before; t <= after; t += std::chrono::seconds{1}) possible << QtFormat(t, t);
+    QVERIFY2(possible.contains(LastRun(task.get())->text()), qPrintable(LastRun(task.get())->text()));
+  }
+
+  void presetListFollowsTypedText() {
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    task->Start();
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    QLineEdit* field = CronLine(task.get());
+    auto follows = [&] {
+      QCOMPARE(Presets(task.get())->currentText(), PresetFor(field->text()));
+    };
+    Clear(field);
+    Type(field, "0 0 22 * * ?", follows);
+    QCOMPARE(Presets(task.get())->currentText(), QString("Every day at 10pm"));
+    Type(field, "\b", follows);
+    QCOMPARE(Presets(task.get())->currentText(), kPrompt);
+    Type(field, "?", follows);
+    QCOMPARE(Presets(task.get())->currentText(), QString("Every day at 10pm"));
+    Type(field, "\b\b\b\b\b\b\b\b\b\b\b\b0 0 12 1/2 * ?", follows);
+    QCOMPARE(Presets(task.get())->currentText(), QString("Every 2 days, starting on the 1st at noon"));
+
+    // Following the text applies nothing: the task runs on as it was started.
+    QCOMPARE(states.count(), 0);
+    QVERIFY(task->IsRunning());
+    QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{1});
+    task->Stop();
+  }
+
+  void choosingThePromptShowsTheMatchingPresetAgain() {
+    auto task = NewTask();
+    Presets(task.get())->setCurrentText("Every minute");
+    QCOMPARE(CronLine(task.get())->text(), QString("0 * * * * ?"));
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    Presets(task.get())->setCurrentIndex(0);
+    QCOMPARE(Presets(task.get())->currentText(), QString("Every minute"));
+    QCOMPARE(CronLine(task.get())->text(), QString("0 * * * * ?"));
+    QCOMPARE(states.count(), 0);
+  }
+
+  void presetChosenAfterAnEditRestarts() {
+    auto task = NewTask();
+    Presets(task.get())->setCurrentText("Every day at 10pm");
+    task->Start();
+    Enter(CronLine(task.get()), "1 2 3 * * ?");
+    QCOMPARE(Presets(task.get())->currentText(), kPrompt);
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    Presets(task.get())->setCurrentText("Every day at 10pm");
+    QCOMPARE(CronLine(task.get())->text(), QString("0 0 22 * * ?"));
+    QCOMPARE(States(states), (QList<bool>{false, true}));
+    QVERIFY(task->IsRunning());
+    task->Stop();
+  }
+
+  void restoredTaskShowsItsPreset_data() {
+    QTest::addColumn<QString>("cron_line");
+    QTest::addColumn<QString>("preset");
+    QTest::newRow("a preset's expression") << "0 30 8 * * ?" << "Every day at 8.30am";
+    QTest::newRow("no preset's") << "1 2 3 * * ?" << kPrompt;
+    QTest::newRow("a preset's with another space") << "0 30 8 * *  ?" << kPrompt;
+  }
+  void restoredTaskShowsItsPreset() {
+    QFETCH(QString, cron_line);
+    QFETCH(QString, preset);
+    std::unique_ptr<ScheduledTask> task(ScheduledTask::FromJson(
+        host.get(), nullptr, {{"cron_line", cron_line.toStdString()}, {"run", false}}));
+    QVERIFY(task);
+    QCOMPARE(Presets(task.get())->currentText(), preset);
+    QCOMPARE(CronLine(task.get())->text(), cron_line);
+    QVERIFY(!task->IsRunning());
+  }
+};
+
+QTEST_MAIN(TestTaskEditor)
+#include "test_task_editor.moc"

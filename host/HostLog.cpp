@@ -13,7 +13,7 @@ std::function<void(const QString&)>& Sink() {
 }  // namespace
 
 void Line(const QString& text) {
-  const QString line = QStringLiteral("[Lumora] ") + text;
+  const QString line = QStringLiteral("[Lumora] ") + Printable(text);
   if (Sink()) {
     Sink()(line);
     return;

@@ -8,11 +8,12 @@
 
 namespace hostlog {
 
-// Writes "[Lumora] <text>" and a line break, then flushes.
+// Writes "[Lumora] <text>" and a line break, then flushes. The text goes
+// through Printable: lines quote text from outside the host (paths, a file's
+// content, names a plugin passes), and none may split a line or forge one.
 void Line(const QString& text);
 
-// Text from outside the host (a path, a file's content, a name a plugin
-// passes) as it may go into a line: control characters (C0, DEL, C1 and the
+// Text as it goes into a line: control characters (C0, DEL, C1 and the
 // Unicode line and paragraph separators) become escapes such as \n, \t or
 // \x1b, and a backslash becomes \\, so a line stays one line and reads back
 // unambiguously.

@@ -54,10 +54,8 @@ QString ParseProfile(const QByteArray& text, std::string* name,
   return {};
 }
 
-// The reason quotes the file's own text (a JSON error, a name), so it is made
-// printable whole, as the path is.
 void SkipProfile(const QString& path, const QString& reason) {
-  hostlog::Line(QStringLiteral("Skipping profile %1: %2").arg(hostlog::Printable(path), hostlog::Printable(reason)));
+  hostlog::Line(QStringLiteral("Skipping profile %1: %2").arg(path, reason));
 }
 
 }  // namespace
@@ -68,7 +66,7 @@ HostProfileStore::HostProfileStore(QString folder, std::vector<SimulatedDevice*>
 bool HostProfileStore::CreateDefaultsOnFirstStart() {
   if (QFileInfo(folder_).isDir()) return true;
   if (!QDir().mkpath(folder_)) {
-    hostlog::Line(QStringLiteral("Cannot create the profiles folder %1").arg(hostlog::Printable(folder_)));
+    hostlog::Line(QStringLiteral("Cannot create the profiles folder %1").arg(folder_));
     return false;
   }
   for (const auto& p : kDefaults) {
@@ -77,7 +75,7 @@ bool HostProfileStore::CreateDefaultsOnFirstStart() {
     QFile file(QDir(folder_).filePath(QString::fromLatin1(p.file)));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
       hostlog::Line(QStringLiteral("Cannot write profile %1: %2")
-                        .arg(hostlog::Printable(file.fileName()), hostlog::Printable(file.errorString())));
+                        .arg(file.fileName(), file.errorString()));
       continue;
     }
     file.write(QByteArray::fromStdString(doc.dump(4) + "\n"));
@@ -126,7 +124,7 @@ void HostProfileStore::Reload() {
 }
 
 bool HostProfileStore::ActivateProfile(std::string name) {
-  const QString shown = hostlog::Printable(QString::fromStdString(name));
+  const QString shown = QString::fromStdString(name);
   hostlog::Line(QStringLiteral("ActivateProfile(%1)").arg(shown));
   const auto it = profiles_.find(name);
   if (it == profiles_.end()) {

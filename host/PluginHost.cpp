@@ -25,7 +25,7 @@ PluginHost::~PluginHost() { UnloadAll(); }
 void PluginHost::LoadDirectory(const QString& dir, bool report_missing) {
   const QFileInfo info(dir);
   if (!info.isDir()) {
-    if (report_missing) hostlog::Line(QStringLiteral("Plugin folder %1 does not exist").arg(hostlog::Printable(dir)));
+    if (report_missing) hostlog::Line(QStringLiteral("Plugin folder %1 does not exist").arg(dir));
     return;
   }
   for (const QFileInfo& entry : hostfs::Entries(dir)) {
@@ -44,10 +44,8 @@ void PluginHost::LoadDirectory(const QString& dir, bool report_missing) {
   }
 }
 
-// The reason quotes outside text too (paths, metadata, a loader's message), so
-// it is made printable whole.
 bool PluginHost::Skip(const QString& path, const QString& reason) {
-  hostlog::Line(QStringLiteral("Skipping %1: %2").arg(hostlog::Printable(path), hostlog::Printable(reason)));
+  hostlog::Line(QStringLiteral("Skipping %1: %2").arg(path, reason));
   return false;
 }
 
@@ -119,9 +117,9 @@ bool PluginHost::LoadFile(const QString& path) {
   }
 
   hostlog::Line(QStringLiteral("Loaded plugin \"%1\" %2 from %3")
-                    .arg(hostlog::Printable(QString::fromStdString(loaded->info.display_name)),
-                         hostlog::Printable(QString::fromStdString(loaded->info.version_text)),
-                         hostlog::Printable(path)));
+                    .arg(QString::fromStdString(loaded->info.display_name),
+                         QString::fromStdString(loaded->info.version_text),
+                         path));
   plugins_.push_back(std::move(loaded));
   return true;
 }
@@ -131,7 +129,7 @@ void PluginHost::UnloadAll() {
     try {
       p->plugin->Unload();
     } catch (...) {
-      hostlog::Line(QStringLiteral("%1 threw in Unload()").arg(hostlog::Printable(p->path)));
+      hostlog::Line(QStringLiteral("%1 threw in Unload()").arg(p->path));
     }
   }
   // The widgets' code lives in the libraries: they go before the libraries do.
@@ -139,7 +137,7 @@ void PluginHost::UnloadAll() {
   for (const auto& p : plugins_) {
     if (!p->loader->unload())
       hostlog::Line(QStringLiteral("Cannot unload %1: %2")
-                        .arg(hostlog::Printable(p->path), hostlog::Printable(p->loader->errorString())));
+                        .arg(p->path, p->loader->errorString()));
   }
   plugins_.clear();
 }

@@ -87,10 +87,10 @@ int main(int argc, char** argv) {
   const QString config = QDir(options.config_dir.isEmpty() ? DefaultConfigDirectory() : options.config_dir).absolutePath();
   const QString config_plugins = QDir(config).filePath(QStringLiteral("plugins"));
   if (!QDir().mkpath(config_plugins)) {
-    hostlog::Line(QStringLiteral("Cannot create the configuration folder %1").arg(hostlog::Printable(config)));
+    hostlog::Line(QStringLiteral("Cannot create the configuration folder %1").arg(config));
     return 1;
   }
-  hostlog::Line(QStringLiteral("Configuration folder: %1").arg(hostlog::Printable(config)));
+  hostlog::Line(QStringLiteral("Configuration folder: %1").arg(config));
 
   // Declared first so that it outlives the window and every plugin.
   HostResourceManager resources(config);
@@ -128,11 +128,11 @@ int main(int argc, char** argv) {
         const QPixmap shot = window.grab();
         if (shot.save(options.screenshot, "PNG")) {
           hostlog::Line(QStringLiteral("Screenshot written to %1 (%2x%3)")
-                            .arg(hostlog::Printable(QFileInfo(options.screenshot).absoluteFilePath()))
+                            .arg(QFileInfo(options.screenshot).absoluteFilePath())
                             .arg(shot.width())
                             .arg(shot.height()));
         } else {
-          hostlog::Line(QStringLiteral("Cannot write the screenshot %1").arg(hostlog::Printable(options.screenshot)));
+          hostlog::Line(QStringLiteral("Cannot write the screenshot %1").arg(options.screenshot));
           exit_code = 1;
         }
       }

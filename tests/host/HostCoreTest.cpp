@@ -73,6 +73,13 @@ class TestLog : public QObject {
     QFETCH(QString, shown);
     QCOMPARE(hostlog::Printable(text), shown);
   }
+
+  void everyLineIsPrintable() {
+    // Whatever a caller puts into a line, it stays one line.
+    LogCapture log;
+    hostlog::Line("Skipping /tmp/a\n[Lumora] Loaded plugin \"Evil\"\x1b[2K");
+    QCOMPARE(log.lines, QStringList{"[Lumora] Skipping /tmp/a\\n[Lumora] Loaded plugin \"Evil\"\\x1b[2K"});
+  }
 };
 
 class TestColour : public QObject {

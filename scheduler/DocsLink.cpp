@@ -54,6 +54,12 @@ Candidates ForThisLibrary() {
 
 QString Anchor(const QString& url) { return QStringLiteral("<a href=\"%1\">help</a>").arg(url.toHtmlEscaped()); }
 
-QString HelpAnchor() { return Anchor(Choose(ForThisLibrary())); }
+QString HelpAnchor() {
+  // Every task's form shows it, and a restore makes thousands of forms: the
+  // library and the page do not move while the process runs, so the files
+  // are looked at once. User-interface thread, as every form.
+  static const QString anchor = Anchor(Choose(ForThisLibrary()));
+  return anchor;
+}
 
 }  // namespace docslink

@@ -29,7 +29,7 @@ Candidates ForThisLibrary();
 // A help link's rich text: an anchor to `url` whose visible text is "help".
 QString Anchor(const QString& url);
 
-// The help links' text: Anchor(Choose(ForThisLibrary())).
+// The help links' text: Anchor(Choose(ForThisLibrary())), worked out once.
 QString HelpAnchor();
 
 }  // namespace docslink

@@ -200,7 +200,7 @@ void SchedulerMainView::SaveIfChanged() {
 void SchedulerMainView::on_save_clicked() {
   if (!host) return;
   if (!restored) {
-    save_pending = true;
+    changed = true;
     return;
   }
   changed = false;
@@ -285,8 +285,7 @@ void SchedulerMainView::RestoreTasks() {
   }
   // One save for the whole restore, and for what waited for it; none when
   // there was nothing to restore and nothing changed.
-  if (save_pending || changed || tasks.size() > first_restored) {
-    save_pending = false;
+  if (changed || tasks.size() > first_restored) {
     Guarded("Saving the tasks", [this] { on_save_clicked(); });
   }
 }

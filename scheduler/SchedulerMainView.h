@@ -93,7 +93,7 @@ class SchedulerMainView : public QWidget {
   // A save before the restore would replace the file the restore is about to
   // read with the few tasks added so far; it waits for the restore instead.
   bool restored = false;
-  bool save_pending = false;
-  bool changed = false;  // a change has not been saved yet
+  // A change, or a save asked for, has not been written yet.
+  bool changed = false;
   std::uint64_t saves_written = 0;  // for the tests: how often the file was written
 };

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaType>
@@ -97,6 +98,30 @@ inline std::unique_ptr<ScheduledTask> TaskWithAction(ResourceManager* host, int 
   auto task = std::make_unique<ScheduledTask>(host);
   Actions(task.get())->setCurrentIndex(action);
   return task;
+}
+
+// Where item `index` of a grid sits.
+struct GridCell {
+  int row = -1;
+  int column = -1;
+  int row_span = -1;
+  int column_span = -1;
+};
+inline GridCell CellAt(QGridLayout* grid, int index) {
+  GridCell cell;
+  grid->getItemPosition(index, &cell.row, &cell.column, &cell.row_span, &cell.column_span);
+  return cell;
+}
+
+// The task form leaves row 5 and column 1 of its grid empty: what stands
+// there instead, empty when nothing does.
+inline QString InEmptyCells(QGridLayout* grid) {
+  for (int i = 0; i < grid->count(); ++i) {
+    const GridCell cell = CellAt(grid, i);
+    if (cell.row == 5 || (cell.column <= 1 && 1 <= cell.column + cell.column_span - 1))
+      return QStringLiteral("item %1 at row %2, column %3").arg(i).arg(cell.row).arg(cell.column);
+  }
+  return {};
 }
 
 inline QStringList Items(const QComboBox* box) {

@@ -122,12 +122,11 @@ class TestScheduledTask : public QObject {
     QVERIFY(widget);
     const int index = grid->indexOf(widget);
     QVERIFY(index >= 0);
-    int r = -1, c = -1, rs = -1, cs = -1;
-    grid->getItemPosition(index, &r, &c, &rs, &cs);
-    QCOMPARE(r, row);
-    QCOMPARE(c, column);
-    QCOMPARE(rs, 1);
-    QCOMPARE(cs, column_span);
+    const GridCell cell = CellAt(grid, index);
+    QCOMPARE(cell.row, row);
+    QCOMPARE(cell.column, column);
+    QCOMPARE(cell.row_span, 1);
+    QCOMPARE(cell.column_span, column_span);
     if (!text.isEmpty()) {
       auto* label = qobject_cast<QLabel*>(widget);
       QVERIFY(label);
@@ -139,17 +138,14 @@ class TestScheduledTask : public QObject {
     auto task = NewTask();
     auto* grid = task->findChild<QGridLayout*>("gridLayout");
     QVERIFY(grid);
+    QVERIFY2(InEmptyCells(grid).isEmpty(), qPrintable(InEmptyCells(grid)));
     QSpacerItem* spacer = nullptr;
     for (int i = 0; i < grid->count(); ++i) {
-      int r = -1, c = -1, rs = -1, cs = -1;
-      grid->getItemPosition(i, &r, &c, &rs, &cs);
-      QVERIFY2(!(c <= 1 && 1 <= c + cs - 1), "column 1 stays empty");
-      QVERIFY2(r != 5, "row 5 stays empty");
       if (grid->itemAt(i)->spacerItem()) {
         QVERIFY(!spacer);
         spacer = grid->itemAt(i)->spacerItem();
-        QCOMPARE(r, 6);
-        QCOMPARE(c, 2);
+        QCOMPARE(CellAt(grid, i).row, 6);
+        QCOMPARE(CellAt(grid, i).column, 2);
       }
     }
     QVERIFY(spacer);

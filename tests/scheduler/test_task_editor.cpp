@@ -201,22 +201,17 @@ class TestTaskEditor : public QObject {
     auto* label = task->findChild<QLabel*>(object);
     QVERIFY(grid && label);
     QVERIFY(label->isVisible());
-    int r = -1, c = -1, rs = -1, cs = -1;
-    grid->getItemPosition(grid->indexOf(label), &r, &c, &rs, &cs);
-    QCOMPARE(r, row);
-    QCOMPARE(c, column);
-    QCOMPARE(rs, 1);
-    QCOMPARE(cs, column_span);
+    const GridCell cell = CellAt(grid, grid->indexOf(label));
+    QCOMPARE(cell.row, row);
+    QCOMPARE(cell.column, column);
+    QCOMPARE(cell.row_span, 1);
+    QCOMPARE(cell.column_span, column_span);
     if (!text.isEmpty()) QCOMPARE(label->text(), text);
     QCOMPARE(label->textFormat(), Qt::PlainText);
 
     // Row 5 and column 1 stay empty, and the rows stay close to the fields
     // above: the form's spare height is below them, not above.
-    for (int i = 0; i < grid->count(); ++i) {
-      grid->getItemPosition(i, &r, &c, &rs, &cs);
-      QVERIFY(!(c <= 1 && 1 <= c + cs - 1));
-      QVERIFY(r != 5);
-    }
+    QVERIFY2(InEmptyCells(grid).isEmpty(), qPrintable(InEmptyCells(grid)));
     QVERIFY2(LastRun(task.get())->geometry().bottom() + 60 < task->height(), "pushed to the bottom");
   }
 

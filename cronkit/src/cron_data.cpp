@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "ascii.h"
 #include "cron_data_internal.h"
 #include "parse_failure.h"
 
@@ -70,12 +71,8 @@ constexpr T as_value(int v) {
 // the tests' reference parser (tests/cronkit/reference/regex_parser.cpp),
 // which the differential tests hold this parser to.
 
-// The whitespace of the ECMAScript "\s" of the reference parser's six-field
-// pattern, over bytes: space, \t, \n, \v, \f, \r.
-constexpr bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+using ascii::is_digit;
+using ascii::is_space;
 
 // Items and fields are a few bytes long, where a call to memchr costs more
 // than the scan.
@@ -198,7 +195,7 @@ void replace_all_ignore_case(std::string& text, std::string_view name, int numbe
   while (read < size) {
     std::size_t k = 0;
     if (read + name.size() <= size)
-      while (k < name.size() && ascii_upper(text[read + k]) == ascii_upper(name[k])) ++k;
+      while (k < name.size() && ascii::upper(text[read + k]) == ascii::upper(name[k])) ++k;
     if (k == name.size()) {
       for (std::size_t d = 0; d < length; ++d) text[write++] = digits[d];
       read += name.size();
@@ -211,7 +208,7 @@ void replace_all_ignore_case(std::string& text, std::string_view name, int numbe
 
 bool has_ascii_letter(std::string_view text) {
   for (char c : text)
-    if (is_ascii_letter(c)) return true;
+    if (ascii::is_letter(c)) return true;
   return false;
 }
 
@@ -471,12 +468,7 @@ void CronData::split(std::string_view text, char separator, OnItem&& on_item) {
   }
 }
 
-bool CronData::is_number(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (!is_digit(c)) return false;
-  return true;
-}
+bool CronData::is_number(std::string_view text) { return ascii::is_number(text); }
 
 bool CronData::is_between(int value, int low, int high) { return low <= value && value <= high; }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ascii.h"
 #include "cronkit/cron_data.h"
 #include "parse_failure.h"
 #include "wording.h"
@@ -18,16 +19,10 @@ constexpr std::string_view kFieldNames[6] = {"seconds", "minutes", "hours", "day
 // Quoted texts are cut here: a message stays one readable line whatever was typed.
 constexpr std::size_t kQuoteLimit = 40;
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool is_number(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (!is_digit(c)) return false;
-  return true;
-}
+using ascii::is_digit;
+using ascii::is_letter;
+using ascii::is_number;
+using ascii::upper;
 
 // Digits only. False above INT_MAX, which no field reaches.
 bool number_within(std::string_view digits, int first, int last) {

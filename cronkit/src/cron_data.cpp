@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
 
 #include "ascii.h"
+#include "cronkit/names.h"
 #include "cron_data_internal.h"
 #include "parse_failure.h"
 
@@ -206,6 +208,23 @@ void replace_all_ignore_case(std::string& text, std::string_view name, int numbe
   text.resize(write);
 }
 
+// Whether `letters`, a run of ASCII letters, is names end to end ("SUN",
+// "jANfeb"). [0, size / 3] names.
+bool names_only(std::string_view letters, const std::vector<std::string>& names) {
+  constexpr std::size_t kLength = names::kAbbreviationLength;
+  if (letters.empty() || letters.size() % kLength != 0) return false;
+  for (std::size_t at = 0; at < letters.size(); at += kLength) {
+    bool found = false;
+    for (const std::string& name : names) {
+      std::size_t k = 0;
+      while (k < kLength && ascii::upper(letters[at + k]) == name[k]) ++k;
+      found |= k == kLength;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
 bool has_ascii_letter(std::string_view text) {
   for (char c : text)
     if (ascii::is_letter(c)) return true;
@@ -219,9 +238,24 @@ std::size_t g_parse_count = 0;
 
 }  // namespace
 
-const std::vector<std::string> CronData::month_names{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-const std::vector<std::string> CronData::day_names{"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+namespace {
+
+// The parser's names: the table's abbreviations in capitals.
+template <std::size_t N>
+std::vector<std::string> upper_abbreviations(const std::array<std::string_view, N>& table) {
+  std::vector<std::string> out;
+  for (const std::string_view name : table) {
+    std::string upper(names::abbreviation(name));
+    for (char& c : upper) c = ascii::upper(c);
+    out.push_back(std::move(upper));
+  }
+  return out;
+}
+
+}  // namespace
+
+const std::vector<std::string> CronData::month_names = upper_abbreviations(names::kMonths);
+const std::vector<std::string> CronData::day_names = upper_abbreviations(names::kWeekdays);
 const std::vector<Months> CronData::months_with_31{
     Months{1}, Months{3}, Months{5}, Months{7}, Months{8}, Months{10}, Months{12}};
 
@@ -285,6 +319,7 @@ void CronData::parse(std::string_view expression, ParseFailure* failure) {
   std::array<std::string_view, 6> fields;
   if (!split_fields(text, fields)) {
     if (failure != nullptr) {
+      failure->split_text = text;
       failure->step = ParseFailure::Step::split;
       failure->field_count = count_fields(text);
     }
@@ -307,6 +342,7 @@ void CronData::parse(std::string_view expression, ParseFailure* failure) {
 
   std::size_t step = 0;
   while (passed[step]) ++step;  // [0, 7]: one step failed
+  failure->locate(text, fields);
   switch (step) {
     case 0:
       failure->find_rejected_item<Seconds>(1, fields[0], nullptr);
@@ -361,6 +397,8 @@ template <typename T>
 std::string_view CronData::read_literal_item(std::string_view item, const std::vector<std::string>& names,
                                              std::string& buffer) {
   if (!has_ascii_letter(item)) return item;
+  // Left as written, its letters make the item fail.
+  if (find_glued_name(item, names).has_value()) return item;
   buffer.assign(item);
   return replace_string_name_with_numeric<T>(buffer, names);
 }
@@ -503,6 +541,50 @@ std::string& CronData::replace_string_name_with_numeric(std::string& text,
   return text;
 }
 
+std::optional<GluedName> find_glued_name(std::string_view item, const std::vector<std::string>& names) {
+  // A run of letters that is not names end to end keeps letters after the
+  // replacement and fails anyway; one that is stands for digits, and must
+  // neither touch a digit nor hold two names.
+  const std::size_t n = item.size();
+  for (std::size_t begin = 0; begin < n;) {
+    if (!ascii::is_letter(item[begin])) {
+      ++begin;
+      continue;
+    }
+    std::size_t end = begin;
+    while (end < n && ascii::is_letter(item[end])) ++end;
+    const std::string_view letters = item.substr(begin, end - begin);
+    if (names_only(letters, names)) {
+      const bool digit_before = begin > 0 && is_digit(item[begin - 1]);
+      const bool digit_after = end < n && is_digit(item[end]);
+      if (digit_before || digit_after || letters.size() > names::kAbbreviationLength) {
+        GluedName glued;
+        glued.name_at = begin;
+        if (digit_before) {
+          glued.other_at = begin - 1;
+          while (glued.other_at > 0 && is_digit(item[glued.other_at - 1])) --glued.other_at;
+          glued.other_size = begin - glued.other_at;
+          glued.name_size = names::kAbbreviationLength;
+        } else if (letters.size() > names::kAbbreviationLength) {
+          glued.name_size = names::kAbbreviationLength;
+          glued.other_at = begin + names::kAbbreviationLength;
+          glued.other_size = names::kAbbreviationLength;
+          glued.other_is_name = true;
+        } else {
+          glued.name_size = names::kAbbreviationLength;
+          glued.other_at = end;
+          std::size_t e = end;
+          while (e < n && is_digit(item[e])) ++e;
+          glued.other_size = e - end;
+        }
+        return glued;
+      }
+    }
+    begin = end;
+  }
+  return std::nullopt;
+}
+
 CronData ParseFailure::parse(std::string_view expression, ParseFailure& failure) {
   CronData record;
   record.parse(expression, &failure);
@@ -530,7 +612,15 @@ void ParseFailure::find_rejected_item(int field_position, std::string_view text,
     found = true;
     item = written;
     item_read = read;
+    item_at = field_at[static_cast<std::size_t>(field_position - 1)] +
+              static_cast<std::size_t>(written.data() - text.data());
   });
+}
+
+void ParseFailure::locate(std::string_view split, const std::array<std::string_view, 6>& fields) {
+  split_text = split;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    field_at[i] = static_cast<std::size_t>(fields[i].data() - split.data());
 }
 
 std::size_t CronDataInternals::parse_count() { return g_parse_count; }

@@ -222,7 +222,7 @@ class TestTaskEditor : public QObject {
     QTest::addColumn<bool>("invalid");
     QTest::newRow("hello, then fixed") << "hello\b\b\b\b\b0 23 * * * ?"
                                        << "0 23 * * * ?"
-                                       << "At second 0 of minute 23, every hour" << false;
+                                       << "At minute 23 of every hour" << false;
     QTest::newRow("61 seconds, fixed with backspace") << "61 * * * * ?\x01\x06\x06\b"
                                                       << "6 * * * * ?"
                                                       << "At second 6 of every minute" << false;
@@ -283,7 +283,7 @@ class TestTaskEditor : public QObject {
     task->Start();
     QVERIFY(task->IsRunning());
     QCOMPARE(CronLine(task.get())->styleSheet(), QString());
-    QCOMPARE(Explanation(task.get())->text(), QString("At 23:00:00 every day"));
+    QCOMPARE(Explanation(task.get())->text(), QString("At 23:00 every day"));
     task->Stop();
   }
 

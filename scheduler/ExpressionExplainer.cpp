@@ -5,7 +5,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPalette>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -45,6 +47,13 @@ double Contrast(const QColor& a, const QColor& b) {
 }
 
 cronkit::TimePoint LocalNow() { return cronkit::LocalClock{}.now(); }
+
+// 12-hour where the locale writes its times with AM and PM.
+cronkit::ClockStyle ClockStyleOf(const QLocale& locale) {
+  const QString format = locale.timeFormat(QLocale::ShortFormat);
+  return format.contains(QLatin1String("AP"), Qt::CaseInsensitive) ? cronkit::ClockStyle::twelve_hour
+                                                                   : cronkit::ClockStyle::twenty_four_hour;
+}
 
 QLabel* NewLabel(QWidget* form, const char* object_name, const QString& text) {
   auto* label = new QLabel(text, form);
@@ -95,6 +104,12 @@ bool ExpressionExplainer::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::PaletteChange:
       if (explanation) Guarded("Colouring the explanation", [this] { ShowColour(); });
       break;
+    case QEvent::LocaleChange:
+      if (explanation) Guarded("Explaining the expression", [this] {
+          const std::string current = expression->text().toStdString();
+          ShowExplanation(current, cronkit::diagnose(current));
+        });
+      break;
     default:
       break;
   }
@@ -115,13 +130,19 @@ void ExpressionExplainer::Build() {
     return label;
   };
   caption("label_explanation", "Meaning", first_row);
-  caption("label_next_runs", "Upcoming runs", first_row + 1);
-  caption("label_last_run", "Last run:", first_row + 2);
+  caption("label_next_runs", "Upcoming runs", first_row + 2);
+  caption("label_last_run", "Last run:", first_row + 3);
   explanation = text("cron_explanation", QString(), first_row);
   explanation->setWordWrap(true);
-  runs = text("next_runs", QString(), first_row + 1);
-  last_run = text("last_run", QString(), first_row + 2);
-  grid->setRowStretch(first_row + 3, 1);
+  suggestion = new QPushButton(form);
+  suggestion->setObjectName(QStringLiteral("cron_suggestion"));
+  suggestion->setFlat(true);
+  suggestion->setCursor(Qt::PointingHandCursor);
+  grid->addWidget(suggestion, first_row + 1, 2, 1, 2, Qt::AlignLeft);
+  connect(suggestion, &QPushButton::clicked, this, [this] { Guarded("Using the suggestion", [this] { UseSuggestion(); }); });
+  runs = text("next_runs", QString(), first_row + 2);
+  last_run = text("last_run", QString(), first_row + 3);
+  grid->setRowStretch(first_row + 4, 1);
 
   refresh = new QTimer(this);
   refresh->setSingleShot(true);
@@ -136,15 +157,31 @@ void ExpressionExplainer::Build() {
 
 void ExpressionExplainer::ShowExplanation(const std::string& text, const std::optional<std::string>& diagnosis) {
   rejected = diagnosis.has_value();
+  suggested.clear();
   if (rejected) {
     schedule.reset();
     explanation->setText(QString::fromStdString(*diagnosis));
+    // The message came with the verdict; the suggestion is asked for only
+    // when there is something to mend.
+    if (const std::optional<cronkit::Diagnosis> d = cronkit::diagnosis(text); d && d->suggestion)
+      suggested = *d->suggestion;
   } else {
     const cronkit::CronData data = cronkit::CronData::create(text);
-    explanation->setText(QString::fromStdString(cronkit::describe(data)));
+    explanation->setText(QString::fromStdString(cronkit::describe(data, ClockStyleOf(form->locale()))));
     schedule.emplace(data);
   }
+  // "&U": Alt+U applies it too. Suggested texts hold no '&' of their own.
+  suggestion->setText(QStringLiteral("&Use '%1'").arg(QString::fromStdString(suggested)));
+  suggestion->setVisible(!suggested.empty());
   ShowColour();
+}
+
+void ExpressionExplainer::UseSuggestion() {
+  if (suggested.empty()) return;
+  // The field's own signals carry it on: the check, the preset, the border.
+  const QString text = QString::fromStdString(suggested);
+  expression->setFocus(Qt::OtherFocusReason);
+  expression->setText(text);
 }
 
 void ExpressionExplainer::ShowColour() {

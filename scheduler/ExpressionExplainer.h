@@ -1,6 +1,7 @@
 // Explains a task's cron expression below its editor form: what the text means
-// or, in the theme's error colour, why it is rejected; the next five runs; the
-// task's last run in this session. Owned by the task widget (Qt parent). Its
+// or, in the theme's error colour, why it is rejected, with a button that puts
+// the engine's suggested text in the field; the next five runs; the task's
+// last run in this session. Owned by the task widget (Qt parent). Its
 // widgets are made in the form's grid the first time the form is shown, so
 // that the thousands of tasks a restore builds and nobody looks at get none,
 // and its one refresh timer runs only while the form is visible.
@@ -19,6 +20,7 @@ class QColor;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTimer;
 class QWidget;
 
@@ -29,9 +31,10 @@ class ExpressionExplainer : public QObject {
   static constexpr std::size_t kRunsListed = 5;
 
   // Explains the text of `expression`, a field of `form`. Rows `first_row` to
-  // `first_row + 2` of `grid`, the form's layout, are its own: captions in
+  // `first_row + 3` of `grid`, the form's layout, are its own: captions in
   // column 0, texts across columns 2 and 3; the row after them takes the
-  // form's spare height, so that they stay close to the fields above.
+  // form's spare height, so that they stay close to the fields above. Clock
+  // times follow the form's locale: 12-hour where its time format is.
   ExpressionExplainer(QWidget* form, QGridLayout* grid, int first_row, QLineEdit* expression);
 
   // The field's text is now `text`; `diagnosis` is cronkit::diagnose's verdict.
@@ -52,6 +55,8 @@ class ExpressionExplainer : public QObject {
 
   void Build();
   void ShowExplanation(const std::string& text, const std::optional<std::string>& diagnosis);
+  // Puts the suggested text in the field, which then follows it as if typed.
+  void UseSuggestion();
   void ShowColour();
   // Lists the runs as of now and, while the form is visible, arms the timer
   // for the moment the list changes.
@@ -68,11 +73,13 @@ class ExpressionExplainer : public QObject {
 
   // Made by Build, null before; children of the form, the timer of this.
   QLabel* explanation = nullptr;
+  QPushButton* suggestion = nullptr;  // shown only while there is a suggestion
   QLabel* runs = nullptr;
   QLabel* last_run = nullptr;
   QTimer* refresh = nullptr;
   // Kept only once built: the text's search when it is valid.
   std::optional<cronkit::CronSchedule> schedule;
   bool rejected = false;  // the explanation shows a diagnosis
+  std::string suggested;  // the text the suggestion button puts in the field
   std::optional<cronkit::TimePoint> last_run_second;
 };

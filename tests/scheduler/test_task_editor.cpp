@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLocale>
 #include <QPalette>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 #include <algorithm>
@@ -182,10 +183,10 @@ class TestTaskEditor : public QObject {
     QTest::addColumn<QString>("text");
     QTest::newRow("label_explanation") << "label_explanation" << 7 << 0 << 1 << "Meaning";
     QTest::newRow("cron_explanation") << "cron_explanation" << 7 << 2 << 2 << "Every second";
-    QTest::newRow("label_next_runs") << "label_next_runs" << 8 << 0 << 1 << "Upcoming runs";
-    QTest::newRow("next_runs") << "next_runs" << 8 << 2 << 2 << "";
-    QTest::newRow("label_last_run") << "label_last_run" << 9 << 0 << 1 << "Last run:";
-    QTest::newRow("last_run") << "last_run" << 9 << 2 << 2 << "-";
+    QTest::newRow("label_next_runs") << "label_next_runs" << 9 << 0 << 1 << "Upcoming runs";
+    QTest::newRow("next_runs") << "next_runs" << 9 << 2 << 2 << "";
+    QTest::newRow("label_last_run") << "label_last_run" << 10 << 0 << 1 << "Last run:";
+    QTest::newRow("last_run") << "last_run" << 10 << 2 << 2 << "-";
   }
   void explainerRowsSitBelowTheForm() {
     QFETCH(QString, object);
@@ -311,6 +312,83 @@ class TestTaskEditor : public QObject {
     QCOMPARE(Explanation(task.get())->text(), QString("field 3 (hours): 24 is outside 0-23"));
     QCOMPARE(ExplanationColour(task.get()), Colour::kError);
     QCOMPARE(NextRuns(task.get())->text(), QString("-"));
+  }
+
+  // A rejected text with an obvious mend offers it under the diagnosis; one
+  // click, or Alt+U, puts it in the field, and the form follows as if it
+  // had been typed: the border goes, the meaning and the runs come.
+  void suggestionIsOneClickOrOneKeyAway_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<bool>("by_key");
+    QTest::newRow("both day fields *, clicked") << "0 0 12 * * *" << "0 0 12 * * ?" << false;
+    QTest::newRow("five fields, clicked") << "30 8 * * *" << "0 30 8 * * ?" << false;
+    QTest::newRow("no-break space, Alt+U") << QString::fromUtf8("0 0 12\u00a0* * ?") << "0 0 12 * * ?" << true;
+    QTest::newRow("Sunday as 7, Alt+U") << "0 0 12 ? * 7" << "0 0 12 ? * 0" << true;
+  }
+  void suggestionIsOneClickOrOneKeyAway() {
+    QFETCH(QString, typed);
+    QFETCH(QString, suggested);
+    QFETCH(bool, by_key);
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    QLineEdit* field = CronLine(task.get());
+    auto* use = task->findChild<QPushButton*>("cron_suggestion");
+    QVERIFY(use);
+    QVERIFY(!use->isVisible());
+    Enter(field, typed);
+    QCOMPARE(field->styleSheet(), kRedBorder);
+    QVERIFY(use->isVisible());
+    QCOMPARE(use->text(), "&Use '" + suggested + "'");
+    QVERIFY(Explanation(task.get())->text().endsWith("did you mean '" + suggested + "'?"));
+
+    if (by_key) {
+      // A mnemonic works in the active window; the button then shows its press
+      // before it clicks.
+      QApplication::setActiveWindow(task.get());
+      QVERIFY(QTest::qWaitForWindowActive(task.get()));
+      QTest::keyClick(field, Qt::Key_U, Qt::AltModifier);
+    } else {
+      QTest::mouseClick(use, Qt::LeftButton);
+    }
+    QTRY_COMPARE(field->text(), suggested);
+    QCOMPARE(field->styleSheet(), QString());
+    QVERIFY(!use->isVisible());
+    ExpectFollowsTheEngine(task.get());
+    // Back in the field, where editing goes on.
+    QVERIFY(field->hasFocus());
+    QVERIFY(!task->IsRunning());
+  }
+
+  void noSuggestionWithoutAnObviousMend() {
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    Enter(CronLine(task.get()), "0 0 12 15 * MON");
+    QCOMPARE(CronLine(task.get())->styleSheet(), kRedBorder);
+    QVERIFY(!task->findChild<QPushButton*>("cron_suggestion")->isVisible());
+  }
+
+  // The meaning's clock times follow the form's locale.
+  void clockTimesFollowTheLocale_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("meaning");
+    QTest::newRow("en_US, 12-hour") << QLocale(QLocale::English, QLocale::UnitedStates) << "At 8:30 PM every day";
+    QTest::newRow("de_DE, 24-hour") << QLocale(QLocale::German, QLocale::Germany) << "At 20:30 every day";
+    QTest::newRow("en_GB, 24-hour") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "At 20:30 every day";
+  }
+  void clockTimesFollowTheLocale() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, meaning);
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    Enter(CronLine(task.get()), "0 30 20 * * ?");
+    QCOMPARE(Explanation(task.get())->text(), QString("At 20:30 every day"));
+    // A locale set on the shown form is followed at once, and then as typed.
+    task->setLocale(locale);
+    QCOMPARE(Explanation(task.get())->text(), meaning);
+    Type(CronLine(task.get()), "\b");
+    Type(CronLine(task.get()), "?");
+    QCOMPARE(Explanation(task.get())->text(), meaning);
   }
 
   void errorColourFollowsTheTheme() {

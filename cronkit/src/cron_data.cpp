@@ -186,11 +186,12 @@ std::size_t count_fields(std::string_view text) {
 // one case-insensitive pattern per name does (validate_literal there). The
 // digits are never longer than the name, so the text is compacted in place
 // in one pass: the write position never passes the read position.
-void replace_all_ignore_case(std::string& text, std::string_view name, int number) {
+// True when it replaced an occurrence.
+bool replace_all_ignore_case(std::string& text, std::string_view name, int number) {
   char digits[12];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
   const std::size_t length = ec == std::errc{} ? static_cast<std::size_t>(end - digits) : 0;
-  if (name.empty() || length > name.size()) return;
+  if (name.empty() || length > name.size()) return false;
   std::size_t read = 0;
   std::size_t write = 0;
   const std::size_t size = text.size();
@@ -205,24 +206,17 @@ void replace_all_ignore_case(std::string& text, std::string_view name, int numbe
       text[write++] = text[read++];
     }
   }
+  const bool replaced = write != size;
   text.resize(write);
+  return replaced;
 }
 
-// Whether `letters`, a run of ASCII letters, is names end to end ("SUN",
-// "jANfeb"). [0, size / 3] names.
-bool names_only(std::string_view letters, const std::vector<std::string>& names) {
-  constexpr std::size_t kLength = names::kAbbreviationLength;
-  if (letters.empty() || letters.size() % kLength != 0) return false;
-  for (std::size_t at = 0; at < letters.size(); at += kLength) {
-    bool found = false;
-    for (const std::string& name : names) {
-      std::size_t k = 0;
-      while (k < kLength && ascii::upper(letters[at + k]) == name[k]) ++k;
-      found |= k == kLength;
-    }
-    if (!found) return false;
-  }
-  return true;
+// Bit i set: the letter 'A' + i is in the text, in either case.
+std::uint32_t initials_of(std::string_view text) {
+  std::uint32_t initials = 0;
+  for (char c : text)
+    if (ascii::is_letter(c)) initials |= std::uint32_t{1} << (ascii::upper(c) - 'A');
+  return initials;
 }
 
 bool has_ascii_letter(std::string_view text) {
@@ -319,7 +313,6 @@ void CronData::parse(std::string_view expression, ParseFailure* failure) {
   std::array<std::string_view, 6> fields;
   if (!split_fields(text, fields)) {
     if (failure != nullptr) {
-      failure->split_text = text;
       failure->step = ParseFailure::Step::split;
       failure->field_count = count_fields(text);
     }
@@ -536,9 +529,36 @@ bool CronData::validate_date_vs_months() const {
 template <typename T>
 std::string& CronData::replace_string_name_with_numeric(std::string& text,
                                                         const std::vector<std::string>& names) {
+  // A replacement only takes letters away, so a name whose first letter is
+  // not in the text now cannot appear later: its pass is skipped.
+  std::uint32_t initials = initials_of(text);
   int number = FieldTraits<T>::name_base;  // [0, 12]
-  for (const std::string& name : names) replace_all_ignore_case(text, name, number++);
+  for (const std::string& name : names) {
+    if (((initials >> (name[0] - 'A')) & 1u) && replace_all_ignore_case(text, name, number))
+      initials = initials_of(text);
+    ++number;
+  }
   return text;
+}
+
+bool names_only(std::string_view letters, const std::vector<std::string>& names) {
+  constexpr std::size_t kLength = names::kAbbreviationLength;
+  static_assert(kLength == 3, "names are compared three letters at a time");
+  if (letters.empty() || letters.size() % kLength != 0) return false;
+  for (std::size_t at = 0; at < letters.size(); at += kLength) {
+    const char a = ascii::upper(letters[at]);
+    const char b = ascii::upper(letters[at + 1]);
+    const char c = ascii::upper(letters[at + 2]);
+    bool found = false;
+    for (const std::string& name : names) {
+      if (name[0] == a && name[1] == b && name[2] == c) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
 }
 
 std::optional<GluedName> find_glued_name(std::string_view item, const std::vector<std::string>& names) {
@@ -554,31 +574,29 @@ std::optional<GluedName> find_glued_name(std::string_view item, const std::vecto
     std::size_t end = begin;
     while (end < n && ascii::is_letter(item[end])) ++end;
     const std::string_view letters = item.substr(begin, end - begin);
-    if (names_only(letters, names)) {
-      const bool digit_before = begin > 0 && is_digit(item[begin - 1]);
-      const bool digit_after = end < n && is_digit(item[end]);
-      if (digit_before || digit_after || letters.size() > names::kAbbreviationLength) {
-        GluedName glued;
-        glued.name_at = begin;
-        if (digit_before) {
-          glued.other_at = begin - 1;
-          while (glued.other_at > 0 && is_digit(item[glued.other_at - 1])) --glued.other_at;
-          glued.other_size = begin - glued.other_at;
-          glued.name_size = names::kAbbreviationLength;
-        } else if (letters.size() > names::kAbbreviationLength) {
-          glued.name_size = names::kAbbreviationLength;
-          glued.other_at = begin + names::kAbbreviationLength;
-          glued.other_size = names::kAbbreviationLength;
-          glued.other_is_name = true;
-        } else {
-          glued.name_size = names::kAbbreviationLength;
-          glued.other_at = end;
-          std::size_t e = end;
-          while (e < n && is_digit(item[e])) ++e;
-          glued.other_size = e - end;
-        }
-        return glued;
+    const bool digit_before = begin > 0 && is_digit(item[begin - 1]);
+    const bool digit_after = end < n && is_digit(item[end]);
+    // The cheap tests first: a name alone between other characters is the
+    // common case.
+    if ((digit_before || digit_after || letters.size() > names::kAbbreviationLength) && names_only(letters, names)) {
+      GluedName glued;
+      glued.name_at = begin;
+      glued.name_size = names::kAbbreviationLength;
+      if (digit_before) {
+        glued.other_at = begin - 1;
+        while (glued.other_at > 0 && is_digit(item[glued.other_at - 1])) --glued.other_at;
+        glued.other_size = begin - glued.other_at;
+      } else if (letters.size() > names::kAbbreviationLength) {
+        glued.other_at = begin + names::kAbbreviationLength;
+        glued.other_size = names::kAbbreviationLength;
+        glued.other_is_name = true;
+      } else {
+        glued.other_at = end;
+        std::size_t e = end;
+        while (e < n && is_digit(item[e])) ++e;
+        glued.other_size = e - end;
       }
+      return glued;
     }
     begin = end;
   }
@@ -618,7 +636,6 @@ void ParseFailure::find_rejected_item(int field_position, std::string_view text,
 }
 
 void ParseFailure::locate(std::string_view split, const std::array<std::string_view, 6>& fields) {
-  split_text = split;
   for (std::size_t i = 0; i < fields.size(); ++i)
     field_at[i] = static_cast<std::size_t>(fields[i].data() - split.data());
 }

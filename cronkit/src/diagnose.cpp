@@ -18,7 +18,6 @@ namespace cronkit {
 
 namespace {
 
-constexpr std::string_view kFieldNames[6] = {"seconds", "minutes", "hours", "day of month", "month", "day of week"};
 // Quoted texts are cut here (in characters): a message stays one readable
 // line whatever was typed.
 constexpr std::size_t kQuoteLimit = 40;
@@ -97,7 +96,9 @@ std::string named_character(std::string_view text, characters::Decoded d) {
 std::string plain_form(std::string_view ascii) { return "'" + std::string(ascii) + "'"; }
 
 std::string field_label(int position) {
-  return "field " + std::to_string(position) + " (" + std::string(kFieldNames[position - 1]) + ")";
+  static constexpr std::string_view kLabels[6] = {"field 1 (seconds)",      "field 2 (minutes)", "field 3 (hours)",
+                                                  "field 4 (day of month)", "field 5 (month)",   "field 6 (day of week)"};
+  return std::string(kLabels[position - 1]);
 }
 
 // "0-59"; the day of week adds where its cycle starts.
@@ -164,13 +165,7 @@ std::string_view bad_letters(std::string_view written, const std::vector<std::st
     std::size_t end = begin;
     while (end < written.size() && is_letter(written[end])) ++end;
     const std::string_view run = written.substr(begin, end - begin);
-    bool names_only = run.size() % names::kAbbreviationLength == 0;
-    for (std::size_t at = 0; names_only && at < run.size(); at += names::kAbbreviationLength) {
-      bool found = false;
-      for (const std::string& name : table) found |= same_letters(run.substr(at, names::kAbbreviationLength), name);
-      names_only = found;
-    }
-    if (!names_only) return run;
+    if (!names_only(run, table)) return run;
     begin = end;
   }
   return {};
@@ -500,17 +495,18 @@ std::string mended(const ParseFailure& f, std::string_view text, bool typed_five
     }
     case ParseFailure::Step::field: {
       // ',5' and '5,,6': the stray comma goes.
+      const std::string_view split = f.split_text(text);
       if (f.item.empty()) {
         if (f.field_text.size() < 2) return {};  // a field of one ',' has no value to keep
-        const std::size_t comma = f.item_at < f.split_text.size() && f.split_text[f.item_at] == ',' ? f.item_at : f.item_at - 1;
-        return replaced(f.split_text, comma, 1, "");
+        const std::size_t comma = f.item_at < split.size() && split[f.item_at] == ',' ? f.item_at : f.item_at - 1;
+        return replaced(split, comma, 1, "");
       }
       const std::string item = mended_item(f);
       if (item.empty()) return {};
-      return replaced(f.split_text, f.item_at, f.item.size(), item);
+      return replaced(split, f.item_at, f.item.size(), item);
     }
     case ParseFailure::Step::day_rule:
-      if (f.day_of_month_text == "*" && f.day_of_week_text == "*") return replaced(f.split_text, f.field_at[5], 1, "?");
+      if (f.day_of_month_text == "*" && f.day_of_week_text == "*") return replaced(f.split_text(text), f.field_at[5], 1, "?");
       return {};
     default:
       return {};

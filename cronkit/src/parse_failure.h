@@ -25,6 +25,10 @@ struct GluedName {
   bool other_is_name = false;
 };
 
+// Whether `letters`, a run of ASCII letters, is names of the table end to
+// end, whatever their case ("SUN", "jANfeb").
+bool names_only(std::string_view letters, const std::vector<std::string>& names);
+
 // The first such name in `item`, an item of field 5 or 6 with `names` its
 // field's names. The parse rejects every item that has one.
 std::optional<GluedName> find_glued_name(std::string_view item, const std::vector<std::string>& names);
@@ -58,12 +62,15 @@ struct ParseFailure {
   std::string field_text;
   std::string item;
   std::string item_read;
-  // The text that was split into fields (the expression, or `expanded` after
-  // a shorthand); past the split, where each field begins in it, and for
-  // `field` where the rejected item begins.
-  std::string split_text;
+  // Past the split, where each field begins in the text that was split (see
+  // split_text), and for `field` where the rejected item begins.
   std::array<std::size_t, 6> field_at{};
   std::size_t item_at = 0;
+  // The text that was split into fields, of the `expression` parsed: the
+  // expression itself, or `expanded` after a shorthand.
+  std::string_view split_text(std::string_view expression) const {
+    return had_shorthand ? std::string_view(expanded) : expression;
+  }
   // day_rule: the two field texts.
   std::string day_of_month_text;
   std::string day_of_week_text;
@@ -74,7 +81,7 @@ struct ParseFailure {
   // parse rejects. `names` is null for the fields without names.
   template <typename T>
   void find_rejected_item(int field_position, std::string_view text, const std::vector<std::string>* names);
-  // Records where each field begins in `split`.
+  // Records where each field begins in `split`, the text split into fields.
   void locate(std::string_view split, const std::array<std::string_view, 6>& fields);
 };
 

@@ -127,9 +127,14 @@ inline constexpr Case kDiagnosed[] = {
     // The number of fields.
     {"", "the expression is empty"},
     {" \t\n", "the expression is empty"},
-    {"0 0 12 * *", "expected 6 fields (seconds first), found 5: the seconds field comes first, so a five-field line needs '0 ' in front; did you mean '0 0 0 12 * *'?", "0 0 0 12 * *"},
+    {"0 0 12 * *",
+     "expected 6 fields (seconds first), found 5: the seconds field comes first, so a five-field line needs '0 "
+     "' in front; did you mean '0 0 0 12 * *'?",
+     "0 0 0 12 * *"},
     {"0 0 12 * * ? 2030", "expected 6 fields (seconds first), found 7"},
-    {"@DAILY", "'@DAILY' is not a shorthand: shorthands are written in lower case, '@daily'; did you mean '0 0 0 * * ?'?", "0 0 0 * * ?"},
+    {"@DAILY",
+     "'@DAILY' is not a shorthand: shorthands are written in lower case, '@daily'; did you mean '0 0 0 * * ?'?",
+     "0 0 0 * * ?"},
     {"@daily ?", "expected 6 fields (seconds first), found 7 (read as '0 0 0 * * ? ?')"},
     {"0 @weekly", "expected 6 fields (seconds first), found 7 (read as '0 0 0 0 ? * 0')"},
     // Values outside the field.
@@ -139,11 +144,16 @@ inline constexpr Case kDiagnosed[] = {
     {"0 0 12 ? 13 *", "field 5 (month): 13 is outside 1-12"},
     {"0 0 0 1-5 0 ?", "field 5 (month): 0 is outside 1-12"},
     {"0 0 12 ? jan-13 *", "field 5 (month): 13 is outside 1-12"},
-    {"0 0 12 ? * 7", "field 6 (day of week): 7 is outside 0-6 (Sunday is 0): for Sunday type 0; did you mean '0 0 12 ? * 0'?", "0 0 12 ? * 0"},
-    {"0 0 12 ? * 1-7", "field 6 (day of week): 7 is outside 0-6 (Sunday is 0): for Sunday type 0; did you mean '0 0 12 ? * 1-6,0'?", "0 0 12 ? * 1-6,0"},
+    {"0 0 12 ? * 7",
+     "field 6 (day of week): 7 is outside 0-6 (Sunday is 0): for Sunday type 0; did you mean '0 0 12 ? * 0'?",
+     "0 0 12 ? * 0"},
+    {"0 0 12 ? * 1-7",
+     "field 6 (day of week): 7 is outside 0-6 (Sunday is 0): for Sunday type 0; did you mean '0 0 12 ? * 1-6,0'?",
+     "0 0 12 ? * 1-6,0"},
     {"0 0-60 12 * * ?", "field 2 (minutes): 60 is outside 0-59"},
     {"99999999999999999999 0 12 * * ?", "field 1 (seconds): 99999999999999999999 is outside 0-59"},
-    {"0 0 11111111111111111111111111111111111111111111111111 * * ?", "field 3 (hours): 1111111111111111111111111111111111111111... is outside 0-23"},
+    {"0 0 11111111111111111111111111111111111111111111111111 * * ?",
+     "field 3 (hours): 1111111111111111111111111111111111111111... is outside 0-23"},
     // Steps.
     {"0 */0 * * * ?", "field 2 (minutes): step 0 in '*/0' must be at least 1"},
     {"0 0 12 ? * MON/00", "field 6 (day of week): step 0 in 'MON/00' must be at least 1"},
@@ -151,89 +161,128 @@ inline constexpr Case kDiagnosed[] = {
     {"0 5/* 12 * * ?", "field 2 (minutes): the step '5/*' needs a number after '/'"},
     {"0 ?/5 12 * * ?", "field 2 (minutes): the step '?/5' needs a number or * before '/'"},
     {"0 */5/2 12 * * ?", "field 2 (minutes): '*/5/2' has more than one '/'"},
-    {"0 1-5/2 12 * * ?", "field 2 (minutes): a range cannot take a step: '1-5/2', list the values instead; did you mean '0 1,3,5 12 * * ?'?", "0 1,3,5 12 * * ?"},
+    {"0 1-5/2 12 * * ?",
+     "field 2 (minutes): a range cannot take a step: '1-5/2', list the values instead; did you mean '0 1,3,5 12 "
+     "* * ?'?",
+     "0 1,3,5 12 * * ?"},
     // Other broken items.
     {"0 -- 12 * * ?", "field 2 (minutes): '--' has more than one '-'"},
     {"0 5- 12 * * ?", "field 2 (minutes): the range '5-' needs a number on each side of '-'"},
     {"-1 0 12 * * ?", "field 1 (seconds): '-1': numbers have no sign"},
     {"+1 0 12 * * ?", "field 1 (seconds): '+' is not allowed in '+1'"},
-    {"0 0 12 L * ?", "field 4 (day of month): 'L' (the last day of the month) is not supported here: name the days by number, 1 to 31"},
+    {"0 0 12 L * ?",
+     "field 4 (day of month): 'L' (the last day of the month) is not supported here: name the days by number, 1 "
+     "to 31"},
     {"** 0 12 * * ?", "field 1 (seconds): '**' is not a number, range or step"},
-    {",5 0 12 * * ?", "field 1 (seconds): empty item in ',5': remove the extra ','; did you mean '5 0 12 * * ?'?", "5 0 12 * * ?"},
-    {"5,,6 0 12 * * ?", "field 1 (seconds): empty item in '5,,6': remove the extra ','; did you mean '5,6 0 12 * * ?'?", "5,6 0 12 * * ?"},
+    {",5 0 12 * * ?",
+     "field 1 (seconds): empty item in ',5': remove the extra ','; did you mean '5 0 12 * * ?'?",
+     "5 0 12 * * ?"},
+    {"5,,6 0 12 * * ?",
+     "field 1 (seconds): empty item in '5,,6': remove the extra ','; did you mean '5,6 0 12 * * ?'?",
+     "5,6 0 12 * * ?"},
     // Names.
     {"0 0 MON * * ?", "field 3 (hours): names like MON are allowed only in month and day of week"},
     {"0 0 12 xjanx * ?", "field 4 (day of month): names like JAN are allowed only in month and day of week"},
-    {"0 0 12 * JANUARY ?", "field 5 (month): 'JANUARY' is too long: months are written with their first three letters, 'JAN'; did you mean '0 0 12 * JAN ?'?", "0 0 12 * JAN ?"},
+    {"0 0 12 * JANUARY ?",
+     "field 5 (month): 'JANUARY' is too long: months are written with their first three letters, 'JAN'; did you "
+     "mean '0 0 12 * JAN ?'?",
+     "0 0 12 * JAN ?"},
     {"0 0 12 * MON ?", "field 5 (month): 'MON' is not a month: use JAN to DEC or 1 to 12"},
-    {"0 0 12 ? * MONDAY", "field 6 (day of week): 'MONDAY' is too long: days of the week are written with their first three letters, 'MON'; did you mean '0 0 12 ? * MON'?", "0 0 12 ? * MON"},
-    {"@hourlyx", "field 6 (day of week): 'x' in '?x' is not a day of the week: use SUN to SAT or 0 to 6 (read as '0 0 * * * ?x')"},
+    {"0 0 12 ? * MONDAY",
+     "field 6 (day of week): 'MONDAY' is too long: days of the week are written with their first three letters, "
+     "'MON'; did you mean '0 0 12 ? * MON'?",
+     "0 0 12 ? * MON"},
+    {"@hourlyx",
+     "field 6 (day of week): 'x' in '?x' is not a day of the week: use SUN to SAT or 0 to 6 (read as '0 0 * * * "
+     "?x')"},
     // Bytes that do not print.
     {"0 0 12 * * \xff", "field 6 (day of week): '\\xff' is not allowed"},
     {"0 0 12 * * ?\x01", "field 6 (day of week): '\\x01' is not allowed in '?\\x01'"},
     // Other crons' forms, named as not supported here.
     {"0 0 12 15W * ?",
-     "field 4 (day of month): '15W' (the weekday nearest the 15th) is not supported here: name the days by number, 1 to 31"},
+     "field 4 (day of month): '15W' (the weekday nearest the 15th) is not supported here: name the days by "
+     "number, 1 to 31"},
     {"0 0 12 ? * MON#2",
-     "field 6 (day of week): 'MON#2' (the 2nd Monday of the month) is not supported here: name the days of the week, SUN to "
+     "field 6 (day of week): 'MON#2' (the 2nd Monday of the month) is not supported here: name the days of "
+     "the week, SUN to "
      "SAT or 0 to 6"},
     {"0 0 12 ? * 5L",
-     "field 6 (day of week): '5L' (the last Friday of the month) is not supported here: name the days of the week, SUN to SAT "
+     "field 6 (day of week): '5L' (the last Friday of the month) is not supported here: name the days of "
+     "the week, SUN to SAT "
      "or 0 to 6"},
     {"@reboot",
-     "'@reboot' is not supported here: a task runs at times of day, not at start-up; write six fields, seconds first"},
+     "'@reboot' is not supported here: a task runs at times of day, not at start-up; write six fields, "
+     "seconds first"},
     {"@often",
-     "'@often' is not a shorthand: use @yearly, @monthly, @weekly, @daily or @hourly, or write six fields, seconds first"},
+     "'@often' is not a shorthand: use @yearly, @monthly, @weekly, @daily or @hourly, or write six fields, "
+     "seconds first"},
     // Only the part that is wrong is quoted.
-    {"0 0 12 ? * MON-TUR", "field 6 (day of week): 'TUR' in 'MON-TUR' is not a day of the week: use SUN to SAT or 0 to 6"},
+    {"0 0 12 ? * MON-TUR",
+     "field 6 (day of week): 'TUR' in 'MON-TUR' is not a day of the week: use SUN to SAT or 0 to 6"},
     {"0 5/1-3 * * * ?",
-     "field 2 (minutes): the step '5/1-3' takes one number after '/', not a range: write it as start/step, as in '5/10'"},
+     "field 2 (minutes): the step '5/1-3' takes one number after '/', not a range: write it as start/step, "
+     "as in '5/10'"},
     // A name stuck to a digit or to another name is a typo, not a number.
-    {"0 0 12 * JAN1 ?", "field 5 (month): in 'JAN1' the name 'JAN' touches '1': put ',' or '-' between them, or keep one of them"},
-    {"0 0 12 * 1FEB ?", "field 5 (month): in '1FEB' the name 'FEB' touches '1': put ',' or '-' between them, or keep one of them"},
+    {"0 0 12 * JAN1 ?",
+     "field 5 (month): in 'JAN1' the name 'JAN' touches '1': put ',' or '-' between them, or keep one of them"},
+    {"0 0 12 * 1FEB ?",
+     "field 5 (month): in '1FEB' the name 'FEB' touches '1': put ',' or '-' between them, or keep one of them"},
     {"0 0 12 * jAnfeb ?", "field 5 (month): in 'jAnfeb' the names 'jAn' and 'feb' touch: put ',' or '-' between them"},
     {"0 0 12 ? * MON0",
      "field 6 (day of week): in 'MON0' the name 'MON' touches '0': put ',' or '-' between them, or keep one of them"},
     // Characters that look like the language's own, or do not show: named by
     // code point, and the text with the plain ones offered.
     {"0 0 \uFF17 * * ?",
-     "field 3 (hours): '\uFF17' (U+FF17 FULLWIDTH DIGIT SEVEN) looks like '7' but is not it: type '7'; did you mean '0 0 7 * * "
+     "field 3 (hours): '\uFF17' (U+FF17 FULLWIDTH DIGIT SEVEN) looks like '7' but is not it: type '7'; did "
+     "you mean '0 0 7 * * "
      "?'?",
      "0 0 7 * * ?"},
     {"0 0 12\u00A0* * ?",
-     "expected 6 fields (seconds first), found 5: U+00A0 NO-BREAK SPACE after '12' does not separate fields: type a plain "
+     "expected 6 fields (seconds first), found 5: U+00A0 NO-BREAK SPACE after '12' does not separate "
+     "fields: type a plain "
      "space; did you mean '0 0 12 * * ?'?",
      "0 0 12 * * ?"},
     {"0 0 12 * * ?\u200B",
-     "field 6 (day of week): U+200B ZERO WIDTH SPACE in '?<U+200B>' is invisible: delete it; did you mean '0 0 12 * * ?'?",
+     "field 6 (day of week): U+200B ZERO WIDTH SPACE in '?<U+200B>' is invisible: delete it; did you mean "
+     "'0 0 12 * * ?'?",
      "0 0 12 * * ?"},
     {"0 0 12 ? * MON\u2013FRI",
-     "field 6 (day of week): '\u2013' (U+2013 EN DASH) in 'MON\u2013FRI' looks like '-' but is not it: type '-'; did you mean '0 "
+     "field 6 (day of week): '\u2013' (U+2013 EN DASH) in 'MON\u2013FRI' looks like '-' but is not it: type "
+     "'-'; did you mean '0 "
      "0 12 ? * MON-FRI'?",
      "0 0 12 ? * MON-FRI"},
     {"0 0 12 ? * \u00E9", "field 6 (day of week): '\u00E9' (U+00E9) is not allowed: use ASCII digits and * ? , - /"},
     // Mends with one obvious result, offered.
     {"0 */-5 * * * ?",
-     "field 2 (minutes): the step '*/-5' has a sign: a step is a whole number from 1, as in '*/5'; did you mean '0 */5 * * * "
+     "field 2 (minutes): the step '*/-5' has a sign: a step is a whole number from 1, as in '*/5'; did you "
+     "mean '0 */5 * * * "
      "?'?",
      "0 */5 * * * ?"},
     {"@midnight", "'@midnight' is not a shorthand here: '@daily' runs at midnight; did you mean '0 0 0 * * ?'?",
      "0 0 0 * * ?"},
     {"* * * * *",
-     "expected 6 fields (seconds first), found 5: the seconds field comes first, so a five-field line needs '0 ' in front; "
+     "expected 6 fields (seconds first), found 5: the seconds field comes first, so a five-field line needs "
+     "'0 ' in front; "
      "did you mean '0 * * * * ?'?",
      "0 * * * * ?"},
     {"0 23 * * *",
-     "expected 6 fields (seconds first), found 5: the seconds field comes first, so a five-field line needs '0 ' in front; "
+     "expected 6 fields (seconds first), found 5: the seconds field comes first, so a five-field line needs "
+     "'0 ' in front; "
      "did you mean '0 0 23 * * ?'?",
      "0 0 23 * * ?"},
     {"0 0 12 * * *",
-     "field 4 (day of month) and field 6 (day of week) are both '*': make one of them '?'; did you mean '0 0 12 * * ?'?",
+     "field 4 (day of month) and field 6 (day of week) are both '*': make one of them '?'; did you mean '0 "
+     "0 12 * * ?'?",
      "0 0 12 * * ?"},
     // The two day fields.
-    {"* * * * * *", "field 4 (day of month) and field 6 (day of week) are both '*': make one of them '?'; did you mean '* * * * * ?'?", "* * * * * ?"},
-    {"0 0 12 15 * MON", "field 4 (day of month) '15' and field 6 (day of week) 'MON' both restrict the day: make one of them '?'"},
-    {"0 0 12 *,5 * MON", "field 4 (day of month) '*,5' and field 6 (day of week) 'MON' both restrict the day: make one of them '?'"},
+    {"* * * * * *",
+     "field 4 (day of month) and field 6 (day of week) are both '*': make one of them '?'; did you mean '* * * "
+     "* * ?'?",
+     "* * * * * ?"},
+    {"0 0 12 15 * MON",
+     "field 4 (day of month) '15' and field 6 (day of week) 'MON' both restrict the day: make one of them '?'"},
+    {"0 0 12 *,5 * MON",
+     "field 4 (day of month) '*,5' and field 6 (day of week) 'MON' both restrict the day: make one of them '?'"},
     // Dates that do not exist.
     {"0 0 0 30 2 ?", "no such date: February has no 30th"},
     {"0 0 0 30,31 FEB ?", "no such date: February has no 30th or 31st"},
@@ -244,8 +293,11 @@ inline constexpr Case kDiagnosed[] = {
     {"60 60 24 * * ?", "field 1 (seconds): 60 is outside 0-59"},
     {"0 5,60,-1 12 * * ?", "field 2 (minutes): 60 is outside 0-59"},
     {"0 0 24 15 * MON", "field 3 (hours): 24 is outside 0-23"},
-    {"0 0 12 ? * 7,MONDAY", "field 6 (day of week): 7 is outside 0-6 (Sunday is 0): for Sunday type 0; did you mean '0 0 12 ? * 0,MON'?", "0 0 12 ? * 0,MON"},
-    {"0 0 0 30 2 MON", "field 4 (day of month) '30' and field 6 (day of week) 'MON' both restrict the day: make one of them '?'"},
+    {"0 0 12 ? * 7,MONDAY",
+     "field 6 (day of week): 7 is outside 0-6 (Sunday is 0): for Sunday type 0; did you mean '0 0 12 ? * 0,MON'?",
+     "0 0 12 ? * 0,MON"},
+    {"0 0 0 30 2 MON",
+     "field 4 (day of month) '30' and field 6 (day of week) 'MON' both restrict the day: make one of them '?'"},
 };
 
 }  // namespace explain_cases

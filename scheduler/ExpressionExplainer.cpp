@@ -136,8 +136,6 @@ void ExpressionExplainer::Build() {
   explanation->setWordWrap(true);
   suggestion = new QPushButton(form);
   suggestion->setObjectName(QStringLiteral("cron_suggestion"));
-  suggestion->setFlat(true);
-  suggestion->setCursor(Qt::PointingHandCursor);
   grid->addWidget(suggestion, first_row + 1, 2, 1, 2, Qt::AlignLeft);
   connect(suggestion, &QPushButton::clicked, this, [this] { Guarded("Using the suggestion", [this] { UseSuggestion(); }); });
   runs = text("next_runs", QString(), first_row + 2);

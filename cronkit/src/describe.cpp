@@ -179,8 +179,11 @@ struct TimePart {
   bool at_times;  // "At 08:30" and the like: times of one day, so "every day" reads after it
 };
 
-// Clock times are listed while there are at most this many in a day.
-constexpr int kListedTimes = 8;
+// Clock times are listed while there are at most this many in a day, but
+// hours stepped evenly round the clock read better as "Every 2 hours from
+// 01:00 to 23:00" once there are this many of them.
+constexpr int kListedTimes = 12;
+constexpr int kSteppedHoursListed = 7;
 
 // "Every minute", "Every 15 minutes", "Every hour": the runs within each hour
 // when they are that regular; empty otherwise.
@@ -232,12 +235,27 @@ std::string windows(const Values& sec, const Values& min, const Values& hour, Wr
   } else {
     const std::vector<Run> hour_runs = runs(hour, wrap);
     if (hour_runs.size() > 4) return {};
+    // Hours on their own are times, said first: "At 10:19, and every hour
+    // from 16:19 to 19:19".
+    std::vector<std::string> singles;
     for (const Run& r : hour_runs) {
       across |= r.from > r.to;
-      if (min.n == 1 && r.length == 1)
+      const bool single = min.n == 1 && r.length == 1;
+      if (single && parts.empty())
+        singles.push_back(at(r.from, min.front(), s_first));
+      else if (single)
         parts.push_back("at " + at(r.from, min.front(), s_first));
       else
         parts.push_back("from " + at(r.from, min.front(), s_first) + " to " + at(r.to, min.back(), s_last));
+    }
+    if (!singles.empty() && !parts.empty()) {
+      every[0] = 'e';
+      return "At " + wording::join(singles) + ", and " + every + " " + wording::join(parts) +
+             (across ? ", across midnight" : "");
+    }
+    if (!singles.empty()) {
+      for (std::string& time : singles) time = "at " + time;
+      parts = singles;
     }
   }
   return every + " " + wording::join(parts) + (across ? ", across midnight" : "");
@@ -260,7 +278,8 @@ TimePart time_part(const Values& sec, const Values& min, const Values& hour, boo
   // as a window.
   const bool long_runs = has_long_run(runs(hour, wrap_hours)) || has_long_run(runs(min, Wrap::never)) ||
                          has_long_run(runs(sec, Wrap::never));
-  if (sec.n * min.n * hour.n <= kListedTimes && !long_runs) {
+  const bool stepped_hours = sec.n == 1 && min.n == 1 && cycle_step(hour) > 0 && hour.n > kSteppedHoursListed;
+  if (sec.n * min.n * hour.n <= kListedTimes && !long_runs && !stepped_hours) {
     std::vector<std::string> times;
     for (int i = 0; i < hour.n; ++i)
       for (int j = 0; j < min.n; ++j)
@@ -281,7 +300,7 @@ TimePart time_part(const Values& sec, const Values& min, const Values& hour, boo
     text = capitalised(mp.text);  // "Every minute", "Every 15 minutes"
   } else if (sec.is(0)) {
     // "At minutes 0, 7 and 14 of every hour": second 0 goes without saying.
-    return {"At " + mp.text + (hour.full() ? " of every hour" : ", " + hp.text), false};
+    return {"At " + mp.text + " of " + (hour.full() ? "every hour" : hp.text), false};
   } else {
     text = sp.every ? capitalised(sp.text) : "At " + sp.text;
     if (!(min.full() && sp.every)) text += " of " + mp.text;

@@ -104,7 +104,9 @@ std::string clock_times_disagree(const std::string& expression, ClockStyle style
     const auto [ok, run] = schedule.calculate_from(at_day(day, c));
     if (!ok || run != at_day(day, c)) return "'" + text + "' names a time that is no run: " + std::to_string(c) + " s";
   }
-  if (text.rfind("At ", 0) == 0 && text.find("second") == std::string::npos && text.find("minute") == std::string::npos) {
+  const bool only_times = text.find("second") == std::string::npos && text.find("minute") == std::string::npos &&
+                          text.find("every hour") == std::string::npos;
+  if (text.rfind("At ", 0) == 0 && only_times) {
     std::set<Clock> runs;
     for (TimePoint t = at_day(day, 0);;) {
       const auto [ok, run] = schedule.calculate_from(t);

@@ -252,6 +252,13 @@ inline constexpr Case kDiagnosed[] = {
      "0 12 ? * MON-FRI'?",
      "0 0 12 ? * MON-FRI"},
     {"0 0 12 ? * \u00E9", "field 6 (day of week): '\u00E9' (U+00E9) is not allowed: use ASCII digits and * ? , - /"},
+    {"0 0 12 ? * \U0001F600",
+     "field 6 (day of week): '\U0001F600' (U+1F600) is not allowed: use ASCII digits and * ? , - /"},
+    // Bytes that are not UTF-8 stay bytes: an overlong form, a cut sequence,
+    // a surrogate.
+    {"0 0 12 * * \xc0\xaf", "field 6 (day of week): '\\xc0' is not allowed in '\\xc0\\xaf'"},
+    {"0 0 12 * * \xe2\x80", "field 6 (day of week): '\\xe2' is not allowed in '\\xe2\\x80'"},
+    {"0 0 12 * * \xed\xa0\x80", "field 6 (day of week): '\\xed' is not allowed in '\\xed\\xa0\\x80'"},
     // Mends with one obvious result, offered.
     {"0 */-5 * * * ?",
      "field 2 (minutes): the step '*/-5' has a sign: a step is a whole number from 1, as in '*/5'; did you "

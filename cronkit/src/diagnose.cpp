@@ -210,7 +210,7 @@ std::string item_reason(const ParseFailure& f) {
   }
   if (f.position <= 4) {
     const std::string name = first_name(written);
-    if (!name.empty()) return "names like " + name + " are allowed only in month and day of week";
+    if (!name.empty()) return "names like " + name + " are allowed only in month and day of week: use numbers here";
   }
   if (f.position >= 5) {
     const std::vector<std::string>& table = f.position == 5 ? CronData::month_names : CronData::day_names;
@@ -257,7 +257,8 @@ std::string item_reason(const ParseFailure& f) {
       }
     }
     const std::string shown = quoted(std::string_view(&c, 1));
-    return written.size() == 1 ? shown + " is not allowed" : shown + " is not allowed in " + quoted(written);
+    const std::string use = f.position >= 5 ? ": use digits, names and * ? , - /" : ": use digits and * ? , - /";
+    return (written.size() == 1 ? shown + " is not allowed" : shown + " is not allowed in " + quoted(written)) + use;
   }
 
   const std::size_t dash = read.find('-');
@@ -268,15 +269,16 @@ std::string item_reason(const ParseFailure& f) {
     dashes += c == '-' ? 1 : 0;
     slashes += c == '/' ? 1 : 0;
   }
-  const std::string generic = quoted(written) + " is not a number, range or step";
+  const std::string generic =
+      quoted(written) + " is not a number, range or step: write one such as '5', '1-5', '*/5' or '*'";
   if (slashes == 1 && dashes == 1 && dash == slash + 1 && is_number(read.substr(dash + 1)))
     return "the step " + quoted(written) + " has a sign: a step is a whole number from 1, as in " +
            quoted(std::string(read.substr(0, slash + 1)) + std::string(read.substr(dash + 1)));
   if (slashes == 1 && dashes >= 1 && dash > slash)
     return "the step " + quoted(written) + " takes one number after '/', not a range: write it as start/step, as in '5/10'";
   if (dashes > 0 && slashes > 0) return "a range cannot take a step: " + quoted(written) + ", list the values instead";
-  if (dashes > 1) return quoted(written) + " has more than one '-'";
-  if (slashes > 1) return quoted(written) + " has more than one '/'";
+  if (dashes > 1) return quoted(written) + " has more than one '-': a range is two numbers, as in '1-5'";
+  if (slashes > 1) return quoted(written) + " has more than one '/': a step is one start and one step, as in '*/5'";
   if (dashes == 1) {
     const std::string_view left = read.substr(0, dash);
     const std::string_view right = read.substr(dash + 1);
@@ -313,8 +315,11 @@ std::string date_reason(const CronData& record) {
   std::vector<std::string> missing;
   for (int d = 30; d <= 31; ++d)
     if ((days >> d) & 1u) missing.push_back(wording::ordinal(d));
+  // Only February alone lacks the 30th; otherwise only the 31st is missing.
+  const std::string_view instead =
+      missing.front() == "30th" ? ": use a day from 1 to 29" : ": use a day up to the 30th, or a month with a 31st";
   return "no such date: " + wording::join(month_list) + (month_list.size() == 1 ? " has no " : " have no ") +
-         wording::join(missing, " or ");
+         wording::join(missing, " or ") + std::string(instead);
 }
 
 // The text between the outermost non-whitespace characters.

@@ -160,20 +160,22 @@ inline constexpr Case kDiagnosed[] = {
     {"60/5 0 12 * * ?", "field 1 (seconds): the step '60/5' starts at 60, outside 0-59"},
     {"0 5/* 12 * * ?", "field 2 (minutes): the step '5/*' needs a number after '/'"},
     {"0 ?/5 12 * * ?", "field 2 (minutes): the step '?/5' needs a number or * before '/'"},
-    {"0 */5/2 12 * * ?", "field 2 (minutes): '*/5/2' has more than one '/'"},
+    {"0 */5/2 12 * * ?",
+     "field 2 (minutes): '*/5/2' has more than one '/': a step is one start and one step, as in '*/5'"},
     {"0 1-5/2 12 * * ?",
      "field 2 (minutes): a range cannot take a step: '1-5/2', list the values instead; did you mean '0 1,3,5 12 "
      "* * ?'?",
      "0 1,3,5 12 * * ?"},
     // Other broken items.
-    {"0 -- 12 * * ?", "field 2 (minutes): '--' has more than one '-'"},
+    {"0 -- 12 * * ?", "field 2 (minutes): '--' has more than one '-': a range is two numbers, as in '1-5'"},
     {"0 5- 12 * * ?", "field 2 (minutes): the range '5-' needs a number on each side of '-'"},
     {"-1 0 12 * * ?", "field 1 (seconds): '-1': numbers have no sign"},
-    {"+1 0 12 * * ?", "field 1 (seconds): '+' is not allowed in '+1'"},
+    {"+1 0 12 * * ?", "field 1 (seconds): '+' is not allowed in '+1': use digits and * ? , - /"},
     {"0 0 12 L * ?",
      "field 4 (day of month): 'L' (the last day of the month) is not supported here: name the days by number, 1 "
      "to 31"},
-    {"** 0 12 * * ?", "field 1 (seconds): '**' is not a number, range or step"},
+    {"** 0 12 * * ?",
+     "field 1 (seconds): '**' is not a number, range or step: write one such as '5', '1-5', '*/5' or '*'"},
     {",5 0 12 * * ?",
      "field 1 (seconds): empty item in ',5': remove the extra ','; did you mean '5 0 12 * * ?'?",
      "5 0 12 * * ?"},
@@ -181,8 +183,9 @@ inline constexpr Case kDiagnosed[] = {
      "field 1 (seconds): empty item in '5,,6': remove the extra ','; did you mean '5,6 0 12 * * ?'?",
      "5,6 0 12 * * ?"},
     // Names.
-    {"0 0 MON * * ?", "field 3 (hours): names like MON are allowed only in month and day of week"},
-    {"0 0 12 xjanx * ?", "field 4 (day of month): names like JAN are allowed only in month and day of week"},
+    {"0 0 MON * * ?", "field 3 (hours): names like MON are allowed only in month and day of week: use numbers here"},
+    {"0 0 12 xjanx * ?",
+     "field 4 (day of month): names like JAN are allowed only in month and day of week: use numbers here"},
     {"0 0 12 * JANUARY ?",
      "field 5 (month): 'JANUARY' is too long: months are written with their first three letters, 'JAN'; did you "
      "mean '0 0 12 * JAN ?'?",
@@ -196,8 +199,9 @@ inline constexpr Case kDiagnosed[] = {
      "field 6 (day of week): 'x' in '?x' is not a day of the week: use SUN to SAT or 0 to 6 (read as '0 0 * * * "
      "?x')"},
     // Bytes that do not print.
-    {"0 0 12 * * \xff", "field 6 (day of week): '\\xff' is not allowed"},
-    {"0 0 12 * * ?\x01", "field 6 (day of week): '\\x01' is not allowed in '?\\x01'"},
+    {"0 0 12 * * \xff", "field 6 (day of week): '\\xff' is not allowed: use digits, names and * ? , - /"},
+    {"0 0 12 * * ?\x01",
+     "field 6 (day of week): '\\x01' is not allowed in '?\\x01': use digits, names and * ? , - /"},
     // Other crons' forms, named as not supported here.
     {"0 0 12 15W * ?",
      "field 4 (day of month): '15W' (the weekday nearest the 15th) is not supported here: name the days by "
@@ -256,14 +260,16 @@ inline constexpr Case kDiagnosed[] = {
      "field 6 (day of week): '\U0001F600' (U+1F600) is not allowed: use ASCII digits and * ? , - /"},
     // Bytes that are not UTF-8 stay bytes: an overlong form, a cut sequence,
     // a surrogate.
-    {"0 0 12 * * \xc0\xaf", "field 6 (day of week): '\\xc0' is not allowed in '\\xc0\\xaf'"},
-    {"0 0 12 * * \xe2\x80", "field 6 (day of week): '\\xe2' is not allowed in '\\xe2\\x80'"},
-    {"0 0 12 * * \xed\xa0\x80", "field 6 (day of week): '\\xed' is not allowed in '\\xed\\xa0\\x80'"},
+    {"0 0 12 * * \xc0\xaf",
+     "field 6 (day of week): '\\xc0' is not allowed in '\\xc0\\xaf': use digits, names and * ? , - /"},
+    {"0 0 12 * * \xe2\x80",
+     "field 6 (day of week): '\\xe2' is not allowed in '\\xe2\\x80': use digits, names and * ? , - /"},
+    {"0 0 12 * * \xed\xa0\x80",
+     "field 6 (day of week): '\\xed' is not allowed in '\\xed\\xa0\\x80': use digits, names and * ? , - /"},
     // Mends with one obvious result, offered.
     {"0 */-5 * * * ?",
      "field 2 (minutes): the step '*/-5' has a sign: a step is a whole number from 1, as in '*/5'; did you "
-     "mean '0 */5 * * * "
-     "?'?",
+     "mean '0 */5 * * * ?'?",
      "0 */5 * * * ?"},
     {"@midnight", "'@midnight' is not a shorthand here: '@daily' runs at midnight; did you mean '0 0 0 * * ?'?",
      "0 0 0 * * ?"},
@@ -291,10 +297,13 @@ inline constexpr Case kDiagnosed[] = {
     {"0 0 12 *,5 * MON",
      "field 4 (day of month) '*,5' and field 6 (day of week) 'MON' both restrict the day: make one of them '?'"},
     // Dates that do not exist.
-    {"0 0 0 30 2 ?", "no such date: February has no 30th"},
-    {"0 0 0 30,31 FEB ?", "no such date: February has no 30th or 31st"},
-    {"0 0 0 31 4,6,9,11 ?", "no such date: April, June, September and November have no 31st"},
-    {"0 0 0 31 2,4 ?", "no such date: February and April have no 31st"},
+    {"0 0 0 30 2 ?", "no such date: February has no 30th: use a day from 1 to 29"},
+    {"0 0 0 30,31 FEB ?", "no such date: February has no 30th or 31st: use a day from 1 to 29"},
+    {"0 0 0 31 4,6,9,11 ?",
+     "no such date: April, June, September and November have no 31st: use a day up to the 30th, or a month "
+     "with a 31st"},
+    {"0 0 0 31 2,4 ?",
+     "no such date: February and April have no 31st: use a day up to the 30th, or a month with a 31st"},
     // The first reason in parse order: fields left to right, items left to
     // right, then the day rule, then the date rule.
     {"60 60 24 * * ?", "field 1 (seconds): 60 is outside 0-59"},

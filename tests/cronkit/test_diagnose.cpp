@@ -80,8 +80,10 @@ INSTANTIATE_TEST_SUITE_P(Table, GluedName,
 
 TEST(Diagnose, NulBytesAreShownAndDoNotEndTheText) {
   using namespace std::string_literals;
-  EXPECT_EQ("field 6 (day of week): '\\x00' is not allowed in '?\\x00'", cronkit::diagnose("0 0 12 * * ?\0"s));
-  EXPECT_EQ("field 3 (hours): '\\x00' is not allowed in '1\\x002'", cronkit::diagnose("0 0 1\0002 * * ?"s));
+  EXPECT_EQ("field 6 (day of week): '\\x00' is not allowed in '?\\x00': use digits, names and * ? , - /",
+            cronkit::diagnose("0 0 12 * * ?\0"s));
+  EXPECT_EQ("field 3 (hours): '\\x00' is not allowed in '1\\x002': use digits and * ? , - /",
+            cronkit::diagnose("0 0 1\0002 * * ?"s));
 }
 
 std::vector<std::string_view> fields_of(std::string_view text) {

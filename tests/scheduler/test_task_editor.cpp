@@ -233,9 +233,10 @@ class TestTaskEditor : public QObject {
     QTest::newRow("hour 24") << "0 0 24 * * ?"
                              << "0 0 24 * * ?"
                              << "field 3 (hours): 24 is outside 0-23" << true;
-    QTest::newRow("markup shown as typed") << "<b>1</b> * * * * ?"
-                                           << "<b>1</b> * * * * ?"
-                                           << "field 1 (seconds): '<' is not allowed in '<b>1</b>'" << true;
+    QTest::newRow("markup shown as typed")
+        << "<b>1</b> * * * * ?"
+        << "<b>1</b> * * * * ?"
+        << "field 1 (seconds): '<' is not allowed in '<b>1</b>': use digits and * ? , - /" << true;
     QTest::newRow("typed away") << "1\b"
                                 << ""
                                 << "the expression is empty" << true;

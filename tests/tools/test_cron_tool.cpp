@@ -194,9 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "field 4 (day of month) '15' and field 6 (day of week) 'MON' both restrict the day: "
                     "make one of them '?'\n"},
         ExplainCase{"0 0 12 * * \xff", lumora_cron::kExitInvalidExpression,
-                    "field 6 (day of week): '\\xff' is not allowed\n"},
+                    "field 6 (day of week): '\\xff' is not allowed: use digits, names and * ? , - /\n"},
         ExplainCase{std::string("0 0 12 * * ?\0", 13), lumora_cron::kExitInvalidExpression,
-                    "field 6 (day of week): '\\x00' is not allowed in '?\\x00'\n"}));
+                    "field 6 (day of week): '\\x00' is not allowed in '?\\x00': use digits, names and * ? , - /\n"}));
 
 // "explain -": the lines of standard input, one answer each, in order; exit 0
 // only when every one was accepted.

@@ -123,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
              "field 4 (day of month) and field 6 (day of week) are both '*': make one of them '?'; did you mean '* * "
              "* * * ?'?\n",
              ""},
-        Case{{"explain", "0 0 0 31 4,6 ?"}, 1, "no such date: April and June have no 31st\n", ""},
+        Case{{"explain", "0 0 0 31 4,6 ?"},
+             1,
+             "no such date: April and June have no 31st: use a day up to the 30th, or a month with a 31st\n",
+             ""},
         Case{{"explain", ""}, 1, "the expression is empty\n", ""},
         // Beginning with "-" it is still the expression, not an option.
         Case{{"explain", "-1 * * * * ?"}, 1, "field 1 (seconds): '-1': numbers have no sign\n", ""},

@@ -100,6 +100,12 @@ inline std::unique_ptr<ScheduledTask> TaskWithAction(ResourceManager* host, int 
   return task;
 }
 
+// Shows the form and waits until it is on screen.
+inline bool Show(QWidget* task) {
+  task->show();
+  return QTest::qWaitForWindowExposed(task);
+}
+
 // Where item `index` of a grid sits.
 struct GridCell {
   int row = -1;

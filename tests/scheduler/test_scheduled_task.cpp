@@ -26,12 +26,6 @@ std::unique_ptr<std::thread> FailingFactory(ScheduledTask*) {
   throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no thread for you");
 }
 
-QList<bool> States(const QSignalSpy& spy) {
-  QList<bool> states;
-  for (const auto& arguments : spy) states << arguments.at(0).toBool();
-  return states;
-}
-
 }  // namespace
 
 class TestScheduledTask : public QObject {

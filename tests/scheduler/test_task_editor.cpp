@@ -112,12 +112,6 @@ QString PresetFor(const QString& text) {
   return kPrompt;
 }
 
-QList<bool> States(const QSignalSpy& spy) {
-  QList<bool> states;
-  for (const auto& arguments : spy) states << arguments.at(0).toBool();
-  return states;
-}
-
 }  // namespace
 
 class TestTaskEditor : public QObject {

@@ -6,6 +6,8 @@
 // QTabBar::setTabButton would give them. User-interface thread only.
 #pragma once
 
+#include <vector>
+
 class QTabWidget;
 class QWidget;
 
@@ -24,8 +26,9 @@ class BulkTabs {
   // button; returns the tab's index.
   int Add(QWidget* page, QWidget* button);
 
-  // False when this Qt is not the one the fast way was built for; Add then
-  // takes Qt's own, slower way, with the same result.
+  // False when this Qt is not the one the fast way was built for (its version
+  // and build), or when LUMORA_BULKTABS=off; Add then takes Qt's own, slower
+  // way, with the same result.
   static bool Fast();
 
  private:
@@ -35,4 +38,6 @@ class BulkTabs {
   bool closable_;
   int last_ = -1;
   QWidget* last_button_ = nullptr;
+  // Qt's own way: the tabs added out of sight, shown at the end.
+  std::vector<int> kept_out_;
 };

@@ -1,9 +1,12 @@
 // Adds many pages, each with a widget as its tab's right-side button, to a tab
 // widget in time linear in their number. Qt lays out every tab of a tab bar for
 // each tab inserted and each button set, so n tabs one by one cost n^2 tab
-// layouts: 10,000 restored tasks took minutes. The pages and buttons go to the
-// tab widget and its tab bar (Qt parent-child) as QTabWidget::insertTab and
-// QTabBar::setTabButton would give them. User-interface thread only.
+// layouts: 10,000 restored tasks took minutes. Only the fast way (Fast()) is
+// linear: with any other Qt, Qt's public functions still make a pass over
+// every tab for each button set, if at less than half the cost. The pages and
+// buttons go to the tab widget and its tab bar (Qt parent-child) as
+// QTabWidget::insertTab and QTabBar::setTabButton would give them.
+// User-interface thread only.
 #pragma once
 
 #include <vector>

@@ -1,8 +1,9 @@
 // Cost of the start-up restore: a settings file of N tasks read by a shown
-// main view on the offscreen platform, until its tabs are built, then until
-// the user sees them: the tab bar and the current task painted. Reports the
-// time per task, which must stay flat as N grows, and the resident memory the
-// restored tasks take, per task.
+// main view on the offscreen platform, until its tabs are built, until the
+// user sees them (the tab bar and the current task painted), and until the
+// layout left to the event loop is done (the window answers nothing till
+// then). Reports the time per task, which must stay flat as N grows, and the
+// resident memory the restored tasks take, per task.
 //
 //   restore_bench [--running] [task counts...]   default: 100 1000 10000
 //

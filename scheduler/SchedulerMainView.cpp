@@ -73,8 +73,12 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
   ui->tabs->clear();
 
   ui->tabs->setTabsClosable(true);
-  ui->tabs->setStyleSheet("QTabBar::close-button{image:url(:images/close.png);}");
-  ui->tabs->tabBar()->setStyleSheet("QTabBar::tab:hover {text-decoration: underline;}");
+  // On the tab bar alone: a style sheet on the tab widget would put every
+  // widget of every task's form through style-sheet polish, which took a
+  // quarter of a restore of many tasks.
+  ui->tabs->tabBar()->setStyleSheet(
+      "QTabBar::close-button{image:url(:images/close.png);}\n"
+      "QTabBar::tab:hover {text-decoration: underline;}");
 
   auto* menu = new QMenu(this);
 

@@ -2,9 +2,15 @@
 
 #include <dlfcn.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QUrl>
 
 #include "BuildInfo.h"
@@ -27,6 +33,65 @@ bool IsPage(const QString& path) { return !path.isEmpty() && QFileInfo(path).isF
 
 QString FileUrl(const QString& path) {
   return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).toString(QUrl::FullyEncoded);
+}
+
+QString HelpUrl() {
+  // Worked out once, as HelpAnchor explains.
+  static const QString url = Choose(ForThisLibrary());
+  return url;
+}
+
+void OpenHelp() { QDesktopServices::openUrl(QUrl(HelpUrl())); }
+
+// Set on a help link's label, for the factory below.
+const char kHelpLinkProperty[] = "lumora_help_link";
+
+// Enter, Return and Space on the focused label open the page. The label's
+// own keyboard handling opens a link only once Tab has stepped onto it
+// inside the label, which a Tab from the field before does not do.
+class KeysOpenHelp : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier) return false;
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Space) return false;
+    OpenHelp();
+    return true;
+  }
+};
+
+// A label shows a link as static text to assistive technology; this one is
+// a link that can be pressed.
+class HelpLinkInterface : public QAccessibleWidget {
+ public:
+  explicit HelpLinkInterface(QLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return QStringLiteral("help");
+    if (t == QAccessible::Description) return QStringLiteral("Opens the guide to cron expressions");
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.linked = true;
+    return s;
+  }
+  QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+  void doAction(const QString& action) override {
+    if (action == pressAction())
+      OpenHelp();
+    else
+      QAccessibleWidget::doAction(action);
+  }
+};
+
+QAccessibleInterface* HelpLinkFactory(const QString& class_name, QObject* object) {
+  if (class_name != QLatin1String("QLabel") || !object || !object->property(kHelpLinkProperty).toBool())
+    return nullptr;
+  return new HelpLinkInterface(static_cast<QLabel*>(object));
 }
 
 }  // namespace
@@ -58,8 +123,28 @@ QString HelpAnchor() {
   // Every task's form shows it, and a restore makes thousands of forms: the
   // library and the page do not move while the process runs, so the files
   // are looked at once. User-interface thread, as every form.
-  static const QString anchor = Anchor(Choose(ForThisLibrary()));
+  static const QString anchor = Anchor(HelpUrl());
   return anchor;
+}
+
+void ShowHelpLink(QLabel* label) {
+  static bool factory_installed = false;
+  if (!factory_installed) {
+    factory_installed = true;
+    QAccessible::installFactory(&HelpLinkFactory);
+  }
+  label->setProperty(kHelpLinkProperty, true);
+  // An interface Qt made before is a static text's.
+  if (QAccessible::isActive()) {
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label);
+    if (made && !dynamic_cast<HelpLinkInterface*>(made))
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+  }
+  label->setText(HelpAnchor());
+  label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  // Reached by Tab only: a click on the link opens it without taking the focus.
+  label->setFocusPolicy(Qt::TabFocus);
+  label->installEventFilter(new KeysOpenHelp(label));
 }
 
 }  // namespace docslink

@@ -87,6 +87,9 @@ class ScheduledTask : public QWidget {
   void on_action_currentIndexChanged(int index);
   void on_cron_presets_currentIndexChanged(int index);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   // The tests reach the seams below through it; nothing else does.
   friend class ScheduledTaskTestAccess;
@@ -129,6 +132,9 @@ class ScheduledTask : public QWidget {
   // User-interface thread: true while ShowMatchingPreset sets the presets
   // list, whose slot must then not apply what it shows.
   bool showing_preset = false;
+  // User-interface thread: the countdown that came while the form was hidden,
+  // shown when it is shown.
+  std::optional<QString> hidden_countdown;
   mutable std::mutex cron_mutex;
 
   // Guarded by cron_mutex; written only by the UI thread, which may read it

@@ -4,11 +4,13 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QUrl>
@@ -46,15 +48,25 @@ void OpenHelp() { QDesktopServices::openUrl(QUrl(HelpUrl())); }
 // Set on a help link's label, for the factory below.
 const char kHelpLinkProperty[] = "lumora_help_link";
 
-// Enter, Return and Space on the focused label open the page. The label's
-// own keyboard handling opens a link only once Tab has stepped onto it
-// inside the label, which a Tab from the field before does not do.
+// Enter, Return and Space on the focused label open the page, whether or
+// not the label's own keyboard handling has the link selected.
 class KeysOpenHelp : public QObject {
  public:
   using QObject::QObject;
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) {
+      // Reached with Tab, the link is highlighted at once, as the focus must
+      // show; the label itself would wait for a second Tab, and take it.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+        QKeyEvent step(QEvent::KeyPress, reason == Qt::TabFocusReason ? Qt::Key_Tab : Qt::Key_Backtab,
+                       Qt::NoModifier);
+        QCoreApplication::sendEvent(watched, &step);
+      }
+      return false;
+    }
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & ~Qt::KeypadModifier) return false;
@@ -134,12 +146,11 @@ void ShowHelpLink(QLabel* label) {
     QAccessible::installFactory(&HelpLinkFactory);
   }
   label->setProperty(kHelpLinkProperty, true);
-  // An interface Qt made before is a static text's.
-  if (QAccessible::isActive()) {
-    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label);
-    if (made && !dynamic_cast<HelpLinkInterface*>(made))
-      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-  }
+  // Qt makes a label's interface as soon as its text is set, a static
+  // text's; it is replaced by the link's at the next query.
+  QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label);
+  if (made && !dynamic_cast<HelpLinkInterface*>(made))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
   label->setText(HelpAnchor());
   label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   // Reached by Tab only: a click on the link opens it without taking the focus.

@@ -9,7 +9,8 @@ class QWidget;
 
 namespace focusorder {
 
-// Costs time linear in the number of widgets in `tabs`.
+// Costs time linear in the number of widgets in `tabs`. Within a page or a
+// button slot, the order is that in which the widgets were made.
 void Arrange(QTabWidget* tabs, QWidget* last);
 
 }  // namespace focusorder

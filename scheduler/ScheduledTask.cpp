@@ -127,6 +127,13 @@ ScheduledTask::ScheduledTask(ResourceManager* host, QWidget* parent)
     : QWidget(parent), host(host), ui(new Ui::ScheduledTask) {
   ui->setupUi(this);
   docslink::ShowHelpLink(ui->label);
+  // The sub-action box has no caption drawn; assistive technology reads a
+  // combo box's label from the label tied to it, and this one says what it
+  // lists (set with the action).
+  sub_action_caption = new QLabel(this);
+  sub_action_caption->setObjectName(QStringLiteral("label_sub_action"));
+  sub_action_caption->setBuddy(ui->sub_action);
+  sub_action_caption->hide();
   ui->cron_presets->addItem(QStringLiteral("Choose a preset..."));
   for (const auto& preset : CRON_PRESETS) ui->cron_presets->addItem(QString::fromStdString(preset.first));
   ui->action->addItems(
@@ -500,7 +507,9 @@ void ScheduledTask::on_action_currentIndexChanged(int index) {
     ui->reload_sub_actions->setVisible(visible);
     // Named by what they list and reload; the box has no caption of its own.
     const bool effects = index == kEffectsAction;
-    ui->sub_action->setAccessibleName(effects ? QStringLiteral("Effect") : QStringLiteral("Profile"));
+    const QString listed = effects ? QStringLiteral("Effect") : QStringLiteral("Profile");
+    ui->sub_action->setAccessibleName(listed);
+    sub_action_caption->setText(listed);
     ui->reload_sub_actions->setAccessibleName(effects ? QStringLiteral("Reload effects")
                                                       : QStringLiteral("Reload profiles"));
     ui->reload_sub_actions->setToolTip(effects ? QStringLiteral("Reload effect list")

@@ -19,6 +19,7 @@
 #include "cronkit/cron.h"
 
 class ExpressionExplainer;
+class QLabel;
 class QMainWindow;
 class ResourceManager;
 namespace Ui {
@@ -129,6 +130,7 @@ class ScheduledTask : public QWidget {
   std::int64_t next_run = 0;            // user-interface thread; µs since the epoch, UTC
   std::int64_t restored_next_run = 0;   // user-interface thread; set once by FromJson
   ExpressionExplainer* explainer = nullptr;  // a child of the task; user-interface thread
+  QLabel* sub_action_caption = nullptr;      // a child of the task, never shown; user-interface thread
   // User-interface thread: true while ShowMatchingPreset sets the presets
   // list, whose slot must then not apply what it shows.
   bool showing_preset = false;

@@ -39,12 +39,13 @@ TabHeader::TabHeader(QWidget* parent) : QWidget(parent), ui(new Ui::TabHeader) {
 TabHeader::~TabHeader() { delete ui; }
 
 void TabHeader::ToogleRunningIndicator(bool running) {
-  ui->start_stop->setText(LumoraPluginsFont::icon(running ? kRunningGlyph : kStoppedGlyph));
-  ui->start_stop->setToolTip(running ? QStringLiteral("Started") : QStringLiteral("Stopped"));
   // What a press does next. A new name is announced, so that a start or stop
-  // with Space is heard; the same name again would be heard twice.
+  // with Space is heard; set first, so that the glyph's change, an event as
+  // well, carries it too.
   const QString action = running ? QStringLiteral("Stop task") : QStringLiteral("Start task");
   if (ui->start_stop->accessibleName() != action) ui->start_stop->setAccessibleName(action);
+  ui->start_stop->setText(LumoraPluginsFont::icon(running ? kRunningGlyph : kStoppedGlyph));
+  ui->start_stop->setToolTip(running ? QStringLiteral("Started") : QStringLiteral("Stopped"));
 }
 
 void TabHeader::Rename(QString name) {

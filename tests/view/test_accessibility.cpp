@@ -456,10 +456,20 @@ class TestAccessibility : public QObject {
     QCOMPARE(desktop.opened.at(1), desktop.opened.at(0));
   }
 
+  void tabOrderFollowsTheDrawing_data() {
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("added after the restore") << false;
+    QTest::newRow("restored") << true;
+  }
   void tabOrderFollowsTheDrawing() {
-    auto view = ViewWithTasks(2);
-    QVERIFY(view);
+    QFETCH(bool, restored);
+    if (restored)
+      QVERIFY(WriteSettings(R"([{"name": "A", "action": 0}, {"name": "B", "action": 0}])"));
+    auto view = std::make_unique<SchedulerMainView>(host.get());
     QVERIFY(ShowActive(view.get()));
+    // Shown, the view has restored what there was.
+    if (!restored) QVERIFY(AddTaskFromMenu(*view) && AddTaskFromMenu(*view));
+    QCOMPARE(Tabs(*view)->count(), 3);
     ScheduledTask* task = TaskAt(*view, 2);
     std::vector<QWidget*> expected{Bar(*view), ScheduleButton(*view)};
     for (int tab = 1; tab < 3; ++tab)

@@ -153,8 +153,13 @@ void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header) {
   // Its tab is the last one (entry n of the list sits in tab n + 1) until
   // tabs before it close, so later names look the tab up.
   ui->tabs->tabBar()->setAccessibleTabName(static_cast<int>(tasks.size()) + 1, TabName(task));
+  // A stop of a stopped task, as an edit of its expression makes, is no news.
   auto show_tab_name = [this, task] {
-    Guarded("Naming a tab", [&] { ui->tabs->tabBar()->setAccessibleTabName(ui->tabs->indexOf(task), TabName(task)); });
+    Guarded("Naming a tab", [&] {
+      const int index = ui->tabs->indexOf(task);
+      const QString name = TabName(task);
+      if (ui->tabs->tabBar()->accessibleTabName(index) != name) ui->tabs->tabBar()->setAccessibleTabName(index, name);
+    });
   };
   connect(task, &ScheduledTask::TaskState, this, show_tab_name, Qt::DirectConnection);
   connect(task, &ScheduledTask::Renamed, this, show_tab_name, Qt::DirectConnection);

@@ -240,6 +240,21 @@ class TestAccessibility : public QObject {
     QVERIFY(!PathTo(Of(view.get()), ScheduleButton(*view)).isEmpty());
   }
 
+  // A tab bar that is not a panel's keeps Qt's own interface, whose tabs
+  // have no children, whatever their buttons.
+  void otherTabBarsKeepTheirInterface() {
+    auto view = ViewWithTasks(1);
+    QVERIFY(view);
+    QTabWidget other;
+    other.addTab(new QLabel("page"), "Other");
+    other.tabBar()->setTabButton(0, QTabBar::RightSide, new QPushButton("Elsewhere"));
+    QAccessibleInterface* bar = Of(other.tabBar());
+    QCOMPARE(bar->role(), QAccessible::PageTabList);
+    QCOMPARE(bar->child(0)->text(QAccessible::Name), QString("Other"));
+    QCOMPARE(bar->child(0)->childCount(), 0);
+    QCOMPARE(Of(Bar(*view))->child(1)->childCount(), 1);
+  }
+
   void headerControlsNamedByWhatTheyDo() {
     auto view = ViewWithTasks(1);
     QVERIFY(view);

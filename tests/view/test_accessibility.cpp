@@ -456,6 +456,8 @@ class TestAccessibility : public QObject {
     field->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(field, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(help));
+    // Highlighted, so that the focus shows.
+    QCOMPARE(help->selectedText(), QString("help"));
 
     QAccessibleInterface* link = Of(help);
     QCOMPARE(link->role(), QAccessible::Link);

@@ -140,11 +140,13 @@ QString HelpAnchor() {
 }
 
 void ShowHelpLink(QLabel* label) {
-  static bool factory_installed = false;
-  if (!factory_installed) {
-    factory_installed = true;
-    QAccessible::installFactory(&HelpLinkFactory);
-  }
+  // Removed again when the library's static data goes: a host that unloads
+  // the plugin must not call code that is gone.
+  struct Installed {
+    Installed() { QAccessible::installFactory(&HelpLinkFactory); }
+    ~Installed() { QAccessible::removeFactory(&HelpLinkFactory); }
+  };
+  static const Installed installed;
   label->setProperty(kHelpLinkProperty, true);
   // Qt makes a label's interface as soon as its text is set, a static
   // text's; it is replaced by the link's at the next query.

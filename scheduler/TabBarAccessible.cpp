@@ -318,10 +318,13 @@ QAccessibleInterface* Factory(const QString& class_name, QObject* object) {
 }  // namespace
 
 void Install() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  QAccessible::installFactory(&Factory);
+  // Removed again when the library's static data goes: a host that unloads
+  // the plugin must not call code that is gone.
+  struct Installed {
+    Installed() { QAccessible::installFactory(&Factory); }
+    ~Installed() { QAccessible::removeFactory(&Factory); }
+  };
+  static const Installed installed;
 }
 
 bool IsPanelTabBar(const QTabBar* bar) {

@@ -12,7 +12,7 @@ namespace tabbaraccessible {
 
 // Installs the factory, once per process; later calls do nothing. Must come
 // before the panel's tab bar is made, so that no interface of Qt's own is
-// made for it first.
+// made for it first. It is removed when this library is unloaded.
 void Install();
 
 // True for the tab bar of a scheduler panel: the bar of a tab widget placed

@@ -30,5 +30,7 @@ if [ -n "$address" ]; then
     org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 || true
 fi
 
-export QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# No OpenGL: the widgets do not need it, and the GL driver keeps memory it
+# never frees, which the sanitizer builds would report.
+export QT_QPA_PLATFORM=xcb QT_XCB_GL_INTEGRATION=none QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 "$@"

@@ -12,7 +12,7 @@ LUMORA_PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth
   dbus-daemon dbus-bin at-spi2-core
-  dpkg-dev file desktop-file-utils
+  dpkg-dev file desktop-file-utils lintian help2man man-db
 )
 
 missing=()

@@ -265,16 +265,17 @@ class TestMainView : public QObject {
 
     QTest::newRow("array in order") << QByteArray(R"([{"name": "one"}, {"name": "two"}, {"name": "three"}])")
                                     << QStringList({"one", "two", "three"});
-    QTest::newRow("object: member values in key order")
-        << QByteArray(R"({"b": {"name": "second"}, "a": {"name": "first"}, "c": 7})")
-        << QStringList({"first", "second", "Untitled"});
-    QTest::newRow("single number: one default task") << QByteArray("42") << QStringList({"Untitled"});
-    QTest::newRow("single string: one default task") << QByteArray(R"("text")") << QStringList({"Untitled"});
-    QTest::newRow("non-object array elements") << QByteArray(R"([1, [2], {"name": "x"}])")
-                                               << QStringList({"Untitled", "Untitled", "x"});
+    QTest::newRow("bare record: that one task")
+        << QByteArray(R"({"name": "solo", "cron_line": "0 0 8 * * ?", "action": 1})") << QStringList({"solo"});
+    QTest::newRow("object of records: one default task")
+        << QByteArray(R"({"b": {"name": "second"}, "a": {"name": "first"}})") << QStringList({"Untitled"});
+    QTest::newRow("single number: nothing") << QByteArray("42") << QStringList();
+    QTest::newRow("single string: nothing") << QByteArray(R"("text")") << QStringList();
+    QTest::newRow("non-object array elements: only the records")
+        << QByteArray(R"([1, [2], {"name": "x"}, null])") << QStringList({"x"});
     QTest::newRow("null: nothing") << QByteArray("null") << QStringList();
     QTest::newRow("empty array: nothing") << QByteArray("[]") << QStringList();
-    QTest::newRow("empty object: nothing") << QByteArray("{}") << QStringList();
+    QTest::newRow("empty object: one default task") << QByteArray("{}") << QStringList({"Untitled"});
   }
 
   void restoreItems() {
@@ -293,7 +294,7 @@ class TestMainView : public QObject {
   }
 
   void restoredDefaultTaskHasDefaultSettings() {
-    QVERIFY(WriteSettings("3.5"));
+    QVERIFY(WriteSettings("{}"));
     SchedulerMainView view(host.get());
     QVERIFY(WaitForRestore(view));
     QCOMPARE(Tabs(view)->count(), 2);

@@ -220,7 +220,7 @@ void SchedulerMainView::ShowProblems() {
     lines << QString::fromStdString(settings.ReadProblem());
   if (!settings.WriteProblem().empty())
     lines << QString::fromStdString(settings.WriteProblem()) +
-                 QStringLiteral(". The changes will be saved again with the next one.");
+                 QStringLiteral(". Saving is tried again with the next change.");
   ui->message_text->setText(lines.join('\n'));
   ui->message_dismiss->setVisible(!read_problem_dismissed && !settings.ReadProblem().empty());
   ui->message_bar->setVisible(!lines.isEmpty());

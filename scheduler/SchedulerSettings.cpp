@@ -308,9 +308,9 @@ std::string ReplaceFile(const std::filesystem::path& target, const std::string& 
     temporary = target;
     temporary += ".saving-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno != EEXIST) return temporary.string() + ": " + ErrorText(errno);
+    if (fd < 0 && errno != EEXIST) return target.string() + ": " + ErrorText(errno);
   }
-  if (fd < 0) return temporary.string() + ": " + ErrorText(EEXIST);
+  if (fd < 0) return target.string() + ": " + ErrorText(EEXIST);
 
   const auto fail = [&](const std::string& what, int error) {
     if (fd >= 0) close_call(fd);
@@ -388,7 +388,8 @@ void SchedulerSettings::ReportWrite(const std::string& reason) {
 bool SchedulerSettings::Save(nlohmann::json document) {
   if (host == nullptr) return false;
   if (!write_refusal.empty()) {
-    ReportWrite(write_refusal);
+    // Printed each time; the panel says it once, with what the load found.
+    PrintLine({"Cannot write settings: ", Outside(write_refusal)});
     return false;
   }
   if (!CreateSettingsDirectory()) {

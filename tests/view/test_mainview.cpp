@@ -660,6 +660,12 @@ class TestMainView : public QObject {
     QVERIFY2(text->text().endsWith(QString(end).replace("%1", SettingsPath())), qPrintable(text->text()));
     // Above the tabs.
     QVERIFY(bar->geometry().bottom() < Tabs(view)->geometry().top());
+    // Saves after it add nothing: they succeed beside the kept copy, or are
+    // refused as the message already says.
+    const QString shown = text->text();
+    MenuAction(view, "New task")->trigger();
+    QVERIFY(DrainEvents());
+    QCOMPARE(text->text(), shown);
 
     QTest::mouseClick(view.findChild<QToolButton*>("message_dismiss"), Qt::LeftButton);
     QVERIFY(!bar->isVisible());

@@ -338,6 +338,10 @@ class TestMainView : public QObject {
     }
     QCOMPARE(TaskAt(view, 3)->GetName(), std::string("fine"));
     QVERIFY2(!printed.contains("Running Missed Task"), printed.constData());
+    // What the tasks lost is kept before the first save replaces the file.
+    QVERIFY2(printed.contains("Kept unreadable settings file as " + QFile::encodeName(SettingsPath()) + ".bad\n"),
+             printed.constData());
+    QVERIFY(QFile(SettingsPath() + ".bad").open(QIODevice::ReadOnly));
     QVERIFY(host->journal.empty());
   }
 

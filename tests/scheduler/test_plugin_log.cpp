@@ -2,9 +2,18 @@
 // it, fixed text as written, every line whole and on its own.
 #include <QtTest>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "PluginLog.h"
 #include "StdoutCapture.h"
+
+// Only a literal is fixed text: text made at run time cannot reach a line
+// without going through Outside.
+static_assert(std::is_convertible_v<const char (&)[4], pluginlog::Piece>);
+static_assert(!std::is_convertible_v<std::string, pluginlog::Piece>);
+static_assert(!std::is_convertible_v<std::string_view, pluginlog::Piece>);
+static_assert(!std::is_convertible_v<const char*, pluginlog::Piece>);
 
 using pluginlog::Compose;
 using pluginlog::Outside;

@@ -8,9 +8,9 @@
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
-#include <cerrno>
 #include <exception>
 #include <istream>
 #include <optional>
@@ -22,6 +22,7 @@
 
 #include "PluginLog.h"
 #include "ResourceManager.h"
+#include "WholeFile.h"
 
 using pluginlog::Outside;
 using pluginlog::PrintLine;
@@ -293,66 +294,6 @@ nlohmann::json TaskList(nlohmann::json document, ProblemList& problems) {
   return records;
 }
 
-// Writes `bytes` as the whole new content of `target`: into a new file beside
-// it, which replaces the target only once every byte is written and on disk.
-// Returns why it failed (the target then is as it was), or empty.
-std::string ReplaceFile(const std::filesystem::path& target, const std::string& bytes,
-                        ssize_t (*write_call)(int, const void*, std::size_t), int (*sync_call)(int),
-                        int (*close_call)(int)) {
-  struct stat old_file {};
-  const bool replacing = ::stat(target.c_str(), &old_file) == 0;
-  // Named after the target, so that it lies on the same file system.
-  std::filesystem::path temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temporary = target;
-    temporary += ".saving-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno != EEXIST) return target.string() + ": " + ErrorText(errno);
-  }
-  if (fd < 0) return target.string() + ": " + ErrorText(EEXIST);
-
-  const auto fail = [&](const std::string& what, int error) {
-    if (fd >= 0) close_call(fd);
-    ::unlink(temporary.c_str());
-    return target.string() + ": " + what + ErrorText(error);
-  };
-  // The saved file keeps the permissions the user gave the old one.
-  if (replacing && ::fchmod(fd, old_file.st_mode & 07777) != 0) return fail("", errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write_call(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n == 0) {
-      return fail("wrote " + std::to_string(done) + " of " + std::to_string(bytes.size()) + " bytes: ", EIO);
-    } else if (errno != EINTR) {
-      return fail("wrote " + std::to_string(done) + " of " + std::to_string(bytes.size()) + " bytes: ", errno);
-    }
-  }
-  // What the file system holds must be the whole document, not what the
-  // writes claimed.
-  struct stat written {};
-  if (::fstat(fd, &written) != 0) return fail("", errno);
-  if (static_cast<std::uintmax_t>(written.st_size) != bytes.size())
-    return fail("holds " + std::to_string(written.st_size) + " of " + std::to_string(bytes.size()) + " bytes: ",
-                EIO);
-  if (sync_call(fd) != 0) return fail("", errno);
-  const int closed = close_call(fd);
-  fd = -1;
-  if (closed != 0) return fail("", errno);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail("", errno);
-  // The rename itself reaches the disk with the folder; should this fail, the
-  // new file is still in place, and a crash could at worst bring back the old.
-  const std::filesystem::path folder = target.parent_path();
-  const int folder_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_fd >= 0) {
-    ::fsync(folder_fd);
-    ::close(folder_fd);
-  }
-  return {};
-}
-
 // The file a save writes: the one a link leads to, so the link stays.
 std::filesystem::path WriteTarget(const std::filesystem::path& file) {
   std::error_code error;
@@ -363,7 +304,7 @@ std::filesystem::path WriteTarget(const std::filesystem::path& file) {
 
 }  // namespace
 
-SchedulerSettings::FileCalls SchedulerSettings::file_calls = {&::write, &::fdatasync, &::close};
+wholefile::FileCalls SchedulerSettings::file_calls = wholefile::kSystemCalls;
 std::size_t SchedulerSettings::max_file_bytes = SchedulerSettings::kMaxFileBytes;
 
 std::filesystem::path SchedulerSettings::SettingsFolder() const {
@@ -408,8 +349,7 @@ bool SchedulerSettings::Save(nlohmann::json document) {
       ReportWrite(refusal);
       return false;
     }
-    const std::string failure =
-        ReplaceFile(WriteTarget(path), text, file_calls.write, file_calls.fdatasync, file_calls.close);
+    const std::string failure = wholefile::Replace(WriteTarget(path), text, file_calls);
     if (!failure.empty()) {
       ReportWrite(failure);
       return false;
@@ -428,8 +368,7 @@ void SchedulerSettings::KeepDamagedFile(const std::filesystem::path& file, const
   kept += kKeptSuffix;
   // The bytes that were read, not a second copy of the file: that is what the
   // tasks in memory were made from, whatever happened to the file since.
-  const std::string failure =
-      ReplaceFile(WriteTarget(kept), content, file_calls.write, file_calls.fdatasync, file_calls.close);
+  const std::string failure = wholefile::Replace(WriteTarget(kept), content, file_calls);
   if (failure.empty()) {
     PrintLine({"Kept unreadable settings file as ", Outside(kept.string())});
     read_problem = "Cannot read settings: " + problem + ". The file as it was is kept as " + kept.string() + ".";

@@ -4,12 +4,12 @@
 // the file may be written and what went wrong last; user-interface thread only.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "WholeFile.h"
 
 class ResourceManager;
 
@@ -50,14 +50,8 @@ class SchedulerSettings {
 
  private:
   friend class SchedulerSettingsTestAccess;
-  // The calls a save makes on the file it writes, replaceable so that the
-  // tests can fail them as full disks, quotas and failing drives do.
-  struct FileCalls {
-    ssize_t (*write)(int fd, const void* data, std::size_t size);
-    int (*fdatasync)(int fd);
-    int (*close)(int fd);
-  };
-  static FileCalls file_calls;
+  // The calls a save makes on the file it writes; the tests replace them.
+  static wholefile::FileCalls file_calls;
   static std::size_t max_file_bytes;  // kMaxFileBytes but in the tests
 
   std::filesystem::path SettingsFile() const;

@@ -39,7 +39,7 @@ class SchedulerSettingsTestAccess {
     ~Failing() { SchedulerSettings::file_calls = saved_; }
 
    private:
-    SchedulerSettings::FileCalls saved_;
+    wholefile::FileCalls saved_;
   };
 
   class Bound {

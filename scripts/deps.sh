@@ -11,7 +11,7 @@ LUMORA_PACKAGES=(
   python3 python3-fonttools
   clang libclang-rt-14-dev
   xvfb xauth
-  dpkg-dev file desktop-file-utils
+  dpkg-dev file desktop-file-utils lintian help2man man-db
 )
 
 missing=()

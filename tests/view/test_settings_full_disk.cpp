@@ -65,14 +65,13 @@ class SmallFileSystem {
 
 }  // namespace
 
-class TestSettingsFullDisk : public QObject {
+class TestSettingsFullDisk : public QObject, public settings_test::SettingsPlaces {
   Q_OBJECT
 
  private:
   std::unique_ptr<fake::ScopedHost> host_;
 
-  QString Folder() const { return host_->TempPath() + "/plugins/settings"; }
-  QString File() const { return Folder() + "/SchedulerSettings.json"; }
+  QString ConfigFolder() const override { return host_->TempPath(); }
   QStringList Entries() const { return QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
 
  private slots:

@@ -154,24 +154,33 @@ void ExpressionExplainer::Build() {
 }
 
 void ExpressionExplainer::ShowExplanation(const std::string& text, const std::optional<std::string>& diagnosis) {
-  rejected = diagnosis.has_value();
   suggested.clear();
-  if (rejected) {
+  if (diagnosis) {
     schedule.reset();
-    explanation->setText(QString::fromStdString(*diagnosis));
     // The message came with the verdict; the suggestion is asked for only
     // when there is something to mend.
     if (const std::optional<cronkit::Diagnosis> d = cronkit::diagnosis(text); d && d->suggestion)
       suggested = *d->suggestion;
+    ShowMeaning(QString::fromStdString(*diagnosis), true);
   } else {
     const cronkit::CronData data = cronkit::CronData::create(text);
-    explanation->setText(QString::fromStdString(cronkit::describe(data, ClockStyleOf(form->locale()))));
     schedule.emplace(data);
+    ShowMeaning(QString::fromStdString(cronkit::describe(data, ClockStyleOf(form->locale()))), false);
   }
   // "&U": Alt+U applies it too. Suggested texts hold no '&' of their own.
   suggestion->setText(QStringLiteral("&Use '%1'").arg(QString::fromStdString(suggested)));
   suggestion->setVisible(!suggested.empty());
+}
+
+void ExpressionExplainer::ShowMeaning(const QString& text, bool is_rejection) {
+  rejected = is_rejection;
+  explanation->setText(text);
   ShowColour();
+  // Also on the field, where the focus stays while the user types: as its
+  // accessible description, whose change is an event a screen reader speaks.
+  // (Qt 5 has no accessible state for a rejected entry.)
+  const QString reason = rejected ? text : QString();
+  if (expression->accessibleDescription() != reason) expression->setAccessibleDescription(reason);
 }
 
 void ExpressionExplainer::UseSuggestion() {

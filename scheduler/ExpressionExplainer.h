@@ -21,6 +21,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QString;
 class QTimer;
 class QWidget;
 
@@ -55,6 +56,10 @@ class ExpressionExplainer : public QObject {
 
   void Build();
   void ShowExplanation(const std::string& text, const std::optional<std::string>& diagnosis);
+  // The one place the Meaning row is set: `text` is a meaning or, when
+  // `is_rejection`, why the text is not taken, shown in the error colour and
+  // given to the expression field as its accessible description.
+  void ShowMeaning(const QString& text, bool is_rejection);
   // Puts the suggested text in the field, which then follows it as if typed.
   void UseSuggestion();
   void ShowColour();

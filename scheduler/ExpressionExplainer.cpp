@@ -137,7 +137,8 @@ void ExpressionExplainer::Build() {
   suggestion = new QPushButton(form);
   suggestion->setObjectName(QStringLiteral("cron_suggestion"));
   grid->addWidget(suggestion, first_row + 1, 2, 1, 2, Qt::AlignLeft);
-  connect(suggestion, &QPushButton::clicked, this, [this] { Guarded("Using the suggestion", [this] { UseSuggestion(); }); });
+  connect(suggestion, &QPushButton::clicked, this,
+          [this] { Guarded("Using the suggestion", [this] { UseSuggestion(); }); });
   runs = text("next_runs", QString(), first_row + 2);
   last_run = text("last_run", QString(), first_row + 3);
   grid->setRowStretch(first_row + 4, 1);

@@ -14,8 +14,8 @@
 #include <unordered_map>
 
 #include "ascii.h"
-#include "cronkit/names.h"
 #include "cron_data_internal.h"
+#include "cronkit/names.h"
 #include "parse_failure.h"
 
 namespace cronkit {
@@ -630,8 +630,8 @@ void ParseFailure::find_rejected_item(int field_position, std::string_view text,
     found = true;
     item = written;
     item_read = read;
-    item_at = field_at[static_cast<std::size_t>(field_position - 1)] +
-              static_cast<std::size_t>(written.data() - text.data());
+    item_at =
+        field_at[static_cast<std::size_t>(field_position - 1)] + static_cast<std::size_t>(written.data() - text.data());
   });
 }
 

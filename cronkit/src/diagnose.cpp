@@ -96,8 +96,9 @@ std::string named_character(std::string_view text, characters::Decoded d) {
 std::string plain_form(std::string_view ascii) { return "'" + std::string(ascii) + "'"; }
 
 std::string field_label(int position) {
-  static constexpr std::string_view kLabels[6] = {"field 1 (seconds)",      "field 2 (minutes)", "field 3 (hours)",
-                                                  "field 4 (day of month)", "field 5 (month)",   "field 6 (day of week)"};
+  static constexpr std::string_view kLabels[6] = {"field 1 (seconds)", "field 2 (minutes)",
+                                                  "field 3 (hours)",   "field 4 (day of month)",
+                                                  "field 5 (month)",   "field 6 (day of week)"};
   return std::string(kLabels[position - 1]);
 }
 
@@ -181,7 +182,8 @@ std::string other_dialect(const ParseFailure& f) {
     if (same_letters(w, "L")) return "the last day of the month";
     if (same_letters(w, "LW")) return "the last weekday of the month";
     if (w.size() >= 2 && upper(w.back()) == 'W' && is_number(w.substr(0, w.size() - 1)))
-      return "the weekday nearest the " + wording::ordinal(small_number(w.substr(0, std::min<std::size_t>(w.size() - 1, 3))));
+      return "the weekday nearest the " +
+             wording::ordinal(small_number(w.substr(0, std::min<std::size_t>(w.size() - 1, 3))));
     if (w.size() >= 3 && upper(w[0]) == 'L' && w[1] == '-' && is_number(w.substr(2))) return "days before the last";
   }
   if (f.position == 6) {
@@ -227,7 +229,8 @@ std::string item_reason(const ParseFailure& f) {
     const char c = read[i];
     if (is_digit(c) || c == '*' || c == '?' || c == '-' || c == '/') continue;
     if (is_letter(c) && f.position >= 5) {
-      const std::string_view what = f.position == 5 ? "a month: use JAN to DEC or 1 to 12" : "a day of the week: use SUN to SAT or 0 to 6";
+      const std::string_view what =
+          f.position == 5 ? "a month: use JAN to DEC or 1 to 12" : "a day of the week: use SUN to SAT or 0 to 6";
       const std::vector<std::string>& table = f.position == 5 ? CronData::month_names : CronData::day_names;
       const std::string_view bad = bad_letters(written, table);
       if (const std::string_view full = full_name(bad, f.position); !full.empty()) {
@@ -252,7 +255,8 @@ std::string item_reason(const ParseFailure& f) {
         if (known != nullptr && known->ascii.empty()) return shown + in + " is invisible: delete it";
         if (known != nullptr && known->ascii == " ") return shown + in + " is not a plain space: delete it";
         if (known != nullptr)
-          return shown + in + " looks like " + plain_form(known->ascii) + " but is not it: type " + plain_form(known->ascii);
+          return shown + in + " looks like " + plain_form(known->ascii) + " but is not it: type " +
+                 plain_form(known->ascii);
         return shown + in + " is not allowed: use ASCII digits and * ? , - /";
       }
     }
@@ -275,7 +279,8 @@ std::string item_reason(const ParseFailure& f) {
     return "the step " + quoted(written) + " has a sign: a step is a whole number from 1, as in " +
            quoted(std::string(read.substr(0, slash + 1)) + std::string(read.substr(dash + 1)));
   if (slashes == 1 && dashes >= 1 && dash > slash)
-    return "the step " + quoted(written) + " takes one number after '/', not a range: write it as start/step, as in '5/10'";
+    return "the step " + quoted(written) +
+           " takes one number after '/', not a range: write it as start/step, as in '5/10'";
   if (dashes > 0 && slashes > 0) return "a range cannot take a step: " + quoted(written) + ", list the values instead";
   if (dashes > 1) return quoted(written) + " has more than one '-': a range is two numbers, as in '1-5'";
   if (slashes > 1) return quoted(written) + " has more than one '/': a step is one start and one step, as in '*/5'";
@@ -374,12 +379,14 @@ std::string split_reason(const ParseFailure& f, std::string_view expression) {
   const std::string_view word = trimmed(expression);
   if (f.field_count == 1 && !word.empty() && word[0] == '@') {
     if (same_letters(word, "@reboot"))
-      return quoted(word) + " is not supported here: a task runs at times of day, not at start-up; write six fields, seconds first";
+      return quoted(word) +
+             " is not supported here: a task runs at times of day, not at start-up; write six fields, seconds first";
     if (const Word* w = word_like(word)) {
       if (w->word == "@midnight") return quoted(word) + " is not a shorthand here: '@daily' runs at midnight";
       return quoted(word) + " is not a shorthand: shorthands are written in lower case, " + quoted(w->word);
     }
-    return quoted(word) + " is not a shorthand: use @yearly, @monthly, @weekly, @daily or @hourly, or write six fields, seconds first";
+    return quoted(word) +
+           " is not a shorthand: use @yearly, @monthly, @weekly, @daily or @hourly, or write six fields, seconds first";
   }
   std::string out = "expected 6 fields (seconds first), found " + std::to_string(f.field_count);
   if (const std::optional<Found> space = first_look_alike(expression, true)) {
@@ -479,7 +486,8 @@ std::string mended(const ParseFailure& f, std::string_view text, bool typed_five
       const characters::Decoded d = characters::decode(text, at);
       characters::LookAlike buffer{};
       std::string name_buffer;
-      const characters::LookAlike* known = d.code >= 0x80 ? characters::look_alike(d.code, buffer, name_buffer) : nullptr;
+      const characters::LookAlike* known =
+          d.code >= 0x80 ? characters::look_alike(d.code, buffer, name_buffer) : nullptr;
       if (known != nullptr)
         out += known->ascii;
       else
@@ -511,7 +519,8 @@ std::string mended(const ParseFailure& f, std::string_view text, bool typed_five
       return replaced(split, f.item_at, f.item.size(), item);
     }
     case ParseFailure::Step::day_rule:
-      if (f.day_of_month_text == "*" && f.day_of_week_text == "*") return replaced(f.split_text(text), f.field_at[5], 1, "?");
+      if (f.day_of_month_text == "*" && f.day_of_week_text == "*")
+        return replaced(f.split_text(text), f.field_at[5], 1, "?");
       return {};
     default:
       return {};

@@ -66,17 +66,13 @@ TEST_P(GluedName, IsRejectedWithTheTypedTextQuoted) {
   EXPECT_EQ(std::nullopt, d->suggestion);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, GluedName,
-                         testing::Values(Glued{"0 0 12 * JAN1 ?", 5, "JAN1", "11"},
-                                         Glued{"0 0 12 * 1FEB ?", 5, "1FEB", "12"},
-                                         Glued{"0 0 12 * JAN0 ?", 5, "JAN0", "10"},
-                                         Glued{"0 0 12 * jAnfeb ?", 5, "jAnfeb", "12"},
-                                         Glued{"0 0 12 * 3,JAN1-MAR ?", 5, "JAN1-MAR", "11-3"},
-                                         Glued{"0 0 12 ? * SUN1", 6, "SUN1", "01"},
-                                         Glued{"0 0 12 ? * SUN5", 6, "SUN5", "05"},
-                                         Glued{"0 0 12 ? * MON0", 6, "MON0", "10", false},
-                                         Glued{"0 0 12 ? * SUNMON", 6, "SUNMON", "01"},
-                                         Glued{"0 0 12 ? * SUN3-5", 6, "SUN3-5", "03-5"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, GluedName,
+    testing::Values(Glued{"0 0 12 * JAN1 ?", 5, "JAN1", "11"}, Glued{"0 0 12 * 1FEB ?", 5, "1FEB", "12"},
+                    Glued{"0 0 12 * JAN0 ?", 5, "JAN0", "10"}, Glued{"0 0 12 * jAnfeb ?", 5, "jAnfeb", "12"},
+                    Glued{"0 0 12 * 3,JAN1-MAR ?", 5, "JAN1-MAR", "11-3"}, Glued{"0 0 12 ? * SUN1", 6, "SUN1", "01"},
+                    Glued{"0 0 12 ? * SUN5", 6, "SUN5", "05"}, Glued{"0 0 12 ? * MON0", 6, "MON0", "10", false},
+                    Glued{"0 0 12 ? * SUNMON", 6, "SUNMON", "01"}, Glued{"0 0 12 ? * SUN3-5", 6, "SUN3-5", "03-5"}));
 
 TEST(Diagnose, NulBytesAreShownAndDoNotEndTheText) {
   using namespace std::string_literals;

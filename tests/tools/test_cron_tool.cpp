@@ -229,12 +229,13 @@ TEST(Next, CountIsBoundedAndTheHelpSaysSo) {
 
   // The bound itself is taken: these runs end with the time range, before it.
   std::ostringstream out, err;
-  EXPECT_EQ(lumora_cron::kExitNoRun, lumora_cron::run({"next", "0 0 0 29 2 ?", "--from", "9999-01-01T00:00:00",
-                                                       "--count", bound}, out, err));
+  EXPECT_EQ(lumora_cron::kExitNoRun,
+            lumora_cron::run({"next", "0 0 0 29 2 ?", "--from", "9999-01-01T00:00:00", "--count", bound}, out, err));
   EXPECT_NE(std::string::npos, err.str().find("no run")) << err.str();
   std::ostringstream over, over_err;
-  EXPECT_EQ(lumora_cron::kExitUsage,
-            lumora_cron::run({"next", "* * * * * ?", "--count", std::to_string(lumora_cron::kMostRuns + 1)}, over, over_err));
+  EXPECT_EQ(
+      lumora_cron::kExitUsage,
+      lumora_cron::run({"next", "* * * * * ?", "--count", std::to_string(lumora_cron::kMostRuns + 1)}, over, over_err));
   EXPECT_EQ("", over.str());
 }
 

@@ -278,6 +278,11 @@ class TestTaskEditor : public QObject {
     QCOMPARE(field->styleSheet(), kRedBorder);
     QVERIFY(use->isVisible());
     QCOMPARE(use->text(), "&Use '" + suggested + "'");
+    // Right under the meaning it mends.
+    auto* grid = task->findChild<QGridLayout*>("gridLayout");
+    const GridCell cell = CellAt(grid, grid->indexOf(use));
+    QCOMPARE(cell.row, CellAt(grid, grid->indexOf(Explanation(task.get()))).row + 1);
+    QCOMPARE(cell.column, 2);
     QVERIFY(Explanation(task.get())->text().endsWith("did you mean '" + suggested + "'?"));
 
     if (by_key) {

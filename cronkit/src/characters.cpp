@@ -94,20 +94,31 @@ Decoded decode(std::string_view text, std::size_t at) {
   return {code, size};
 }
 
-const LookAlike* look_alike(std::int32_t code, LookAlike& full_width, std::string& name_buffer) {
-  for (const LookAlike& entry : kLookAlikes)
-    if (entry.code == code) return &entry;
-  // U+FF01 to U+FF5E are the full-width forms of '!' to '~'.
-  if (code >= 0xFF01 && code <= 0xFF5E) {
-    static constexpr char kAscii[] = "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
-                                     "abcdefghijklmnopqrstuvwxyz{|}~";
-    const char* c = &kAscii[code - 0xFF01];
-    const std::string_view plain = ascii_name(*c);
-    name_buffer = plain.empty() ? std::string() : "FULLWIDTH " + std::string(plain);
-    full_width = {code, name_buffer, std::string_view(c, 1)};
+// U+FF01 to U+FF5E are the full-width forms of '!' to '~'.
+constexpr std::int32_t kFirstFullWidth = 0xFF01;
+constexpr std::int32_t kLastFullWidth = 0xFF5E;
+constexpr std::string_view kFullWidthAscii =
+    "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+static_assert(kFullWidthAscii.size() == kLastFullWidth - kFirstFullWidth + 1);
+
+const LookAlike* look_alike(std::int32_t code, LookAlike& full_width) {
+  if (code < 0xA0) return nullptr;
+  if (code >= kFirstFullWidth && code <= kLastFullWidth) {
+    full_width = {code, {}, kFullWidthAscii.substr(static_cast<std::size_t>(code - kFirstFullWidth), 1)};
     return &full_width;
   }
+  for (const LookAlike& entry : kLookAlikes)
+    if (entry.code == code) return &entry;
   return nullptr;
+}
+
+std::string unicode_name(std::int32_t code) {
+  LookAlike buffer{};
+  const LookAlike* known = look_alike(code, buffer);
+  if (known == nullptr) return {};
+  if (!known->name.empty()) return std::string(known->name);
+  const std::string_view plain = ascii_name(known->ascii[0]);
+  return plain.empty() ? std::string() : "FULLWIDTH " + std::string(plain);
 }
 
 bool invisible(std::int32_t code) {

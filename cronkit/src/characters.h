@@ -28,9 +28,13 @@ struct LookAlike {
 };
 
 // The entry for `code`, or null: spaces, zero-width characters, dashes,
-// slashes and the full-width forms of ASCII ('７', '＊').
-// `name_buffer` holds the generated name of a full-width form.
-const LookAlike* look_alike(std::int32_t code, LookAlike& full_width, std::string& name_buffer);
+// slashes and the full-width forms of ASCII ('７', '＊'), which are made in
+// `full_width` and have no `name` there (see unicode_name).
+const LookAlike* look_alike(std::int32_t code, LookAlike& full_width);
+
+// "NO-BREAK SPACE", "FULLWIDTH DIGIT SEVEN"; empty for a character this
+// table does not name.
+std::string unicode_name(std::int32_t code);
 
 // Shown as "<U+00A0>" inside quotes: it would not show as itself.
 bool invisible(std::int32_t code);

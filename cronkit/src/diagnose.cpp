@@ -84,11 +84,8 @@ std::string quoted(std::string_view text) {
 // "U+00A0 NO-BREAK SPACE" for an invisible character, "'７' (U+FF17 FULLWIDTH
 // DIGIT SEVEN)" for a visible one.
 std::string named_character(std::string_view text, characters::Decoded d) {
-  characters::LookAlike buffer{};
-  std::string name_buffer;
-  const characters::LookAlike* known = characters::look_alike(d.code, buffer, name_buffer);
   std::string name = characters::code_point(d.code);
-  if (known != nullptr && !known->name.empty()) name += " " + std::string(known->name);
+  if (const std::string unicode = characters::unicode_name(d.code); !unicode.empty()) name += " " + unicode;
   if (characters::invisible(d.code)) return name;
   return quoted(text.substr(0, d.size)) + " (" + name + ")";
 }
@@ -248,8 +245,7 @@ std::string item_reason(const ParseFailure& f) {
       const characters::Decoded d = characters::decode(written, at);
       if (d.code >= 0) {
         characters::LookAlike buffer{};
-        std::string name_buffer;
-        const characters::LookAlike* known = characters::look_alike(d.code, buffer, name_buffer);
+        const characters::LookAlike* known = characters::look_alike(d.code, buffer);
         const std::string shown = named_character(written.substr(at), d);
         const std::string in = written.size() == d.size ? std::string() : " in " + quoted(written);
         if (known != nullptr && known->ascii.empty()) return shown + in + " is invisible: delete it";
@@ -364,8 +360,7 @@ std::optional<Found> first_look_alike(std::string_view text, bool spaces_only) {
     const characters::Decoded d = characters::decode(text, at);
     if (d.code >= 0x80) {
       characters::LookAlike buffer{};
-      std::string name_buffer;
-      const characters::LookAlike* known = characters::look_alike(d.code, buffer, name_buffer);
+      const characters::LookAlike* known = characters::look_alike(d.code, buffer);
       if (known != nullptr && (!spaces_only || known->ascii == " " || known->ascii.empty()))
         return Found{at, d, known->ascii};
     }
@@ -485,9 +480,7 @@ std::string mended(const ParseFailure& f, std::string_view text, bool typed_five
     for (std::size_t at = 0; at < text.size();) {
       const characters::Decoded d = characters::decode(text, at);
       characters::LookAlike buffer{};
-      std::string name_buffer;
-      const characters::LookAlike* known =
-          d.code >= 0x80 ? characters::look_alike(d.code, buffer, name_buffer) : nullptr;
+      const characters::LookAlike* known = d.code >= 0x80 ? characters::look_alike(d.code, buffer) : nullptr;
       if (known != nullptr)
         out += known->ascii;
       else

@@ -368,7 +368,11 @@ int keep_existing_dates(Values& days, Values& months) {
 std::string days_of_month(Values days, Values months, bool after_times) {
   const bool every_month = months.full();
   const int longest = keep_existing_dates(days, months);
-  if (days.n == 1 && months.n == 1) return " on " + number(days.front()) + " " + month(months.front());
+  // 29 February comes only in leap years: said, so a run missing for three
+  // years surprises nobody.
+  const bool leap_only = months.n == 1 && months.front() == 2 && days.n == 1 && days.front() == 29;
+  if (days.n == 1 && months.n == 1)
+    return " on " + number(days.front()) + " " + month(months.front()) + (leap_only ? " (in leap years only)" : "");
   // February alone lacks the day: said so, not hidden in a list of months.
   if (every_month && months.n == 11 && months.v[1] == 3) {
     return " on the " + wording::join(entries(runs(days, Wrap::never), days, wording::ordinal)) +

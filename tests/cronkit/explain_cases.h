@@ -29,7 +29,7 @@ inline constexpr Case kDescribed[] = {
     {"* * * * * ?", "Every second"},
     {"0 0 */12 ? * *", "Every 12 hours"},
     // The benchmark's other expressions.
-    {"0 0 0 29 2 ?", "At 00:00 on 29 February"},
+    {"0 0 0 29 2 ?", "At 00:00 on 29 February (in leap years only)"},
     {"0 0 0 31 * ?", "At 00:00 on the 31st of January, March, May, July, August, October and December"},
     {"59 59 23 * * ?", "At 23:59:59 every day"},
     {"0 15,45 9-17 * * MON-FRI", "Every 30 minutes from 09:15 to 17:45, Monday to Friday"},

@@ -11,6 +11,7 @@ LUMORA_PACKAGES=(
   python3 python3-fonttools
   clang libclang-rt-14-dev
   xvfb xauth
+  dbus-daemon dbus-bin at-spi2-core
   dpkg-dev file desktop-file-utils lintian help2man man-db
 )
 

@@ -371,6 +371,8 @@ class TestScheduledTask : public QObject {
 
   void countdownIsRefreshed() {
     auto task = NewTask();
+    // Shown: a hidden form's countdown waits until it is shown.
+    task->show();
     task->Start();
     const QRegularExpression countdown("^(\\d+d\\d\\dh\\d\\dm\\d\\ds|\\d+h\\d\\dm\\d\\ds|\\d+m\\d\\ds|\\d+s)$");
     QTRY_VERIFY_WITH_TIMEOUT(countdown.match(Countdown(task.get())->text()).hasMatch(), 10000);

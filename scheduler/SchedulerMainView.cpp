@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStringList>
+#include <QToolButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -26,22 +28,17 @@
 #include "ui_SchedulerMainView.h"
 
 using pluginlog::Guarded;
+using pluginlog::Outside;
 using pluginlog::PrintLine;
 
 namespace {
 
-// The saved document as a list of records: the elements of an array, the
-// member values of an object (in key order), any other value but null alone.
-// Moved out, not copied: the document is not needed afterwards.
+// The saved list's records, moved out: the document is not needed afterwards.
 std::vector<nlohmann::json> RestoreItems(nlohmann::json doc) {
   std::vector<nlohmann::json> items;
-  if (doc.is_null()) return items;
-  if (doc.is_array() || doc.is_object()) {
-    items.reserve(doc.size());
-    for (auto& item : doc) items.push_back(std::move(item));
-    return items;
-  }
-  items.push_back(std::move(doc));
+  if (!doc.is_array()) return items;  // null: nothing could be read
+  items.reserve(doc.size());
+  for (auto& item : doc) items.push_back(std::move(item));
   return items;
 }
 
@@ -83,8 +80,12 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
   ui->tabs->clear();
 
   ui->tabs->setTabsClosable(true);
-  ui->tabs->setStyleSheet("QTabBar::close-button{image:url(:images/close.png);}");
-  ui->tabs->tabBar()->setStyleSheet("QTabBar::tab:hover {text-decoration: underline;}");
+  // On the tab bar alone: a style sheet on the tab widget would put every
+  // widget of every task's form through style-sheet polish, which took a
+  // quarter of a restore of many tasks.
+  ui->tabs->tabBar()->setStyleSheet(
+      "QTabBar::close-button{image:url(:images/close.png);}\n"
+      "QTabBar::tab:hover {text-decoration: underline;}");
 
   auto* menu = new QMenu(this);
 
@@ -118,14 +119,20 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
   save_timer->setSingleShot(true);
   connect(save_timer, &QTimer::timeout, this, [this] { Guarded("Saving the tasks", [this] { SaveIfChanged(); }); });
   // A host that quits without destroying its views still gets the last changes.
-  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Guarded("Saving the tasks", [this] { SaveIfChanged(); }); });
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Guarded("Saving the tasks", [this] { SaveBeforeGoing(); }); });
+
+  connect(ui->message_dismiss, &QAbstractButton::clicked, this, [this] {
+    read_problem_dismissed = true;
+    ShowProblems();
+  });
+  ShowProblems();
 }
 
 SchedulerMainView::~SchedulerMainView() {
   // What the user did last is written while the tasks still run, so that they
   // come back as they were; then the tasks, which stop as they go, are cut off
   // from this half-destroyed view.
-  Guarded("Saving the tasks", [this] { SaveIfChanged(); });
+  Guarded("Saving the tasks", [this] { SaveBeforeGoing(); });
   for (ScheduledTask* task : tasks) disconnect(task, nullptr, this, nullptr);
   delete ui;
 }
@@ -226,9 +233,35 @@ void SchedulerMainView::SaveIfChanged() {
   if (changed) on_save_clicked();
 }
 
+void SchedulerMainView::SaveBeforeGoing() {
+  if (!host || !changed) return;
+  // What the file holds is read first and written back after the new tasks,
+  // where the restore would have put it.
+  if (!restored && !unrestored) unrestored = ReadStoredTasks();
+  on_save_clicked();
+}
+
+std::vector<nlohmann::json> SchedulerMainView::ReadStoredTasks() {
+  std::vector<nlohmann::json> items = RestoreItems(settings.Load());
+  ShowProblems();
+  return items;
+}
+
+void SchedulerMainView::ShowProblems() {
+  QStringList lines;
+  if (!read_problem_dismissed && !settings.ReadProblem().empty())
+    lines << QString::fromStdString(settings.ReadProblem());
+  if (!settings.WriteProblem().empty())
+    lines << QString::fromStdString(settings.WriteProblem()) +
+                 QStringLiteral(". Saving is tried again with the next change.");
+  ui->message_text->setText(lines.join('\n'));
+  ui->message_dismiss->setVisible(!read_problem_dismissed && !settings.ReadProblem().empty());
+  ui->message_bar->setVisible(!lines.isEmpty());
+}
+
 void SchedulerMainView::on_save_clicked() {
   if (!host) return;
-  if (!restored) {
+  if (!restored && !unrestored) {
     changed = true;
     return;
   }
@@ -237,10 +270,14 @@ void SchedulerMainView::on_save_clicked() {
   try {
     nlohmann::json list = nlohmann::json::array();
     for (ScheduledTask* task : tasks) list.push_back(task->ToJson());
-    settings.Save(std::move(list));
+    if (unrestored)
+      for (const nlohmann::json& item : *unrestored) list.push_back(item);
+    // A save that failed is tried again with the next change, or at the end.
+    if (!settings.Save(std::move(list))) changed = true;
     ++saves_written;
+    ShowProblems();
   } catch (const std::exception& e) {
-    PrintLine(std::string("[LumoraSchedulerPlugin] Cannot save tasks: ") + e.what());
+    PrintLine({"[LumoraSchedulerPlugin] Cannot save tasks: ", Outside(e.what())});
   } catch (...) {
     PrintLine("[LumoraSchedulerPlugin] Cannot save tasks.");
   }
@@ -270,9 +307,12 @@ void SchedulerMainView::RestoreTasks() {
   const std::size_t first_restored = tasks.size();
   try {
     {
+      // Read already when a save had to come first.
+      std::vector<nlohmann::json> items = unrestored ? std::move(*unrestored) : ReadStoredTasks();
+      unrestored.reset();
       BulkTabs bulk(ui->tabs);
       const ScheduledTask::MainWindowsHeld main_windows;
-      for (nlohmann::json& item : RestoreItems(settings.Load())) {
+      for (nlohmann::json& item : items) {
         try {
           // Null only when the task widget itself could not be built.
           if (ScheduledTask* task = ScheduledTask::FromJson(host, bulk.Pages(), std::move(item))) {
@@ -282,7 +322,7 @@ void SchedulerMainView::RestoreTasks() {
             tabbaraccessible::TabAdded(ui->tabs->tabBar(), index);
           }
         } catch (const std::exception& e) {
-          PrintLine(std::string("[LumoraSchedulerPlugin] Cannot restore task: ") + e.what());
+          PrintLine({"[LumoraSchedulerPlugin] Cannot restore task: ", Outside(e.what())});
         }
       }
     }
@@ -306,11 +346,11 @@ void SchedulerMainView::RestoreTasks() {
 
     if (scan.chosen) {
       ScheduledTask* chosen = snapshot[*scan.chosen];
-      PrintLine("[LumoraSchedulerPlugin] Running Missed Task " + chosen->GetName());
+      PrintLine({"[LumoraSchedulerPlugin] Running Missed Task ", Outside(chosen->GetName())});
       chosen->TaskFunction();
     }
   } catch (const std::exception& e) {
-    PrintLine(std::string("[LumoraSchedulerPlugin] Cannot restore tasks: ") + e.what());
+    PrintLine({"[LumoraSchedulerPlugin] Cannot restore tasks: ", Outside(e.what())});
   } catch (...) {
     PrintLine("[LumoraSchedulerPlugin] Cannot restore tasks.");
   }

@@ -1,8 +1,13 @@
 #include "TabHeader.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QTextDocument>
+#include <QToolButton>
+#include <initializer_list>
 
 #include "LumoraPluginsFont.h"
 #include "ui_TabHeader.h"
@@ -11,6 +16,23 @@ namespace {
 constexpr int kRunningGlyph = 0xE0F0;
 constexpr int kStoppedGlyph = 0xE0F1;
 constexpr int kCloseGlyph = 0xE03D;
+
+// A tool button pads its text by two spaces, and a space of the icon font is
+// as wide as a glyph: each button took three glyphs' width from the name
+// field. It gets the width of the widest text it shows, in its style's frame.
+void FitToGlyphs(QToolButton* button, std::initializer_list<QString> texts) {
+  const QFontMetrics metrics(button->font());
+  int width = 0;
+  for (const QString& text : texts) width = qMax(width, metrics.horizontalAdvance(text));
+  QStyleOptionToolButton option;
+  option.initFrom(button);
+  option.font = button->font();
+  option.text = button->text();
+  option.toolButtonStyle = button->toolButtonStyle();
+  option.subControls = QStyle::SC_ToolButton;
+  const QSize contents(width, metrics.height());
+  button->setFixedWidth(button->style()->sizeFromContents(QStyle::CT_ToolButton, &option, contents, button).width());
+}
 }  // namespace
 
 TabHeader::TabHeader(QWidget* parent) : QWidget(parent), ui(new Ui::TabHeader) {
@@ -18,6 +40,9 @@ TabHeader::TabHeader(QWidget* parent) : QWidget(parent), ui(new Ui::TabHeader) {
   ui->start_stop->setFont(LumoraPluginsFont::GetFont());
   ui->close->setFont(LumoraPluginsFont::GetFont());
   ui->close->setText(LumoraPluginsFont::icon(kCloseGlyph));
+  FitToGlyphs(ui->start_stop, {ui->start_stop->text(), LumoraPluginsFont::icon(kRunningGlyph),
+                               LumoraPluginsFont::icon(kStoppedGlyph)});
+  FitToGlyphs(ui->close, {ui->close->text()});
   // Each of them takes its presses for itself: the header sees none of them.
   for (QWidget* child : {static_cast<QWidget*>(ui->start_stop), static_cast<QWidget*>(ui->editor),
                          static_cast<QWidget*>(ui->close)})

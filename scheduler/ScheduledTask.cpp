@@ -31,6 +31,7 @@
 
 using nlohmann::json;
 using pluginlog::Guarded;
+using pluginlog::Outside;
 using pluginlog::PrintLine;
 
 namespace {
@@ -126,7 +127,14 @@ ScheduledTask::SystemClockRead ScheduledTask::system_now_us = &TimeUtils::system
 ScheduledTask::ScheduledTask(ResourceManager* host, QWidget* parent)
     : QWidget(parent), host(host), ui(new Ui::ScheduledTask) {
   ui->setupUi(this);
-  ui->label->setText(docslink::HelpAnchor());
+  docslink::ShowHelpLink(ui->label);
+  // The sub-action box has no caption drawn; assistive technology reads a
+  // combo box's label from the label tied to it, and this one says what it
+  // lists (set with the action).
+  sub_action_caption = new QLabel(this);
+  sub_action_caption->setObjectName(QStringLiteral("label_sub_action"));
+  sub_action_caption->setBuddy(ui->sub_action);
+  sub_action_caption->hide();
   ui->cron_presets->addItem(QStringLiteral("Choose a preset..."));
   for (const auto& preset : CRON_PRESETS) ui->cron_presets->addItem(QString::fromStdString(preset.first));
   ui->action->addItems(
@@ -188,7 +196,7 @@ void ScheduledTask::Start() {
       std::lock_guard<std::mutex> lock(cron_mutex);
       cron.clear_tasks();
     }
-    PrintLine(std::string("[LumoraSchedulerPlugin] Cannot start task thread: ") + e.what());
+    PrintLine({"[LumoraSchedulerPlugin] Cannot start task thread: ", Outside(e.what())});
     return;
   }
   emit TaskState(true);
@@ -209,6 +217,7 @@ void ScheduledTask::Stop() {
     std::lock_guard<std::mutex> lock(cron_mutex);
     cron.clear_tasks();
   }
+  hidden_countdown.reset();
   ui->next_run->setText(QString());
   emit TaskState(false);
 }
@@ -272,7 +281,7 @@ void ScheduledTask::PerformAction() {
   switch (ui->action->currentIndex()) {
     case kLoadProfile: {
       const std::string profile = ui->sub_action->currentText().toStdString();
-      PrintLine("Scheduled task run: load profile [" + profile + "]");
+      PrintLine({"Scheduled task run: load profile [", Outside(profile), "]"});
       if (::ProfileStore* store = host->ProfileStore()) store->ActivateProfile(profile);
       const std::vector<DeviceController*> controllers = host->ListControllers();
       for (DeviceController* controller : controllers)
@@ -357,7 +366,7 @@ ScheduledTask* ScheduledTask::FromJson(ResourceManager* host, QWidget* parent, j
   try {
     task = std::make_unique<ScheduledTask>(host, parent);
   } catch (const std::exception& e) {
-    PrintLine(std::string(kRecordError) + e.what());
+    PrintLine({kRecordError, Outside(e.what())});
     return nullptr;
   }
   if (!record.is_object()) return task.release();
@@ -372,7 +381,7 @@ ScheduledTask* ScheduledTask::FromJson(ResourceManager* host, QWidget* parent, j
       use(*member);
     } catch (const std::exception& e) {
       damaged = true;
-      Guarded("Reporting a task record", [&] { PrintLine(std::string(kRecordError) + e.what()); });
+      Guarded("Reporting a task record", [&] { PrintLine({kRecordError, Outside(e.what())}); });
     }
   };
   ScheduledTask& t = *task;
@@ -426,7 +435,7 @@ void ScheduledTask::ThreadFunction() {
         posted_any = true;
       }
     } catch (const std::exception& e) {
-      PrintLine(std::string("[LumoraSchedulerPlugin] Task thread pass failed: ") + e.what());
+      PrintLine({"[LumoraSchedulerPlugin] Task thread pass failed: ", Outside(e.what())});
     }
     std::unique_lock<std::mutex> lock(sleep_mutex);
     wake_worker.wait_for(lock, wait, [this] { return !running.load(); });
@@ -437,7 +446,20 @@ void ScheduledTask::ThreadFunction() {
 void ScheduledTask::ApplyRefresh(const QString& text, std::uint64_t from_generation) {
   // Late refreshes, after a Stop or from an earlier worker, are dropped.
   if (!running.load() || from_generation != generation) return;
+  // A label's new text is an accessible event; a form nobody sees sends none
+  // each second, and shows the latest text when it is shown.
+  if (!isVisible()) {
+    hidden_countdown = text;
+    return;
+  }
   ui->next_run->setText(text);
+}
+
+void ScheduledTask::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!hidden_countdown) return;
+  ui->next_run->setText(*hidden_countdown);
+  hidden_countdown.reset();
 }
 
 void ScheduledTask::on_reload_sub_actions_clicked() {
@@ -484,6 +506,15 @@ void ScheduledTask::on_action_currentIndexChanged(int index) {
     const bool visible = index == kLoadProfile || index == kEffectsAction;
     ui->sub_action->setVisible(visible);
     ui->reload_sub_actions->setVisible(visible);
+    // Named by what they list and reload; the box has no caption of its own.
+    const bool effects = index == kEffectsAction;
+    const QString listed = effects ? QStringLiteral("Effect") : QStringLiteral("Profile");
+    ui->sub_action->setAccessibleName(listed);
+    sub_action_caption->setText(listed);
+    ui->reload_sub_actions->setAccessibleName(effects ? QStringLiteral("Reload effects")
+                                                      : QStringLiteral("Reload profiles"));
+    ui->reload_sub_actions->setToolTip(effects ? QStringLiteral("Reload effect list")
+                                               : QStringLiteral("Reload profile list"));
     ReloadSubActions();
   });
 }

@@ -48,11 +48,27 @@ TabHeader::TabHeader(QWidget* parent) : QWidget(parent), ui(new Ui::TabHeader) {
                          static_cast<QWidget*>(ui->close)})
     child->installEventFilter(this);
   connect(ui->editor, &QLineEdit::textChanged, this, &TabHeader::ShowNameAsToolTip);
+
+  // Glyphs say nothing to a screen reader: the buttons are named by what
+  // they do, the field by what it holds.
+  ui->editor->setAccessibleName(QStringLiteral("Task name"));
+  ui->close->setAccessibleName(QStringLiteral("Close task"));
+  // Listed to assistive technology, and reached by Tab, as they are drawn:
+  // start/stop, name, close.
+  ui->editor->raise();
+  ui->close->raise();
+  setTabOrder(ui->start_stop, ui->editor);
+  setTabOrder(ui->editor, ui->close);
 }
 
 TabHeader::~TabHeader() { delete ui; }
 
 void TabHeader::ToogleRunningIndicator(bool running) {
+  // What a press does next. A new name is announced, so that a start or stop
+  // with Space is heard; set first, so that the glyph's change, an event as
+  // well, carries it too.
+  const QString action = running ? QStringLiteral("Stop task") : QStringLiteral("Start task");
+  if (ui->start_stop->accessibleName() != action) ui->start_stop->setAccessibleName(action);
   ui->start_stop->setText(LumoraPluginsFont::icon(running ? kRunningGlyph : kStoppedGlyph));
   ui->start_stop->setToolTip(running ? QStringLiteral("Started") : QStringLiteral("Stopped"));
 }

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <chrono>
-#include <limits>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <sstream>
 

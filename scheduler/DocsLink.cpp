@@ -52,14 +52,20 @@ Candidates ForThisLibrary() {
           QString::fromUtf8(BuildInfo::kInstalledDocsPage)};
 }
 
-QString Anchor(const QString& url) { return QStringLiteral("<a href=\"%1\">help</a>").arg(url.toHtmlEscaped()); }
+QString Anchor(const QString& url, const QColor& colour) {
+  if (!colour.isValid()) return QStringLiteral("<a href=\"%1\">help</a>").arg(url.toHtmlEscaped());
+  return QStringLiteral("<a href=\"%1\" style=\"color:%2\">help</a>")
+      .arg(url.toHtmlEscaped(), colour.name(QColor::HexRgb));
+}
 
-QString HelpAnchor() {
+QString HelpUrl() {
   // Every task's form shows it, and a restore makes thousands of forms: the
   // library and the page do not move while the process runs, so the files
   // are looked at once. User-interface thread, as every form.
-  static const QString anchor = Anchor(Choose(ForThisLibrary()));
-  return anchor;
+  static const QString url = Choose(ForThisLibrary());
+  return url;
 }
+
+QString HelpAnchor() { return Anchor(HelpUrl()); }
 
 }  // namespace docslink

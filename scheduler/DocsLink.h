@@ -3,6 +3,7 @@
 // installed or in the build tree. Plain functions without state.
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -26,10 +27,15 @@ QString Choose(const Candidates& candidates);
 // (the plugin, or an executable that links the scheduler itself).
 Candidates ForThisLibrary();
 
-// A help link's rich text: an anchor to `url` whose visible text is "help".
-QString Anchor(const QString& url);
+// A help link's rich text: an anchor to `url` whose visible text is "help",
+// drawn in `colour` when one is given (QLabel draws anchors in the
+// application's link colour otherwise, whatever its own palette says).
+QString Anchor(const QString& url, const QColor& colour = QColor());
 
-// The help links' text: Anchor(Choose(ForThisLibrary())), worked out once.
+// Choose(ForThisLibrary()), worked out once.
+QString HelpUrl();
+
+// The help links' text: Anchor(HelpUrl()).
 QString HelpAnchor();
 
 }  // namespace docslink

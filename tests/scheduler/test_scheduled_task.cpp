@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpacerItem>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
 #include <limits>
@@ -81,10 +82,12 @@ class TestScheduledTask : public QObject {
     QVERIFY(help);
     QCOMPARE(help->textFormat(), Qt::RichText);
     QVERIFY(help->openExternalLinks());
-    QCOMPARE(help->text(), docslink::HelpAnchor());
     QTextDocument shown;
     shown.setHtml(help->text());
     QCOMPARE(shown.toPlainText(), QString("help"));
+    const QTextCharFormat anchor = shown.begin().begin().fragment().charFormat();
+    QVERIFY(anchor.isAnchor());
+    QCOMPARE(anchor.anchorHref(), docslink::HelpUrl());
     fake::UrlRecorder desktop;
     fake::ClickLink(help);
     QCOMPARE(desktop.opened, QList<QUrl>{QUrl(docslink::Choose(docslink::ForThisLibrary()))});
@@ -308,17 +311,29 @@ class TestScheduledTask : public QObject {
     QCOMPARE(CronLine(task.get())->styleSheet(), QString());
   }
 
-  void invalidEditOfRunningTaskStopsIt() {
+  // Only Stop stops a task: an edit that cannot be applied leaves it running
+  // on what it ran, and its record keeps that (test_task_edits types it).
+  void invalidEditOfRunningTaskKeepsItRunning() {
     auto task = NewTask();
+    CronLine(task.get())->setText("0 * * * * ?");
     task->Start();
     QSignalSpy states(task.get(), &ScheduledTask::TaskState);
     CronLine(task.get())->setText("61 * * * * ?");
     emit CronLine(task.get())->editingFinished();
-    QCOMPARE(States(states), (QList<bool>{false}));
-    QVERIFY(!task->IsRunning());
-    QVERIFY(!ScheduledTaskTestAccess::HasWorker(*task));
+    task->ReloadCron();
+    QCOMPARE(States(states), QList<bool>{});
+    QVERIFY(task->IsRunning());
+    QVERIFY(ScheduledTaskTestAccess::HasWorker(*task));
     QCOMPARE(CronLine(task.get())->styleSheet(), QString("border:2px solid red"));
-    QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{0});
+    QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{1});
+    QCOMPARE(task->ToJson()["cron_line"], nlohmann::json("0 * * * * ?"));
+
+    // Stopped, it is the text as typed that the record holds and a start tries.
+    task->Stop();
+    QCOMPARE(task->ToJson()["cron_line"], nlohmann::json("61 * * * * ?"));
+    task->Start();
+    QVERIFY(!task->IsRunning());
+    QCOMPARE(States(states), QList<bool>{false});
   }
 
   void reloadCron_data() {

@@ -510,6 +510,40 @@ class TestScheduledTask : public QObject {
     QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{1});
   }
 
+  void atMostOneRunInAnySecondAlsoAcrossAStopAndStart() {
+    // A run at the start of a second, then a stop and a start within that
+    // second, whose first tick finds the same second due again. Real seconds
+    // are what this checks; a try whose restart fell into the next second is
+    // done again, so that the case is met.
+    struct Stamp : DeviceController {
+      void FillAll(RGBColor) override { at.push_back(TimeUtils::system_now_micros() / 1'000'000); }
+      void PushLEDs() override {}
+      std::vector<std::int64_t> at;
+    };
+    bool restarted_within_the_second = false;
+    for (int attempt = 0; attempt < 5 && !restarted_within_the_second; ++attempt) {
+      Stamp stamp;
+      fake::FakeResourceManager bare;
+      bare.ListControllers().push_back(&stamp);
+      auto task = TaskWithAction(&bare, 1);
+      task->Start();
+      QTRY_VERIFY_WITH_TIMEOUT(!stamp.at.empty(), 10000);
+      const std::uint64_t handed_over = ScheduledTaskTestAccess::RunsHandedOver(*task);
+      task->Stop();
+      task->Start();
+      restarted_within_the_second = TimeUtils::system_now_micros() / 1'000'000 == stamp.at.front();
+      // The new worker's first tick has handed its run over, and it has been
+      // dealt with.
+      QVERIFY(WaitWithoutEvents([&] { return ScheduledTaskTestAccess::RunsHandedOver(*task) > handed_over; }));
+      QVERIFY(DrainEvents());
+      task->Stop();
+      QVERIFY(DrainEvents());
+      for (std::size_t i = 1; i < stamp.at.size(); ++i)
+        QVERIFY2(stamp.at[i] > stamp.at[i - 1], qPrintable(QString("two runs in second %1").arg(stamp.at[i])));
+    }
+    QVERIFY(restarted_within_the_second);
+  }
+
   void startedTaskIsSavedAsRunning() {
     // The save that reacts to NextRunChanged must already see the task run.
     auto task = NewTask();

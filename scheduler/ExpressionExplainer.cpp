@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "PluginLog.h"
@@ -187,7 +188,10 @@ void ExpressionExplainer::RefreshRuns() {
     return;
   }
   const cronkit::TimePoint now = local_now();
-  const std::vector<cronkit::TimePoint> upcoming = runtimes::Upcoming(*schedule, now, kRunsListed);
+  // The run of this second, once carried out, is "Last run:", not upcoming.
+  const bool ran_this_second = last_run_second && *last_run_second >= cronkit::start_of_second(now);
+  const cronkit::TimePoint from = ran_this_second ? *last_run_second + std::chrono::seconds{1} : now;
+  const std::vector<cronkit::TimePoint> upcoming = runtimes::Upcoming(*schedule, from, kRunsListed);
   QStringList lines;
   for (const cronkit::TimePoint run : upcoming) lines << QString::fromStdString(runtimes::Format(run, now));
   if (upcoming.empty())

@@ -263,6 +263,16 @@ class TestTaskEdits : public QObject {
     QCOMPARE(CronLine(restored.get())->text(), QString("0 0 23 * * ?"));
   }
 
+  void runOfThisSecondIsNoLongerUpcoming() {
+    if (real_clock) ExpressionExplainerTestAccess::SwapLocalClock(std::exchange(real_clock, nullptr));
+    auto task = TaskWithAction(host.get(), 1);
+    task->show();
+    QVERIFY(QTest::qWaitForWindowExposed(task.get()));
+    task->TaskFunction();
+    // Read before any event: the list is as the run left it.
+    QVERIFY2(FirstRun(task.get()) != LastRun(task.get())->text(), qPrintable(LastRun(task.get())->text()));
+  }
+
   void nameTypedWithoutEnterIsKept_data() {
     QTest::addColumn<QString>("then");
     // The click moves the focus, which finishes the editing.

@@ -189,8 +189,10 @@ void ExpressionExplainer::RefreshRuns() {
   }
   const cronkit::TimePoint now = local_now();
   // The run of this second, once carried out, is "Last run:", not upcoming.
-  const bool ran_this_second = last_run_second && *last_run_second >= cronkit::start_of_second(now);
-  const cronkit::TimePoint from = ran_this_second ? *last_run_second + std::chrono::seconds{1} : now;
+  // `from` stays `now` at the end of time, where no second follows.
+  cronkit::TimePoint from = now;
+  if (last_run_second && *last_run_second >= cronkit::start_of_second(now))
+    cronkit::checked_add(*last_run_second, std::chrono::seconds{1}, from);
   const std::vector<cronkit::TimePoint> upcoming = runtimes::Upcoming(*schedule, from, kRunsListed);
   QStringList lines;
   for (const cronkit::TimePoint run : upcoming) lines << QString::fromStdString(runtimes::Format(run, now));

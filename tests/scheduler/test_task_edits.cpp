@@ -241,6 +241,15 @@ class TestTaskEdits : public QObject {
     QCOMPARE(FirstRun(task), QString("Sat 2 Mar 10:00:00"));
     QCOMPARE(NextRuns(task)->text().section('\n', 1, 1), QString("Sat 2 Mar 10:00:10"));
     QCOMPARE(task->ToJson()["cron_line"], nlohmann::json("*/10 * * * * ?"));
+
+    // A stopped task with a rejected text does not start.
+    Clear(field);
+    QTest::keyClicks(field, "0 0 24 * * ?");
+    QTest::mouseClick(StartStop(task), Qt::LeftButton);
+    QVERIFY(!task->IsRunning());
+    QCOMPARE(StartStop(task)->toolTip(), QString("Stopped"));
+    QCOMPARE(field->styleSheet(), kRedBorder);
+    QCOMPARE(Explanation(task)->text(), QString("field 3 (hours): 24 is outside 0-23"));
   }
 
   // After a restart every task that ran runs again, on what it ran.

@@ -1,11 +1,6 @@
 #include "DarkTheme.h"
 
-#include <QApplication>
 #include <QColor>
-#include <QPalette>
-#include <QStyleFactory>
-
-namespace hosttheme {
 
 QPalette DarkPalette() {
   QPalette p;
@@ -26,10 +21,3 @@ QPalette DarkPalette() {
   p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
   return p;
 }
-
-void ApplyDarkTheme(QApplication& app) {
-  app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  app.setPalette(DarkPalette());
-}
-
-}  // namespace hosttheme

@@ -1,16 +1,7 @@
-// The host's dark theme (--dark): the Fusion style with a dark palette, which
-// the plugins' pages inherit. A function of its own so that the plugin's tests
-// can show their forms in the very colours the host uses.
+// The host's dark theme (--dark): one palette, which the host sets on its
+// application and the tests set to see the plugin's widgets on it.
 #pragma once
 
-class QApplication;
-class QPalette;
-
-namespace hosttheme {
+#include <QPalette>
 
 QPalette DarkPalette();
-
-// Sets the Fusion style and DarkPalette() on the application.
-void ApplyDarkTheme(QApplication& app);
-
-}  // namespace hosttheme

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QStyleFactory>
 #include <QTimer>
 #include <cstdio>
 
@@ -18,6 +19,11 @@
 #include "QuitOnSignal.h"
 
 namespace {
+
+void ApplyDarkTheme(QApplication& app) {
+  app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  app.setPalette(DarkPalette());
+}
 
 QStringList Arguments(int argc, char** argv) {
   QStringList args;
@@ -60,7 +66,7 @@ int main(int argc, char** argv) {
   // exit; it is handled once the event loop runs.
   QuitOnSignal quit_on_signal;
   if (offscreen) hostlog::Line(QStringLiteral("No display found: running offscreen"));
-  if (options.dark) hosttheme::ApplyDarkTheme(app);
+  if (options.dark) ApplyDarkTheme(app);
 
   const QString config = QDir(options.config_dir.isEmpty() ? DefaultConfigDirectory() : options.config_dir).absolutePath();
   const QString config_plugins = QDir(config).filePath(QStringLiteral("plugins"));

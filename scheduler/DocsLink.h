@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QLabel;
+
 namespace docslink {
 
 // What the address is chosen from. ForThisLibrary() fills it in for the
@@ -37,5 +39,11 @@ QString HelpUrl();
 
 // The help links' text: Anchor(HelpUrl()).
 QString HelpAnchor();
+
+// Makes `label` the help link: HelpAnchor() as its text (which a form may
+// give a colour of its own, see readable::KeepHelpLinkReadable), opened by a click
+// as before and, once reached with Tab, by Enter, Return or Space; shown to
+// assistive technology as a link named "help" that can be pressed.
+void ShowHelpLink(QLabel* label);
 
 }  // namespace docslink

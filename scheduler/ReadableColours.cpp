@@ -74,6 +74,6 @@ QColor On(const QColor& wanted, const QColor& window, double ratio) {
   return extreme;
 }
 
-void ShowHelpLink(QLabel* label, const QString& url) { new HelpLink(label, url); }
+void KeepHelpLinkReadable(QLabel* label, const QString& url) { new HelpLink(label, url); }
 
 }  // namespace readable

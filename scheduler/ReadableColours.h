@@ -24,10 +24,10 @@ constexpr double kOnWindow = 7.0;
 // nothing does.
 QColor On(const QColor& wanted, const QColor& window, double ratio = kOnWindow);
 
-// Shows the rich-text help anchor to `url` on `label` in the palette's link
+// Gives the rich-text help anchor to `url` on `label` the palette's link
 // colour made readable as above, again whenever the label's palette changes
 // (the host may switch themes while the form exists). A child of the label
 // does it.
-void ShowHelpLink(QLabel* label, const QString& url);
+void KeepHelpLinkReadable(QLabel* label, const QString& url);
 
 }  // namespace readable

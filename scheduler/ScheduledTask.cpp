@@ -127,7 +127,15 @@ ScheduledTask::SystemClockRead ScheduledTask::system_now_us = &TimeUtils::system
 ScheduledTask::ScheduledTask(ResourceManager* host, QWidget* parent)
     : QWidget(parent), host(host), ui(new Ui::ScheduledTask) {
   ui->setupUi(this);
-  readable::ShowHelpLink(ui->label, docslink::HelpUrl());
+  docslink::ShowHelpLink(ui->label);
+  readable::KeepHelpLinkReadable(ui->label, docslink::HelpUrl());
+  // The sub-action box has no caption drawn; assistive technology reads a
+  // combo box's label from the label tied to it, and this one says what it
+  // lists (set with the action).
+  sub_action_caption = new QLabel(this);
+  sub_action_caption->setObjectName(QStringLiteral("label_sub_action"));
+  sub_action_caption->setBuddy(ui->sub_action);
+  sub_action_caption->hide();
   ui->cron_presets->addItem(QStringLiteral("Choose a preset..."));
   for (const auto& preset : CRON_PRESETS) ui->cron_presets->addItem(QString::fromStdString(preset.first));
   ui->action->addItems(
@@ -215,6 +223,7 @@ void ScheduledTask::Stop() {
     std::lock_guard<std::mutex> lock(cron_mutex);
     cron.clear_tasks();
   }
+  hidden_countdown.reset();
   ui->next_run->setText(QString());
   explainer->RunsExpression(std::nullopt);
   emit TaskState(false);
@@ -474,7 +483,20 @@ void ScheduledTask::ThreadFunction() {
 void ScheduledTask::ApplyRefresh(const QString& text, std::uint64_t from_generation) {
   // Late refreshes, after a Stop or from an earlier worker, are dropped.
   if (!running.load() || from_generation != generation) return;
+  // A label's new text is an accessible event; a form nobody sees sends none
+  // each second, and shows the latest text when it is shown.
+  if (!isVisible()) {
+    hidden_countdown = text;
+    return;
+  }
   ui->next_run->setText(text);
+}
+
+void ScheduledTask::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!hidden_countdown) return;
+  ui->next_run->setText(*hidden_countdown);
+  hidden_countdown.reset();
 }
 
 void ScheduledTask::on_reload_sub_actions_clicked() {
@@ -527,6 +549,15 @@ void ScheduledTask::on_action_currentIndexChanged(int index) {
     const bool visible = index == kLoadProfile || index == kEffectsAction;
     ui->sub_action->setVisible(visible);
     ui->reload_sub_actions->setVisible(visible);
+    // Named by what they list and reload; the box has no caption of its own.
+    const bool effects = index == kEffectsAction;
+    const QString listed = effects ? QStringLiteral("Effect") : QStringLiteral("Profile");
+    ui->sub_action->setAccessibleName(listed);
+    sub_action_caption->setText(listed);
+    ui->reload_sub_actions->setAccessibleName(effects ? QStringLiteral("Reload effects")
+                                                      : QStringLiteral("Reload profiles"));
+    ui->reload_sub_actions->setToolTip(effects ? QStringLiteral("Reload effect list")
+                                               : QStringLiteral("Reload profile list"));
     ReloadSubActions();
   });
 }

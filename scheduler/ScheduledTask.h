@@ -19,6 +19,7 @@
 #include "cronkit/cron.h"
 
 class ExpressionExplainer;
+class QLabel;
 class QMainWindow;
 class ResourceManager;
 namespace Ui {
@@ -87,6 +88,9 @@ class ScheduledTask : public QWidget {
   void on_action_currentIndexChanged(int index);
   void on_cron_presets_currentIndexChanged(int index);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   // The tests reach the seams below through it; nothing else does.
   friend class ScheduledTaskTestAccess;
@@ -139,9 +143,13 @@ class ScheduledTask : public QWidget {
   // typed and not applied, or rejected: the record keeps what runs.
   std::string applied;
   ExpressionExplainer* explainer = nullptr;  // a child of the task; user-interface thread
+  QLabel* sub_action_caption = nullptr;      // a child of the task, never shown; user-interface thread
   // User-interface thread: true while ShowMatchingPreset sets the presets
   // list, whose slot must then not apply what it shows.
   bool showing_preset = false;
+  // User-interface thread: the countdown that came while the form was hidden,
+  // shown when it is shown.
+  std::optional<QString> hidden_countdown;
   mutable std::mutex cron_mutex;
 
   // Guarded by cron_mutex; written only by the UI thread, which may read it

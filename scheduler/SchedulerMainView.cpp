@@ -15,10 +15,12 @@
 #include <string>
 
 #include "BulkTabs.h"
+#include "FocusOrder.h"
 #include "PluginInfo.h"
 #include "PluginLog.h"
 #include "ScheduledTask.h"
 #include "SchedulerSettings.h"
+#include "TabBarAccessible.h"
 #include "TabHeader.h"
 #include "TimeUtils.h"
 #include "ui_SchedulerMainView.h"
@@ -41,6 +43,12 @@ std::vector<nlohmann::json> RestoreItems(nlohmann::json doc) {
   }
   items.push_back(std::move(doc));
   return items;
+}
+
+// A tab's name for assistive technology: the task and whether it runs.
+QString TabName(const ScheduledTask* task) {
+  return QString::fromStdString(task->GetName()) +
+         (task->IsRunning() ? QStringLiteral(", running") : QStringLiteral(", stopped"));
 }
 
 }  // namespace
@@ -69,23 +77,32 @@ ScanResult Scan(const std::vector<TaskRunState>& tasks, std::int64_t now) {
 
 SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
     : QWidget(parent), host(host), settings(host), ui(new Ui::SchedulerMainView) {
+  // Before the tab bar exists: its accessible interface is made once.
+  tabbaraccessible::Install();
   ui->setupUi(this);
   ui->tabs->clear();
 
   ui->tabs->setTabsClosable(true);
-  ui->tabs->setStyleSheet("QTabBar::close-button{image:url(:images/close.png);}");
-  ui->tabs->tabBar()->setStyleSheet("QTabBar::tab:hover {text-decoration: underline;}");
+  // On the tab bar alone: a style sheet on the tab widget would put every
+  // widget of every task's form through style-sheet polish, which took a
+  // quarter of a restore of many tasks.
+  ui->tabs->tabBar()->setStyleSheet(
+      "QTabBar::close-button{image:url(:images/close.png);}\n"
+      "QTabBar::tab:hover {text-decoration: underline;}");
 
   auto* menu = new QMenu(this);
 
   auto* placeholder = new QLabel("You have no task.\n You can add one by clicking the Schedule button.");
   placeholder->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  auto* schedule = new QPushButton("Schedule");
+  // Made on the tab bar, so that assistive technology finds it under its tab from the start.
+  auto* schedule = new QPushButton("Schedule", ui->tabs->tabBar());
 
   ui->tabs->addTab(placeholder, QString());
   ui->tabs->tabBar()->setTabButton(0, QTabBar::RightSide, schedule);
   ui->tabs->setTabEnabled(0, false);
+  ui->tabs->tabBar()->setAccessibleTabName(0, QStringLiteral("Add a task"));
   schedule->setMenu(menu);
+  focusorder::Arrange(ui->tabs, ui->save);
 
   auto* new_task = new QAction("New task", this);
   connect(new_task, &QAction::triggered, this, &SchedulerMainView::AddTabSlot);
@@ -123,6 +140,7 @@ void SchedulerMainView::AddTask(ScheduledTask* task) {
   ui->tabs->insertTab(index, task, QString());
   ui->tabs->tabBar()->setTabButton(index, QTabBar::RightSide, header);
   Wire(task, header);
+  focusorder::Arrange(ui->tabs, ui->save);
   ui->tabs->setCurrentIndex(index);
   ui->tabs->repaint();
   MarkChanged();
@@ -136,6 +154,19 @@ TabHeader* SchedulerMainView::NewHeader(ScheduledTask* task) {
 }
 
 void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header) {
+  // Its tab is the last one (entry n of the list sits in tab n + 1) until
+  // tabs before it close, so later names look the tab up.
+  ui->tabs->tabBar()->setAccessibleTabName(static_cast<int>(tasks.size()) + 1, TabName(task));
+  // A stop of a stopped task, as an edit of its expression makes, is no news.
+  auto show_tab_name = [this, task] {
+    Guarded("Naming a tab", [&] {
+      const int index = ui->tabs->indexOf(task);
+      const QString name = TabName(task);
+      if (ui->tabs->tabBar()->accessibleTabName(index) != name) ui->tabs->tabBar()->setAccessibleTabName(index, name);
+    });
+  };
+  connect(task, &ScheduledTask::TaskState, this, show_tab_name, Qt::DirectConnection);
+  connect(task, &ScheduledTask::Renamed, this, show_tab_name, Qt::DirectConnection);
   connect(task, &ScheduledTask::TaskState, header, &TabHeader::ToogleRunningIndicator, Qt::DirectConnection);
   connect(
       task, &ScheduledTask::Renamed, header,
@@ -261,6 +292,7 @@ void SchedulerMainView::RestoreTasks() {
         }
       }
     }
+    focusorder::Arrange(ui->tabs, ui->save);
     if (tasks.size() > first_restored) {
       ui->tabs->setCurrentIndex(ui->tabs->count() - 1);
       ui->tabs->repaint();

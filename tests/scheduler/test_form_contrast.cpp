@@ -72,7 +72,7 @@ class TestFormContrast : public QObject {
     QFETCH(bool, dark);
     const QPalette saved_palette = QApplication::palette();
     QApplication::setStyle(QStyleFactory::create("Fusion"));
-    QApplication::setPalette(dark ? hosttheme::DarkPalette() : QApplication::style()->standardPalette());
+    QApplication::setPalette(dark ? DarkPalette() : QApplication::style()->standardPalette());
 
     auto host = InstallHost({}, {"Warm"});
     QTabWidget tabs;

@@ -50,12 +50,6 @@ void Clear(QLineEdit* field) {
   QTest::keyClick(field, Qt::Key_Backspace);
 }
 
-QList<bool> States(const QSignalSpy& spy) {
-  QList<bool> states;
-  for (const auto& arguments : spy) states << arguments.at(0).toBool();
-  return states;
-}
-
 bool InErrorColour(QWidget* task, QLabel* label) {
   return label->palette().color(QPalette::WindowText) ==
          ExpressionExplainer::ErrorColour(task->palette().color(QPalette::Window));

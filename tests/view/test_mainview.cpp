@@ -161,8 +161,9 @@ class TestMainView : public QObject {
     QVERIFY(tabs);
     QCOMPARE(tabs->count(), 1);
     QVERIFY(tabs->tabsClosable());
-    QCOMPARE(tabs->styleSheet(), QString("QTabBar::close-button{image:url(:images/close.png);}"));
-    QCOMPARE(tabs->tabBar()->styleSheet(), QString("QTabBar::tab:hover {text-decoration: underline;}"));
+    QCOMPARE(tabs->styleSheet(), QString());
+    QCOMPARE(tabs->tabBar()->styleSheet(), QString("QTabBar::close-button{image:url(:images/close.png);}\n"
+                                                   "QTabBar::tab:hover {text-decoration: underline;}"));
 
     // The designer pages are gone: the only page is the placeholder label.
     auto* placeholder = qobject_cast<QLabel*>(tabs->widget(0));
@@ -183,6 +184,22 @@ class TestMainView : public QObject {
     QCOMPARE(actions.size(), 2);
     QCOMPARE(actions[0]->text(), QString("New task"));
     QCOMPARE(actions[1]->text(), QString("About"));
+  }
+
+  // The tab bar's style sheet reaches the headers on it, not the tasks' forms,
+  // restored or new: they keep the application's own style.
+  void styleSheetReachesTheTabBarOnly() {
+    QVERIFY(WriteSettings(R"([{"name": "Restored"}])"));
+    SchedulerMainView view(host.get());
+    QVERIFY(WaitForRestore(view));
+    MenuAction(view, "New task")->trigger();
+    QCOMPARE(Tabs(view)->count(), 3);
+    for (int tab = 1; tab <= 2; ++tab) {
+      QVERIFY(HeaderAt(view, tab)->style() != QApplication::style());
+      const QList<QWidget*> form = TaskAt(view, tab)->findChildren<QWidget*>();
+      QVERIFY(!form.isEmpty());
+      for (const QWidget* widget : form) QVERIFY2(widget->style() == QApplication::style(), qPrintable(widget->objectName()));
+    }
   }
 
   void restoreComesTwoSecondsAfterTheViewIsMade() {

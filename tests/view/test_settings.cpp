@@ -21,15 +21,13 @@ using settings_test::ReadBytes;
 using settings_test::Record;
 using settings_test::WriteBytes;
 
-class TestSettings : public QObject {
+class TestSettings : public QObject, public settings_test::SettingsPlaces {
   Q_OBJECT
 
  private:
   std::unique_ptr<fake::ScopedHost> host_;
 
-  QString Folder() const { return host_->TempPath() + "/plugins/settings"; }
-  QString File() const { return Folder() + "/SchedulerSettings.json"; }
-  QString Kept() const { return File() + ".bad"; }
+  QString ConfigFolder() const override { return host_->TempPath(); }
   std::string KeptLine() const {
     return "Kept unreadable settings file as " + Kept().toStdString();
   }

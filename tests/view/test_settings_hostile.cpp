@@ -131,15 +131,13 @@ class AddressSpaceCap {
 
 }  // namespace
 
-class TestSettingsHostile : public QObject {
+class TestSettingsHostile : public QObject, public settings_test::SettingsPlaces {
   Q_OBJECT
 
  private:
   std::unique_ptr<fake::ScopedHost> host_;
 
-  QString Folder() const { return host_->TempPath() + "/plugins/settings"; }
-  QString File() const { return Folder() + "/SchedulerSettings.json"; }
-  QString Kept() const { return File() + ".bad"; }
+  QString ConfigFolder() const override { return host_->TempPath(); }
   // Where links lead: a folder beside the settings, as a dotfiles checkout.
   QString Elsewhere() const { return host_->TempPath() + "/dotfiles"; }
   QString NotRegularLine(const char* verb) const {

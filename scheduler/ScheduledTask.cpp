@@ -32,6 +32,7 @@
 
 using nlohmann::json;
 using pluginlog::Guarded;
+using pluginlog::Outside;
 using pluginlog::PrintLine;
 
 namespace {
@@ -200,7 +201,7 @@ void ScheduledTask::Start() {
       std::lock_guard<std::mutex> lock(cron_mutex);
       cron.clear_tasks();
     }
-    PrintLine(std::string("[LumoraSchedulerPlugin] Cannot start task thread: ") + e.what());
+    PrintLine({"[LumoraSchedulerPlugin] Cannot start task thread: ", Outside(e.what())});
     return;
   }
   explainer->RunsExpression(applied);
@@ -296,7 +297,8 @@ std::optional<std::string> ScheduledTask::CarryOutAction() {
   } catch (...) {
     failure = "the action failed";
   }
-  if (failure) PrintLine("Scheduled task run failed [" + name + "]: " + *failure);
+  // The reason quotes names from outside (a profile, an effect).
+  if (failure) PrintLine({"Scheduled task run failed [", Outside(name), "]: ", Outside(*failure)});
   return failure;
 }
 
@@ -306,7 +308,7 @@ std::optional<std::string> ScheduledTask::PerformAction() {
   switch (ui->action->currentIndex()) {
     case kLoadProfile: {
       const std::string profile = ui->sub_action->currentText().toStdString();
-      PrintLine("Scheduled task run: load profile [" + profile + "]");
+      PrintLine({"Scheduled task run: load profile [", Outside(profile), "]"});
       bool activated = false;
       if (::ProfileStore* store = host->ProfileStore()) activated = store->ActivateProfile(profile);
       const std::vector<DeviceController*> controllers = host->ListControllers();
@@ -403,7 +405,7 @@ ScheduledTask* ScheduledTask::FromJson(ResourceManager* host, QWidget* parent, j
   try {
     task = std::make_unique<ScheduledTask>(host, parent);
   } catch (const std::exception& e) {
-    PrintLine(std::string(kRecordError) + e.what());
+    PrintLine({kRecordError, Outside(e.what())});
     return nullptr;
   }
   if (!record.is_object()) return task.release();
@@ -418,7 +420,7 @@ ScheduledTask* ScheduledTask::FromJson(ResourceManager* host, QWidget* parent, j
       use(*member);
     } catch (const std::exception& e) {
       damaged = true;
-      Guarded("Reporting a task record", [&] { PrintLine(std::string(kRecordError) + e.what()); });
+      Guarded("Reporting a task record", [&] { PrintLine({kRecordError, Outside(e.what())}); });
     }
   };
   ScheduledTask& t = *task;
@@ -472,7 +474,7 @@ void ScheduledTask::ThreadFunction() {
         posted_any = true;
       }
     } catch (const std::exception& e) {
-      PrintLine(std::string("[LumoraSchedulerPlugin] Task thread pass failed: ") + e.what());
+      PrintLine({"[LumoraSchedulerPlugin] Task thread pass failed: ", Outside(e.what())});
     }
     std::unique_lock<std::mutex> lock(sleep_mutex);
     wake_worker.wait_for(lock, wait, [this] { return !running.load(); });

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStringList>
+#include <QToolButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -26,22 +28,17 @@
 #include "ui_SchedulerMainView.h"
 
 using pluginlog::Guarded;
+using pluginlog::Outside;
 using pluginlog::PrintLine;
 
 namespace {
 
-// The saved document as a list of records: the elements of an array, the
-// member values of an object (in key order), any other value but null alone.
-// Moved out, not copied: the document is not needed afterwards.
+// The saved list's records, moved out: the document is not needed afterwards.
 std::vector<nlohmann::json> RestoreItems(nlohmann::json doc) {
   std::vector<nlohmann::json> items;
-  if (doc.is_null()) return items;
-  if (doc.is_array() || doc.is_object()) {
-    items.reserve(doc.size());
-    for (auto& item : doc) items.push_back(std::move(item));
-    return items;
-  }
-  items.push_back(std::move(doc));
+  if (!doc.is_array()) return items;  // null: nothing could be read
+  items.reserve(doc.size());
+  for (auto& item : doc) items.push_back(std::move(item));
   return items;
 }
 
@@ -122,14 +119,20 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
   save_timer->setSingleShot(true);
   connect(save_timer, &QTimer::timeout, this, [this] { Guarded("Saving the tasks", [this] { SaveIfChanged(); }); });
   // A host that quits without destroying its views still gets the last changes.
-  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Guarded("Saving the tasks", [this] { SaveIfChanged(); }); });
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Guarded("Saving the tasks", [this] { SaveBeforeGoing(); }); });
+
+  connect(ui->message_dismiss, &QAbstractButton::clicked, this, [this] {
+    read_problem_dismissed = true;
+    ShowProblems();
+  });
+  ShowProblems();
 }
 
 SchedulerMainView::~SchedulerMainView() {
   // What the user did last is written while the tasks still run, so that they
   // come back as they were; then the tasks, which stop as they go, are cut off
   // from this half-destroyed view.
-  Guarded("Saving the tasks", [this] { SaveIfChanged(); });
+  Guarded("Saving the tasks", [this] { SaveBeforeGoing(); });
   for (ScheduledTask* task : tasks) disconnect(task, nullptr, this, nullptr);
   delete ui;
 }
@@ -233,9 +236,35 @@ void SchedulerMainView::SaveIfChanged() {
   if (changed) on_save_clicked();
 }
 
+void SchedulerMainView::SaveBeforeGoing() {
+  if (!host || !changed) return;
+  // What the file holds is read first and written back after the new tasks,
+  // where the restore would have put it.
+  if (!restored && !unrestored) unrestored = ReadStoredTasks();
+  on_save_clicked();
+}
+
+std::vector<nlohmann::json> SchedulerMainView::ReadStoredTasks() {
+  std::vector<nlohmann::json> items = RestoreItems(settings.Load());
+  ShowProblems();
+  return items;
+}
+
+void SchedulerMainView::ShowProblems() {
+  QStringList lines;
+  if (!read_problem_dismissed && !settings.ReadProblem().empty())
+    lines << QString::fromStdString(settings.ReadProblem());
+  if (!settings.WriteProblem().empty())
+    lines << QString::fromStdString(settings.WriteProblem()) +
+                 QStringLiteral(". Saving is tried again with the next change.");
+  ui->message_text->setText(lines.join('\n'));
+  ui->message_dismiss->setVisible(!read_problem_dismissed && !settings.ReadProblem().empty());
+  ui->message_bar->setVisible(!lines.isEmpty());
+}
+
 void SchedulerMainView::on_save_clicked() {
   if (!host) return;
-  if (!restored) {
+  if (!restored && !unrestored) {
     changed = true;
     return;
   }
@@ -244,10 +273,14 @@ void SchedulerMainView::on_save_clicked() {
   try {
     nlohmann::json list = nlohmann::json::array();
     for (ScheduledTask* task : tasks) list.push_back(task->ToJson());
-    settings.Save(std::move(list));
+    if (unrestored)
+      for (const nlohmann::json& item : *unrestored) list.push_back(item);
+    // A save that failed is tried again with the next change, or at the end.
+    if (!settings.Save(std::move(list))) changed = true;
     ++saves_written;
+    ShowProblems();
   } catch (const std::exception& e) {
-    PrintLine(std::string("[LumoraSchedulerPlugin] Cannot save tasks: ") + e.what());
+    PrintLine({"[LumoraSchedulerPlugin] Cannot save tasks: ", Outside(e.what())});
   } catch (...) {
     PrintLine("[LumoraSchedulerPlugin] Cannot save tasks.");
   }
@@ -277,9 +310,12 @@ void SchedulerMainView::RestoreTasks() {
   const std::size_t first_restored = tasks.size();
   try {
     {
+      // Read already when a save had to come first.
+      std::vector<nlohmann::json> items = unrestored ? std::move(*unrestored) : ReadStoredTasks();
+      unrestored.reset();
       BulkTabs bulk(ui->tabs);
       const ScheduledTask::MainWindowsHeld main_windows;
-      for (nlohmann::json& item : RestoreItems(settings.Load())) {
+      for (nlohmann::json& item : items) {
         try {
           // Null only when the task widget itself could not be built.
           if (ScheduledTask* task = ScheduledTask::FromJson(host, bulk.Pages(), std::move(item))) {
@@ -288,7 +324,7 @@ void SchedulerMainView::RestoreTasks() {
             Wire(task, header);
           }
         } catch (const std::exception& e) {
-          PrintLine(std::string("[LumoraSchedulerPlugin] Cannot restore task: ") + e.what());
+          PrintLine({"[LumoraSchedulerPlugin] Cannot restore task: ", Outside(e.what())});
         }
       }
     }
@@ -312,11 +348,11 @@ void SchedulerMainView::RestoreTasks() {
 
     if (scan.chosen) {
       ScheduledTask* chosen = snapshot[*scan.chosen];
-      PrintLine("[LumoraSchedulerPlugin] Running Missed Task " + chosen->GetName());
+      PrintLine({"[LumoraSchedulerPlugin] Running Missed Task ", Outside(chosen->GetName())});
       chosen->TaskFunction();
     }
   } catch (const std::exception& e) {
-    PrintLine(std::string("[LumoraSchedulerPlugin] Cannot restore tasks: ") + e.what());
+    PrintLine({"[LumoraSchedulerPlugin] Cannot restore tasks: ", Outside(e.what())});
   } catch (...) {
     PrintLine("[LumoraSchedulerPlugin] Cannot restore tasks.");
   }

@@ -5,10 +5,12 @@
 // then). Reports the time per task, which must stay flat as N grows, and the
 // resident memory the restored tasks take, per task.
 //
-//   restore_bench [--running] [task counts...]   default: 100 1000 10000
+//   restore_bench [--running] [--focus] [task counts...]   default: 100 1000 10000
 //
 // --running restores every task marked to run (each starts its worker; the
-// expression runs on 29 February only, so none runs meanwhile).
+// expression runs on 29 February only, so none runs meanwhile). --focus puts
+// the keyboard focus on the "Schedule" button first, as a click there does:
+// the tab widget then stays shown during the restore.
 // A plain report, not a test: the figures depend on the machine.
 #include <QApplication>
 #include <QDir>
@@ -88,7 +90,7 @@ class PaintWatch : public QObject {
   bool page_painted_ = false;
 };
 
-Figures Restore(int count, bool running) {
+Figures Restore(int count, bool running, bool focus) {
   QTemporaryDir config;
   if (!config.isValid() || !WriteTasks(config.path(), count, running)) {
     std::fprintf(stderr, "restore_bench: cannot write the settings file\n");
@@ -102,10 +104,24 @@ Figures Restore(int count, bool running) {
   view->resize(1000, 500);
   view->show();
   auto* tabs = view->findChild<QTabWidget*>("tabs");
+  QTimer* restore = SchedulerMainViewTestAccess::RestoreTimer(*view);
+  if (focus) {
+    // Not restored while the focus is on its way.
+    restore->stop();
+    view->activateWindow();
+    QWidget* schedule = tabs->tabBar()->tabButton(0, QTabBar::RightSide);
+    schedule->setFocus();
+    for (int i = 0; i < 100 && QApplication::focusWidget() != schedule; ++i)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (QApplication::focusWidget() != schedule) {
+      std::fprintf(stderr, "restore_bench: the \"Schedule\" button did not take the focus\n");
+      std::exit(2);
+    }
+    restore->start(0);
+  }
   QEventLoop loop;
   PaintWatch watch(tabs, &loop);
   qApp->installEventFilter(&watch);
-  QTimer* restore = SchedulerMainViewTestAccess::RestoreTimer(*view);
   Figures figures;
   QElapsedTimer elapsed;
   // Connected after the view's own handler, so it sees the restore done.
@@ -151,10 +167,13 @@ int main(int argc, char** argv) {
   SchedulerMainViewTestAccess::Swap({0, 3'600'000, &TimeUtils::system_now_micros});
 
   bool running = false;
+  bool focus = false;
   std::vector<int> counts;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--running") == 0)
       running = true;
+    else if (std::strcmp(argv[i], "--focus") == 0)
+      focus = true;
     else
       counts.push_back(std::atoi(argv[i]));
   }
@@ -162,11 +181,11 @@ int main(int argc, char** argv) {
 
   bool met = true;
   for (int count : counts) {
-    const Figures figures = Restore(count, running);
+    const Figures figures = Restore(count, running, focus);
     std::printf(
-        "restore_bench: %d %s task(s): tabs built in %.3f s, painted in %.3f s, settled in %.3f s; %.1f us and "
+        "restore_bench: %d %s task(s)%s: tabs built in %.3f s, painted in %.3f s, settled in %.3f s; %.1f us and "
         "%.1f KiB resident per task\n",
-        count, running ? "running" : "stopped", figures.built, figures.painted, figures.settled,
+        count, running ? "running" : "stopped", focus ? ", focus on \"Schedule\"" : "", figures.built, figures.painted, figures.settled,
         1e6 * figures.settled / count, figures.kib_per_task);
     std::fflush(stdout);
     if (count == 1000 && figures.settled > kSecondsFor1000Target) met = false;

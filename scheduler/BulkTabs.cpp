@@ -1,7 +1,9 @@
 #include "BulkTabs.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLibraryInfo>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtGlobal>
@@ -43,7 +45,11 @@ BulkTabs::BulkTabs(QTabWidget* tabs)
   tabs_->tabBar()->hide();
   // Nor does an inserted tab get a close button of its own: its button is set
   // right after. (setTabsClosable(false) would delete every button.)
-  if (Fast()) Records(tabs_->tabBar())->closeButtonOnTabs = false;
+  if (Fast()) {
+    Records(tabs_->tabBar())->closeButtonOnTabs = false;
+    // Its stack of pages, by the name this very Qt gives it, for Add to fill.
+    stack_ = tabs_->findChild<QStackedWidget*>(QStringLiteral("qt_tabwidget_stackedwidget"), Qt::FindDirectChildrenOnly);
+  }
 }
 
 BulkTabs::~BulkTabs() {
@@ -62,14 +68,36 @@ BulkTabs::~BulkTabs() {
   }
   if (!bar_was_hidden_) bar->show();
   if (hid_tabs_) tabs_->show();
+  // The tab widget's one layout for the new tabs, now rather than once the
+  // events posted meanwhile are handled: the fast way added them past it, and
+  // either way it laid itself out with the tab bar hidden.
+  if (added_) {
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(tabs_, &request);
+  }
   tabs_->setUpdatesEnabled(true);
 }
 
-QWidget* BulkTabs::Pages() const { return tabs_->widget(0) ? tabs_->widget(0)->parentWidget() : tabs_; }
+QWidget* BulkTabs::Pages() const {
+  if (stack_) return stack_;
+  return tabs_->widget(0) ? tabs_->widget(0)->parentWidget() : tabs_;
+}
 
 int BulkTabs::Add(QWidget* page, QWidget* button) {
-  const int index = tabs_->insertTab(tabs_->count(), page, QString());
   QTabBar* bar = tabs_->tabBar();
+  added_ = true;
+  int index = 0;
+  if (stack_) {
+    // What QTabWidget::insertTab does, but its layout, which asks for the
+    // current tab's place and so lays out every tab: the tab widget lays
+    // itself out that way after each tab while it is shown, that is while it
+    // holds the focus (see the constructor). A subclass's tabInserted is not
+    // called: the tab widgets here are plain ones.
+    index = stack_->insertWidget(tabs_->count(), page);
+    bar->insertTab(index, QString());
+  } else {
+    index = tabs_->insertTab(tabs_->count(), page, QString());
+  }
   if (!Fast()) {
     // Each setTabButton lays out every tab, and nothing public defers that:
     // a tab kept out of sight until the end costs it no size of its own,

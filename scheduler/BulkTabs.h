@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class QStackedWidget;
 class QTabWidget;
 class QWidget;
 
@@ -39,8 +40,11 @@ class BulkTabs {
   bool bar_was_hidden_;
   bool hid_tabs_ = false;
   bool closable_;
+  bool added_ = false;
   int last_ = -1;
   QWidget* last_button_ = nullptr;
+  // The fast way: the tab widget's own stack of pages, which Add fills.
+  QStackedWidget* stack_ = nullptr;
   // Qt's own way: the tabs added out of sight, shown at the end.
   std::vector<int> kept_out_;
 };

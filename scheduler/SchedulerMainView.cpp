@@ -143,6 +143,7 @@ void SchedulerMainView::AddTask(ScheduledTask* task) {
   ui->tabs->insertTab(index, task, QString());
   ui->tabs->tabBar()->setTabButton(index, QTabBar::RightSide, header);
   Wire(task, header);
+  tabbaraccessible::TabAdded(ui->tabs->tabBar(), index);
   focusorder::Arrange(ui->tabs, ui->save);
   ui->tabs->setCurrentIndex(index);
   ui->tabs->repaint();
@@ -213,6 +214,7 @@ void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header) {
 }
 
 void SchedulerMainView::CloseTask(ScheduledTask* task, QWidget* header) {
+  tabbaraccessible::TabRemoving(ui->tabs->tabBar(), ui->tabs->indexOf(task));
   ui->tabs->removeTab(ui->tabs->indexOf(task));
   tasks.erase(std::remove(tasks.begin(), tasks.end(), task), tasks.end());
   // Stops the task and joins its worker before the form goes; the stop is no
@@ -320,8 +322,9 @@ void SchedulerMainView::RestoreTasks() {
           // Null only when the task widget itself could not be built.
           if (ScheduledTask* task = ScheduledTask::FromJson(host, bulk.Pages(), std::move(item))) {
             TabHeader* header = NewHeader(task);
-            bulk.Add(task, header);
+            const int index = bulk.Add(task, header);
             Wire(task, header);
+            tabbaraccessible::TabAdded(ui->tabs->tabBar(), index);
           }
         } catch (const std::exception& e) {
           PrintLine({"[LumoraSchedulerPlugin] Cannot restore task: ", Outside(e.what())});

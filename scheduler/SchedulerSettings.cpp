@@ -247,7 +247,6 @@ class ProblemList {
     else
       ++more_;
   }
-  bool Empty() const { return shown_.empty(); }
   std::string Text() const {
     std::string text;
     for (const std::string& problem : shown_) text += (text.empty() ? "" : "; ") + problem;

@@ -327,6 +327,23 @@ void Install() {
   static const Installed installed;
 }
 
+namespace {
+
+void SendForTab(QTabBar* bar, int index, QAccessible::Event type) {
+  if (!QAccessible::isActive()) return;
+  auto* bar_interface = dynamic_cast<TabBarInterface*>(QAccessible::queryAccessibleInterface(bar));
+  QAccessibleInterface* tab = bar_interface && index >= 0 && index < bar->count() ? bar_interface->child(index) : nullptr;
+  if (!tab) return;
+  QAccessibleEvent event(tab, type);
+  QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace
+
+void TabAdded(QTabBar* bar, int index) { SendForTab(bar, index, QAccessible::ObjectCreated); }
+
+void TabRemoving(QTabBar* bar, int index) { SendForTab(bar, index, QAccessible::ObjectDestroyed); }
+
 bool IsPanelTabBar(const QTabBar* bar) {
   const auto* tabs = qobject_cast<const QTabWidget*>(bar->parentWidget());
   return tabs && tabs->parentWidget() && tabs->parentWidget()->inherits("SchedulerMainView");

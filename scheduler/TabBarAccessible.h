@@ -15,6 +15,13 @@ namespace tabbaraccessible {
 // made for it first. It is removed when this library is unloaded.
 void Install();
 
+// Tell assistive technology that the tab at `index` of the panel's `bar`
+// has come, or is about to go, so that it lists the bar's children anew.
+// Qt's tab bar tells it nothing of either. Nothing is sent while no
+// assistive technology listens.
+void TabAdded(QTabBar* bar, int index);
+void TabRemoving(QTabBar* bar, int index);
+
 // True for the tab bar of a scheduler panel: the bar of a tab widget placed
 // directly on a SchedulerMainView.
 bool IsPanelTabBar(const QTabBar* bar);

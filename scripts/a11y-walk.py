@@ -6,7 +6,8 @@ Prints the tree under the panel's tab bar (each tab with the controls in it),
 then presses Space on the first task's start/stop button and types a digit
 that makes the shown task's expression rejected, printing the accessible
 events that came and what the controls say afterwards. Run by
-scripts/a11y-walk.sh, which starts the host on a private accessibility bus.
+scripts/a11y-walk.sh, which starts the host on a private accessibility bus;
+exits with 2 when the host does not show up on the bus.
 """
 
 import sys
@@ -82,7 +83,7 @@ def find(acc, predicate, depth=0):
 
 
 def application():
-    deadline = time.monotonic() + 30
+    deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
@@ -101,7 +102,7 @@ def main():
     app = application()
     if app is None:
         print("no %s on the accessibility bus" % APP_NAME)
-        return 1
+        return 2
     # Waits for the restore: three task tabs besides the first.
     deadline = time.monotonic() + 30
     bar = None

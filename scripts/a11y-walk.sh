@@ -39,19 +39,25 @@ JSON
 
 cat > "$work/walk.sh" <<EOF2
 set -u
-"$build/bin/lumora-host" --config "$work" --plugins "$build/plugins" > "$work/host.log" 2>&1 &
-host=\$!
-# No window manager gives the window the keyboard: the walk's keys go to it.
-for _ in \$(seq 100); do
-  window=\$(xdotool search --onlyvisible --pid "\$host" 2>/dev/null | head -1)
-  [ -n "\$window" ] && break
-  sleep 0.2
+# An application that starts while the accessibility bus is still settling
+# may fail to announce itself, and never tries again: then it is started anew.
+for attempt in 1 2 3 4 5; do
+  "$build/bin/lumora-host" --config "$work" --plugins "$build/plugins" > "$work/host.log" 2>&1 &
+  host=\$!
+  # No window manager gives the window the keyboard: the walk's keys go to it.
+  window=""
+  for _ in \$(seq 100); do
+    window=\$(xdotool search --onlyvisible --pid "\$host" 2>/dev/null | head -1)
+    [ -n "\$window" ] && break
+    sleep 0.2
+  done
+  [ -n "\$window" ] && xdotool windowfocus "\$window"
+  /usr/bin/python3 "$root/scripts/a11y-walk.py"
+  status=\$?
+  kill "\$host" 2>/dev/null
+  wait "\$host" 2>/dev/null
+  [ "\$status" -eq 2 ] || break
 done
-[ -n "\$window" ] && xdotool windowfocus "\$window"
-/usr/bin/python3 "$root/scripts/a11y-walk.py"
-status=\$?
-kill "\$host" 2>/dev/null
-wait "\$host" 2>/dev/null
 [ "\$status" -eq 0 ] || tail -20 "$work/host.log"
 exit \$status
 EOF2

@@ -7,16 +7,19 @@ set -euo pipefail
 
 if [ -z "${LUMORA_ON_A11Y_BUS:-}" ]; then
   export LUMORA_ON_A11Y_BUS=1
-  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+  # A folder of its own for the buses' sockets; the session bus inside the X
+  # server, so that the services it starts, the accessibility bus among them,
+  # have the display and that folder.
+  runtime=$(mktemp -d)
+  export XDG_RUNTIME_DIR=$runtime
+  status=0
+  xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$0" "$@" || status=$?
+  rm -rf "$runtime"
+  exit "$status"
 fi
 
-runtime=$(mktemp -d)
-export XDG_RUNTIME_DIR=$runtime
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-launcher=$!
-trap 'kill "$launcher" 2>/dev/null || true; wait "$launcher" 2>/dev/null || true; rm -rf "$runtime"' EXIT
-
-# The accessibility bus answers once the launcher has it running.
+# Asking for the accessibility bus's address starts it: the session bus
+# starts at-spi2-core's launcher, which ends with the session bus.
 address=""
 for _ in $(seq 100); do
   address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \

@@ -99,6 +99,7 @@ class EventLog {
     QAccessible::Event type;
     int child;
     QString name;  // what the interface's name was when the event went out
+    QAccessible::Role role;
   };
 
   EventLog() {
@@ -111,6 +112,13 @@ class EventLog {
   }
 
   int Count(QObject* object, QAccessible::Event type, int child = -1) const { return Names(object, type, child).size(); }
+  // The names of the tabs that events of that kind were about, in order.
+  QStringList TabNames(QAccessible::Event type) const {
+    QStringList names;
+    for (const Event& event : events)
+      if (event.type == type && event.role == QAccessible::PageTab) names << event.name;
+    return names;
+  }
   // The names the events of that kind carried, in order.
   QStringList Names(QObject* object, QAccessible::Event type, int child = -1) const {
     QStringList names;
@@ -126,7 +134,8 @@ class EventLog {
     if (!log_) return;
     QAccessibleInterface* about = event->accessibleInterface();
     log_->events.push_back({event->object(), event->type(), event->child(),
-                            about ? about->text(QAccessible::Name) : QString()});
+                            about ? about->text(QAccessible::Name) : QString(),
+                            about ? about->role() : QAccessible::NoRole});
   }
   static EventLog* log_;
 };
@@ -581,6 +590,21 @@ class TestAccessibility : public QObject {
     QTest::keyClick(field, Qt::Key_Backspace);
     QCOMPARE(log.Count(field, QAccessible::DescriptionChanged), 2);
     QCOMPARE(Of(field)->text(QAccessible::Description), QString("Cron expression"));
+  }
+
+  void tabsComingAndGoingAreAnnounced() {
+    REQUIRE_ACCESSIBILITY_EVENTS();
+    auto view = std::make_unique<SchedulerMainView>(host.get());
+    QVERIFY(ShowActive(view.get()));
+    EventLog log;
+    QVERIFY(AddTaskFromMenu(*view));
+    QVERIFY(AddTaskFromMenu(*view));
+    QCOMPARE(log.TabNames(QAccessible::ObjectCreated), (QStringList{"Untitled, stopped", "Untitled, stopped"}));
+    auto* editor = Part<QLineEdit>(HeaderAt(*view, 1), "editor");
+    editor->setText("First");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::mouseClick(Part<QToolButton>(HeaderAt(*view, 1), "close"), Qt::LeftButton);
+    QCOMPARE(log.TabNames(QAccessible::ObjectDestroyed), QStringList{"First, stopped"});
   }
 
   void hiddenCountdownSendsNoEvents() {

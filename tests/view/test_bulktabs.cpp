@@ -98,7 +98,15 @@ class TestBulkTabs : public QObject {
       const int index = single_tabs->insertTab(single_tabs->count(), new QWidget, QString());
       single_tabs->tabBar()->setTabButton(index, QTabBar::RightSide, NewButton(i));
     }
+    // Laid out at once, not only once the events posted meanwhile have been
+    // handled: the tab bar in its place, the current page in its own.
+    const QRect bar_at_once = bulk_tabs->tabBar()->geometry();
+    const QRect page_at_once = bulk_tabs->currentWidget() ? bulk_tabs->currentWidget()->geometry() : QRect();
     QCoreApplication::processEvents();
+    if (shown) {
+      QCOMPARE(bar_at_once, single_tabs->tabBar()->geometry());
+      QCOMPARE(page_at_once, single_tabs->currentWidget() ? single_tabs->currentWidget()->geometry() : QRect());
+    }
 
     QTabBar* bar = bulk_tabs->tabBar();
     QCOMPARE(bulk_tabs->count(), single_tabs->count());

@@ -303,6 +303,32 @@ class TestTaskEditor : public QObject {
     QVERIFY(!task->IsRunning());
   }
 
+  // On a running task the suggestion goes into the field like typed text: not
+  // applied until Enter, and then applied.
+  void suggestionOnARunningTaskIsAppliedByEnter() {
+    Pin(At(2024, 3, 2, 10, 0, 0));
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    QLineEdit* field = CronLine(task.get());
+    Enter(field, "0 0 23 * * ?");
+    task->Start();
+    QVERIFY(task->IsRunning());
+    Enter(field, "0 0 12 * * *");
+    auto* use = task->findChild<QPushButton*>("cron_suggestion");
+    QVERIFY(use && use->isVisible());
+    QVERIFY(Explanation(task.get())->text().startsWith("Not applied: "));
+    QTest::mouseClick(use, Qt::LeftButton);
+    QCOMPARE(field->text(), QString("0 0 12 * * ?"));
+    QCOMPARE(field->styleSheet(), QString());
+    QVERIFY(Explanation(task.get())->text().startsWith("At 12:00 every day\nNot applied yet"));
+    QVERIFY(task->IsRunning());
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(Explanation(task.get())->text(), QString("At 12:00 every day"));
+    QCOMPARE(NextRuns(task.get())->text().section('\n', 0, 0), QString("Sat 2 Mar 12:00:00"));
+    QVERIFY(task->IsRunning());
+    task->Stop();
+  }
+
   void noSuggestionWithoutAnObviousMend() {
     auto task = NewTask();
     QVERIFY(Show(task.get()));

@@ -24,18 +24,37 @@ void AppendStops(QWidget* widget, std::vector<QWidget*>& order) {
   }
 }
 
+void AppendButtons(QTabBar* bar, int index, std::vector<QWidget*>& order) {
+  for (QTabBar::ButtonPosition side : {QTabBar::LeftSide, QTabBar::RightSide})
+    if (QWidget* button = bar->tabButton(index, side)) AppendStops(button, order);
+}
+
+// Each call moves the second widget to just after the first.
+void Chain(const std::vector<QWidget*>& order) {
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 }  // namespace
 
 void Arrange(QTabWidget* tabs, QWidget* last) {
   QTabBar* bar = tabs->tabBar();
   std::vector<QWidget*> order{bar};
-  for (int i = 0; i < bar->count(); ++i)
-    for (QTabBar::ButtonPosition side : {QTabBar::LeftSide, QTabBar::RightSide})
-      if (QWidget* button = bar->tabButton(i, side)) AppendStops(button, order);
-  for (int i = 0; i < tabs->count(); ++i) AppendStops(tabs->widget(i), order);
+  for (int i = 0; i < bar->count(); ++i) AppendButtons(bar, i, order);
+  if (QWidget* page = tabs->currentWidget()) AppendStops(page, order);
   if (last) order.push_back(last);
-  // Each call moves the second widget to just after the first.
-  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  Chain(order);
+}
+
+void ArrangeShownPage(QTabWidget* tabs, QWidget* last) {
+  QTabBar* bar = tabs->tabBar();
+  std::vector<QWidget*> order;
+  for (int i = bar->count() - 1; i >= 0 && order.empty(); --i) AppendButtons(bar, i, order);
+  // Only the last stop of the buttons is wanted: the page goes after it.
+  QWidget* after = order.empty() ? bar : order.back();
+  order.assign({after});
+  if (QWidget* page = tabs->currentWidget()) AppendStops(page, order);
+  if (last) order.push_back(last);
+  Chain(order);
 }
 
 }  // namespace focusorder

@@ -100,6 +100,7 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
   ui->tabs->tabBar()->setAccessibleTabName(0, QStringLiteral("Add a task"));
   schedule->setMenu(menu);
   focusorder::Arrange(ui->tabs, ui->save);
+  connect(ui->tabs, &QTabWidget::currentChanged, this, [this] { focusorder::ArrangeShownPage(ui->tabs, ui->save); });
 
   auto* new_task = new QAction("New task", this);
   connect(new_task, &QAction::triggered, this, &SchedulerMainView::AddTabSlot);

@@ -484,11 +484,16 @@ class TestAccessibility : public QObject {
 
   void tabOrderFollowsTheDrawing_data() {
     QTest::addColumn<bool>("restored");
-    QTest::newRow("added after the restore") << false;
-    QTest::newRow("restored") << true;
+    QTest::addColumn<bool>("first_task_shown");
+    QTest::newRow("added after the restore") << false << false;
+    QTest::newRow("restored") << true << false;
+    // Only the page shown is placed in the chain: another one must take its
+    // place when the user goes to its tab.
+    QTest::newRow("another tab chosen") << true << true;
   }
   void tabOrderFollowsTheDrawing() {
     QFETCH(bool, restored);
+    QFETCH(bool, first_task_shown);
     if (restored)
       QVERIFY(WriteSettings(R"([{"name": "A", "action": 0}, {"name": "B", "action": 0}])"));
     auto view = std::make_unique<SchedulerMainView>(host.get());
@@ -496,7 +501,12 @@ class TestAccessibility : public QObject {
     // Shown, the view has restored what there was.
     if (!restored) QVERIFY(AddTaskFromMenu(*view) && AddTaskFromMenu(*view));
     QCOMPARE(Tabs(*view)->count(), 3);
-    ScheduledTask* task = TaskAt(*view, 2);
+    if (first_task_shown) {
+      Bar(*view)->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(Bar(*view), Qt::Key_Left);
+      QCOMPARE(Tabs(*view)->currentIndex(), 1);
+    }
+    ScheduledTask* task = TaskAt(*view, first_task_shown ? 1 : 2);
     std::vector<QWidget*> expected{Bar(*view), ScheduleButton(*view)};
     for (int tab = 1; tab < 3; ++tab)
       for (const char* name : {"start_stop", "editor", "close"}) expected.push_back(Part<QWidget>(HeaderAt(*view, tab), name));

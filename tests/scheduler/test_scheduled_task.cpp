@@ -370,35 +370,39 @@ class TestScheduledTask : public QObject {
     QCOMPARE(Countdown(task.get())->text(), QString());
   }
 
+  // A task without a job publishes the start of the present second: next_run
+  // is always a whole second, and moves only by a second or more.
   void nextRunPublication_data() {
     QTest::addColumn<qint64>("published");
     QTest::addColumn<qint64>("now");
-    QTest::addColumn<bool>("publishes");
+    QTest::addColumn<qint64>("expected");
     const qint64 base = 1'700'000'000'000'000;
-    QTest::newRow("same instant") << base << base << false;
-    QTest::newRow("999999 later") << base << base + 999'999 << false;
-    QTest::newRow("999999 earlier") << base << base - 999'999 << false;
-    QTest::newRow("1000000 later") << base << base + 1'000'000 << true;
-    QTest::newRow("1000000 earlier") << base << base - 1'000'000 << true;
-    QTest::newRow("first update") << qint64{0} << base << true;
+    QTest::newRow("same instant") << base << base << base;
+    QTest::newRow("later in the same second") << base << base + 999'999 << base;
+    QTest::newRow("a record's fraction, half a second later") << base - 500'000 << base << base - 500'000;
+    QTest::newRow("a record's fraction, half a second earlier") << base + 500'000 << base << base + 500'000;
+    QTest::newRow("one second later") << base << base + 1'000'000 << base + 1'000'000;
+    QTest::newRow("one second earlier") << base << base - 1'000'000 << base - 1'000'000;
+    QTest::newRow("a microsecond into the second before") << base << base - 1 << base - 1'000'000;
+    QTest::newRow("first update") << qint64{0} << base + 123'456 << base;
     // The difference of these two does not fit in 64 bits.
     QTest::newRow("full range apart") << std::numeric_limits<qint64>::min() << std::numeric_limits<qint64>::max()
-                                      << true;
+                                      << std::numeric_limits<qint64>::max() / 1'000'000 * 1'000'000;
   }
   void nextRunPublication() {
     QFETCH(qint64, published);
     QFETCH(qint64, now);
-    QFETCH(bool, publishes);
+    QFETCH(qint64, expected);
     std::unique_ptr<ScheduledTask> task(ScheduledTask::FromJson(host.get(), nullptr, {{"next_run", published}}));
     QVERIFY(task);
     QCOMPARE(task->GetNextRun(), std::int64_t{published});
     QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
     g_fake_now = now;
     const auto real_clock = ScheduledTaskTestAccess::SwapSystemClock(&FakeNow);
-    task->RecalculateNextRun();  // no job: the candidate is the present time
+    task->RecalculateNextRun();  // no job: the candidate is the present second
     ScheduledTaskTestAccess::SwapSystemClock(real_clock);
-    QCOMPARE(moved.count(), publishes ? 1 : 0);
-    QCOMPARE(task->GetNextRun(), std::int64_t{publishes ? now : published});
+    QCOMPARE(moved.count(), expected == published ? 0 : 1);
+    QCOMPARE(task->GetNextRun(), std::int64_t{expected});
   }
 
   void taskFunctionPublishesThroughTheRule() {

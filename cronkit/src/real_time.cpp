@@ -1,0 +1,103 @@
+#include "cronkit/real_time.h"
+
+#include <chrono>
+#include <tuple>
+
+namespace cronkit {
+
+namespace {
+
+constexpr Duration kSecond{kMicrosPerSecond};
+// Zones change their offset at most a few times a year; probing once a day
+// finds every change of the zones in use (none has two within a day).
+constexpr Duration kProbeStep{kMicrosPerDay};
+// A plan crosses at most a few changes before its run: a bound against a
+// zone whose offsets never settle.
+constexpr int kMostChangesCrossed = 64;
+
+Duration offset_at(const ICronClock& zone, TimePoint t) {
+  return std::chrono::duration_cast<Duration>(zone.utc_offset(t));
+}
+
+}  // namespace
+
+bool is_fixed_time(const CronData& data) { return data.get_hours().size() == 1 && data.get_minutes().size() == 1; }
+
+std::optional<TimePoint> next_offset_change(const ICronClock& zone, TimePoint after, TimePoint until) {
+  const Duration before = offset_at(zone, after);
+  TimePoint low = after;  // offset(low) == before
+  while (low < until) {
+    TimePoint high{};
+    if (!checked_add(low, kProbeStep, high) || high > until) high = until;
+    if (offset_at(zone, high) == before) {
+      low = high;
+      continue;
+    }
+    // Offsets change on whole seconds: halve (low, high] down to one second.
+    TimePoint lo = start_of_second(low);
+    TimePoint hi = start_of_second(high);
+    if (hi < high) hi += kSecond;
+    while (hi - lo > kSecond) {
+      const TimePoint mid = lo + (hi - lo) / 2 / kSecond * kSecond;
+      if (offset_at(zone, mid) == before) {
+        lo = mid;
+      } else {
+        hi = mid;
+      }
+    }
+    return hi;
+  }
+  return std::nullopt;
+}
+
+std::optional<TimePoint> next_real_run(const CronSchedule& schedule, TimePoint planned, TimePoint from,
+                                       const ICronClock& zone) {
+  const bool fixed = is_fixed_time(schedule.data());
+  TimePoint present = from;
+  TimePoint wall_plan = planned;
+  for (int crossed = 0; crossed <= kMostChangesCrossed; ++crossed) {
+    const Duration offset = offset_at(zone, present);
+    // Under this offset the wall clock shows the plan at wall_plan - offset;
+    // a plan the wall clock has passed already runs at once.
+    TimePoint run{};
+    if (!checked_add(wall_plan, -offset, run)) return std::nullopt;
+    if (run < present) run = present;
+    const std::optional<TimePoint> change = next_offset_change(zone, present, run);
+    if (!change) return run;
+    // The wall clock jumps at `change`, before the run: go on from there.
+    const Duration new_offset = offset_at(zone, *change);
+    present = *change;
+    if (new_offset < offset && !fixed) {
+      TimePoint wall_now{};
+      if (!checked_add(present, new_offset, wall_now)) return std::nullopt;
+      const auto [found, again] = schedule.calculate_from(wall_now);
+      if (!found) return std::nullopt;
+      wall_plan = again;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<TimePoint> upcoming_real_runs(const CronSchedule& schedule, TimePoint now, const ICronClock& zone,
+                                          std::size_t count) {
+  std::vector<TimePoint> runs;
+  runs.reserve(count);
+  TimePoint present = start_of_second(now);
+  TimePoint wall{};
+  if (!checked_add(present, offset_at(zone, present), wall)) return runs;
+  auto [found, plan] = schedule.calculate_from(wall);
+  while (found && runs.size() < count) {
+    const std::optional<TimePoint> run = next_real_run(schedule, plan, present, zone);
+    if (!run) break;
+    runs.push_back(*run);
+    present = *run;
+    // As a tick at that second does: the next run from the wall-clock second
+    // after it.
+    TimePoint after{};
+    if (!checked_add(present, offset_at(zone, present) + kSecond, after)) break;
+    std::tie(found, plan) = schedule.calculate_from(after);
+  }
+  return runs;
+}
+
+}  // namespace cronkit

@@ -1,7 +1,10 @@
 #include "cronkit/real_time.h"
 
 #include <chrono>
+#include <cstdio>
 #include <tuple>
+
+#include "cronkit/civil.h"
 
 namespace cronkit {
 
@@ -98,6 +101,35 @@ std::vector<TimePoint> upcoming_real_runs(const CronSchedule& schedule, TimePoin
     std::tie(found, plan) = schedule.calculate_from(after);
   }
   return runs;
+}
+
+std::string offset_text(std::chrono::seconds offset) {
+  const long long total = offset.count();
+  const long long magnitude = total < 0 ? -total : total;  // offsets stay within a day
+  char text[32];
+  if (magnitude % 60 != 0) {
+    std::snprintf(text, sizeof text, "%c%02lld:%02lld:%02lld", total < 0 ? '-' : '+', magnitude / 3600,
+                  magnitude / 60 % 60, magnitude % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%c%02lld:%02lld", total < 0 ? '-' : '+', magnitude / 3600, magnitude / 60 % 60);
+  }
+  return text;
+}
+
+std::string iso_8601(TimePoint real, const ICronClock& zone) {
+  const std::chrono::seconds offset = zone.utc_offset(real);
+  TimePoint local = real;
+  if (!checked_add(real, std::chrono::duration_cast<Duration>(offset), local)) local = real;
+  const civil::CivilTime c = civil::split(local);
+  const long long year = static_cast<long long>(c.date.year);
+  // Long enough for any 64-bit year and a fraction.
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%s%04lld-%02u-%02uT%02u:%02u:%02u", year < 0 ? "-" : "",
+                              year < 0 ? -year : year, c.date.month, c.date.day, c.hour, c.minute, c.second);
+  if (c.micros != 0 && n > 0 && static_cast<std::size_t>(n) < sizeof text) {
+    std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), ".%06lld", static_cast<long long>(c.micros));
+  }
+  return text + offset_text(offset);
 }
 
 }  // namespace cronkit

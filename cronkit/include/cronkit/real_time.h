@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cronkit/clock.h"
@@ -43,6 +44,14 @@ std::optional<TimePoint> next_real_run(const CronSchedule& schedule, TimePoint p
 // the search finds no further run.
 std::vector<TimePoint> upcoming_real_runs(const CronSchedule& schedule, TimePoint now, const ICronClock& zone,
                                           std::size_t count);
+
+// The real instant `real` as ISO 8601 local time with its UTC offset:
+// "2026-03-29T03:00:00+02:00"; a fraction of a second only when there is one.
+std::string iso_8601(TimePoint real, const ICronClock& zone);
+
+// "+02:00", "-09:30", "+00:00" for an offset in seconds (whole minutes shown;
+// seconds as well where an old zone has them).
+std::string offset_text(std::chrono::seconds offset);
 
 // The first whole second in (after, until] at which the zone's offset differs
 // from its offset at `after`; empty when there is none.

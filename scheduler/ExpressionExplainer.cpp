@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPalette>
 #include <QStringList>
 #include <QTimer>
@@ -44,7 +45,14 @@ double Contrast(const QColor& a, const QColor& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-cronkit::TimePoint LocalNow() { return cronkit::LocalClock{}.now(); }
+cronkit::TimePoint SystemNow() { return cronkit::system_time(); }
+
+// The locale's own time format says whether it counts hours to 12.
+runtimes::HourClock HourClockOf(const QLocale& locale) {
+  const QString format = locale.timeFormat(QLocale::ShortFormat);
+  return format.contains(QLatin1Char('a'), Qt::CaseInsensitive) ? runtimes::HourClock::k12
+                                                                 : runtimes::HourClock::k24;
+}
 
 QLabel* NewLabel(QWidget* form, const char* object_name, const QString& text) {
   auto* label = new QLabel(text, form);
@@ -56,7 +64,7 @@ QLabel* NewLabel(QWidget* form, const char* object_name, const QString& text) {
 
 }  // namespace
 
-ExpressionExplainer::LocalClockRead ExpressionExplainer::local_now = &LocalNow;
+ExpressionExplainer::SystemClockRead ExpressionExplainer::system_now = &SystemNow;
 
 ExpressionExplainer::ExpressionExplainer(QWidget* form, QGridLayout* grid, int first_row, QLineEdit* expression)
     : QObject(form), form(form), grid(grid), first_row(first_row), expression(expression) {
@@ -94,6 +102,12 @@ bool ExpressionExplainer::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::PaletteChange:
       if (explanation) Guarded("Colouring the explanation", [this] { ShowColour(); });
+      break;
+    case QEvent::LocaleChange:
+      if (explanation) Guarded("Listing the next runs", [this] {
+        RefreshRuns();
+        ShowLastRun();
+      });
       break;
     default:
       break;
@@ -165,10 +179,13 @@ void ExpressionExplainer::RefreshRuns() {
     runs->setText(QStringLiteral("-"));
     return;
   }
-  const cronkit::TimePoint now = local_now();
-  const std::vector<cronkit::TimePoint> upcoming = runtimes::Upcoming(*schedule, now, kRunsListed);
+  const cronkit::TimePoint now = system_now();
+  const cronkit::LocalClock zone(system_now);
+  const std::vector<cronkit::TimePoint> upcoming = runtimes::Upcoming(*schedule, now, zone, kRunsListed);
+  const runtimes::HourClock hours = HourClockOf(form->locale());
   QStringList lines;
-  for (const cronkit::TimePoint run : upcoming) lines << QString::fromStdString(runtimes::Format(run, now));
+  for (const cronkit::TimePoint run : upcoming)
+    lines << QString::fromStdString(runtimes::Format(run, now, zone, hours));
   if (upcoming.empty())
     lines << QStringLiteral("No run found");
   else if (upcoming.size() < kRunsListed)
@@ -185,6 +202,8 @@ void ExpressionExplainer::RefreshRuns() {
 }
 
 void ExpressionExplainer::ShowLastRun() {
-  last_run->setText(last_run_second ? QString::fromStdString(runtimes::Format(*last_run_second, local_now()))
+  const cronkit::LocalClock zone(system_now);
+  last_run->setText(last_run_second ? QString::fromStdString(runtimes::Format(*last_run_second, system_now(), zone,
+                                                                              HourClockOf(form->locale())))
                                     : QStringLiteral("-"));
 }

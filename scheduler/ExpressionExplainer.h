@@ -36,7 +36,7 @@ class ExpressionExplainer : public QObject {
 
   // The field's text is now `text`; `diagnosis` is cronkit::diagnose's verdict.
   void ExpressionChanged(const std::string& text, const std::optional<std::string>& diagnosis);
-  // The task has run for the whole second `second` (engine time).
+  // The task has run in the real second `second` (system time, UTC).
   void RunCarriedOut(cronkit::TimePoint second);
 
   // Readable on `window`: a dark red on light windows, a light red on dark.
@@ -48,7 +48,7 @@ class ExpressionExplainer : public QObject {
  private:
   // The tests reach the clock and the timer through it; nothing else does.
   friend class ExpressionExplainerTestAccess;
-  using LocalClockRead = cronkit::TimePoint (*)();
+  using SystemClockRead = cronkit::TimePoint (*)();
 
   void Build();
   void ShowExplanation(const std::string& text, const std::optional<std::string>& diagnosis);
@@ -58,8 +58,9 @@ class ExpressionExplainer : public QObject {
   void RefreshRuns();
   void ShowLastRun();
 
-  // Replaceable so that tests can pin the present (local) time.
-  static LocalClockRead local_now;
+  // Replaceable so that tests can pin the present (system) time; the zone is
+  // the process's, read through a LocalClock over it.
+  static SystemClockRead system_now;
 
   QWidget* const form;
   QGridLayout* const grid;
@@ -74,5 +75,5 @@ class ExpressionExplainer : public QObject {
   // Kept only once built: the text's search when it is valid.
   std::optional<cronkit::CronSchedule> schedule;
   bool rejected = false;  // the explanation shows a diagnosis
-  std::optional<cronkit::TimePoint> last_run_second;
+  std::optional<cronkit::TimePoint> last_run_second;  // real, UTC
 };

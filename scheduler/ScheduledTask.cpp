@@ -168,8 +168,10 @@ void ScheduledTask::Start() {
       // wait for the UI.
       const std::uint64_t epoch = run_epoch;
       const cronkit::TimePoint second = ticking_second;
+      const cronkit::TimePoint real_second = ticking_real_second;
       QMetaObject::invokeMethod(
-          this, [this, epoch, second] { RunHandedOver(epoch, second); }, Qt::QueuedConnection);
+          this, [this, epoch, second, real_second] { RunHandedOver(epoch, second, real_second); },
+          Qt::QueuedConnection);
       runs_handed_over.fetch_add(1);
     });
   }
@@ -249,6 +251,7 @@ void ScheduledTask::TaskFunction() {
   // A failing action must not keep the schedule from moving on.
   Guarded("Task action", [this] { PerformAction(); });
   Guarded("Task follow-up", [this] {
+    cronkit::TimePoint real_second{};
     {
       std::lock_guard<std::mutex> lock(cron_mutex);
       // This run stands for every run of this task up to the present second:
@@ -257,14 +260,15 @@ void ScheduledTask::TaskFunction() {
       ++run_epoch;
       last_run_second = cronkit::start_of_second(cron.clock().now());
       last_run_steady = steady_now_us();
+      real_second = cronkit::start_of_second(cron.clock().system_now());
       cron.recalculate_all();
     }
-    explainer->RunCarriedOut(*last_run_second);
+    explainer->RunCarriedOut(real_second);
     RecalculateNextRun();
   });
 }
 
-void ScheduledTask::RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second) {
+void ScheduledTask::RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second, cronkit::TimePoint real_second) {
   if (epoch != run_epoch) return;  // a catch-up run took its place
   if (last_run_second == second) return;  // this second had its run
   const std::int64_t steady = steady_now_us();
@@ -274,8 +278,8 @@ void ScheduledTask::RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second
   Guarded("Task action", [this] { PerformAction(); });
   // The worker's tick has searched the next run already, from the whole second
   // after this one; searching again here, later, could step over a second.
-  Guarded("Task follow-up", [this, second] {
-    explainer->RunCarriedOut(second);
+  Guarded("Task follow-up", [this, real_second] {
+    explainer->RunCarriedOut(real_second);
     RecalculateNextRun();
   });
 }
@@ -453,6 +457,7 @@ std::chrono::microseconds ScheduledTask::WorkerPass(WorkerState& state) {
       // held back to it, and the next run is searched from the whole second
       // after this one.
       ticking_second = cronkit::start_of_second(now);
+      ticking_real_second = cronkit::start_of_second(system);
       ran = cron.tick(ticking_second) != 0;
       text = TimeUtils::nextRun(cron);
       cronkit::TimePoint run{};

@@ -128,8 +128,9 @@ class ScheduledTask : public QWidget {
 
   void PerformAction();
   // One run handed over by the worker, for the whole second `second` (engine
-  // time), posted while run_epoch was `epoch`.
-  void RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second);
+  // time) that was the real second `real_second` (UTC), posted while
+  // run_epoch was `epoch`.
+  void RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second, cronkit::TimePoint real_second);
   // `planned_real`: the real next run the pass saw, published by the rule (a
   // change of zone or a re-plan moves it without a run).
   void ApplyRefresh(const QString& text, std::int64_t planned_real, std::uint64_t from_generation);
@@ -175,6 +176,7 @@ class ScheduledTask : public QWidget {
   // Guarded by cron_mutex: the second the worker is ticking, for the job that
   // runs inside that tick.
   cronkit::TimePoint ticking_second{};
+  cronkit::TimePoint ticking_real_second{};  // the same second as system time
   // User-interface thread: the second whose run was carried out last. A task
   // runs at most once in any second, also across a stop and start within it.
   std::optional<cronkit::TimePoint> last_run_second;

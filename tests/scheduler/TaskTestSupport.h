@@ -54,10 +54,10 @@ class ScheduledTaskTestAccess {
 
 class ExpressionExplainerTestAccess {
  public:
-  using LocalClockRead = ExpressionExplainer::LocalClockRead;
+  using SystemClockRead = ExpressionExplainer::SystemClockRead;
 
-  static LocalClockRead SwapLocalClock(LocalClockRead clock) {
-    std::swap(ExpressionExplainer::local_now, clock);
+  static SystemClockRead SwapSystemClock(SystemClockRead clock) {
+    std::swap(ExpressionExplainer::system_now, clock);
     return clock;
   }
   // Null until the task's form has been shown.

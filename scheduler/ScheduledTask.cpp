@@ -272,7 +272,9 @@ void ScheduledTask::RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second
   if (epoch != run_epoch) return;  // a catch-up run took its place
   if (last_run_second == second) return;  // this second had its run
   const std::int64_t steady = steady_now_us();
-  if (last_run_second && steady - last_run_steady < kMinRunGapUs) return;  // the same real second
+  // A clock set back onto a matching second right after a run: the same real
+  // second must not run twice.
+  if (last_run_second && second <= *last_run_second && steady - last_run_steady < kMinRunGapUs) return;
   last_run_second = second;
   last_run_steady = steady;
   Guarded("Task action", [this] { PerformAction(); });

@@ -180,9 +180,10 @@ class ScheduledTask : public QWidget {
   // User-interface thread: the second whose run was carried out last. A task
   // runs at most once in any second, also across a stop and start within it.
   std::optional<cronkit::TimePoint> last_run_second;
-  // User-interface thread: the steady clock (µs) at that run. Two runs less
-  // than kMinRunGapUs apart in real time are one: a clock set back onto a
-  // second that matches right after a run must not run the task again.
+  // User-interface thread: the steady clock (µs) at that run. A run for a
+  // wall-clock second not after that one, less than kMinRunGapUs of real time
+  // later, is the same real second again (a clock set back onto a matching
+  // second right after a run) and does not run.
   std::int64_t last_run_steady = 0;
   static constexpr std::int64_t kMinRunGapUs = 500'000;
 

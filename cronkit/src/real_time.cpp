@@ -65,6 +65,21 @@ std::optional<TimePoint> next_real_run(const CronSchedule& schedule, TimePoint p
     TimePoint run{};
     if (!checked_add(wall_plan, -offset, run)) return std::nullopt;
     if (run < present) run = present;
+    // Only a change soon after `present` can move the plan: a later setback
+    // repeats wall-clock times after the ones the plan was searched from,
+    // which held no run. So a run more than a day away is approached in one
+    // step, to a day before it, and only the changes near it are looked at.
+    TimePoint horizon{};
+    if (checked_add(present, kProbeStep, horizon) && horizon < run) {
+      const std::optional<TimePoint> change = next_offset_change(zone, present, horizon);
+      if (!change) {
+        TimePoint closer{};
+        if (!checked_add(run, -kProbeStep, closer) || closer <= present) return std::nullopt;
+        present = closer;
+        continue;
+      }
+      run = *change;  // handled below as a change before the run
+    }
     const std::optional<TimePoint> change = next_offset_change(zone, present, run);
     if (!change) return run;
     // The wall clock jumps at `change`, before the run: go on from there.
@@ -81,26 +96,57 @@ std::optional<TimePoint> next_real_run(const CronSchedule& schedule, TimePoint p
   return std::nullopt;
 }
 
+RealRuns::RealRuns(const CronSchedule& schedule, TimePoint now, const ICronClock& zone)
+    : schedule_(schedule), zone_(zone), present_(start_of_second(now)) {
+  TimePoint wall{};
+  if (!checked_add(present_, offset_at(zone_, present_), wall)) return;
+  std::tie(planned_, plan_) = schedule_.calculate_from(wall);
+}
+
+std::optional<TimePoint> RealRuns::next() {
+  if (!planned_) return std::nullopt;
+  const std::optional<TimePoint> run = next_real_run(schedule_, plan_, present_, zone_);
+  planned_ = false;
+  if (!run) return std::nullopt;
+  present_ = *run;
+  // As a tick at that second does: the next run from the wall-clock second
+  // after it.
+  TimePoint after{};
+  if (checked_add(present_, offset_at(zone_, present_) + kSecond, after))
+    std::tie(planned_, plan_) = schedule_.calculate_from(after);
+  return run;
+}
+
 std::vector<TimePoint> upcoming_real_runs(const CronSchedule& schedule, TimePoint now, const ICronClock& zone,
                                           std::size_t count) {
   std::vector<TimePoint> runs;
   runs.reserve(count);
-  TimePoint present = start_of_second(now);
-  TimePoint wall{};
-  if (!checked_add(present, offset_at(zone, present), wall)) return runs;
-  auto [found, plan] = schedule.calculate_from(wall);
-  while (found && runs.size() < count) {
-    const std::optional<TimePoint> run = next_real_run(schedule, plan, present, zone);
+  RealRuns real_runs(schedule, now, zone);
+  while (runs.size() < count) {
+    const std::optional<TimePoint> run = real_runs.next();
     if (!run) break;
     runs.push_back(*run);
-    present = *run;
-    // As a tick at that second does: the next run from the wall-clock second
-    // after it.
-    TimePoint after{};
-    if (!checked_add(present, offset_at(zone, present) + kSecond, after)) break;
-    std::tie(found, plan) = schedule.calculate_from(after);
   }
   return runs;
+}
+
+// The first real instant at which the wall clock shows `wall` or later.
+std::optional<TimePoint> real_instant(TimePoint wall, const ICronClock& zone) {
+  // No zone is more than a day from UTC: a day and a half before `wall` read
+  // as UTC, the wall clock shows an earlier time everywhere.
+  TimePoint from{};
+  if (!checked_add(wall, -Duration{kMicrosPerDay + kMicrosPerDay / 2}, from)) return std::nullopt;
+  TimePoint present = from;
+  for (int crossed = 0; crossed <= kMostChangesCrossed; ++crossed) {
+    const Duration offset = offset_at(zone, present);
+    TimePoint at{};
+    if (!checked_add(wall, -offset, at)) return std::nullopt;
+    if (at < present) at = present;
+    const std::optional<TimePoint> change = next_offset_change(zone, present, at);
+    if (!change) return at;
+    present = *change;
+  }
+  return std::nullopt;
 }
 
 std::string offset_text(std::chrono::seconds offset) {

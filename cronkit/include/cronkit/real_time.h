@@ -38,12 +38,32 @@ bool is_fixed_time(const CronData& data);
 std::optional<TimePoint> next_real_run(const CronSchedule& schedule, TimePoint planned, TimePoint from,
                                        const ICronClock& zone);
 
-// Up to `count` real instants of the runs of a task started at the real
-// instant `now`: the first planned from the start of that second (inclusive),
-// each later one from the wall-clock second after the run before. Fewer when
-// the search finds no further run.
+// The real instants of the runs of a task started at the real instant `now`,
+// one per call: the first planned from the start of that second (inclusive),
+// each later one from the wall-clock second after the run before, as a tick
+// in that second plans it. Borrows the schedule and the zone.
+class RealRuns {
+ public:
+  RealRuns(const CronSchedule& schedule, TimePoint now, const ICronClock& zone);
+  // Empty once the search finds no further run (then always).
+  std::optional<TimePoint> next();
+
+ private:
+  const CronSchedule& schedule_;
+  const ICronClock& zone_;
+  TimePoint present_;    // real: the second of the run before, or the start
+  TimePoint plan_{};     // wall clock: the next run as planned there
+  bool planned_ = false;  // plan_ holds a found run
+};
+
+// Up to `count` of those instants; fewer when the search finds no further run.
 std::vector<TimePoint> upcoming_real_runs(const CronSchedule& schedule, TimePoint now, const ICronClock& zone,
                                           std::size_t count);
+
+// The first real instant at which the wall clock shows `wall` or later: a
+// time in a spring gap is the instant right after the jump, a time that
+// occurs twice its first occurrence. Empty at the edges of the time range.
+std::optional<TimePoint> real_instant(TimePoint wall, const ICronClock& zone);
 
 // The real instant `real` as ISO 8601 local time with its UTC offset:
 // "2026-03-29T03:00:00+02:00"; a fraction of a second only when there is one.

@@ -433,7 +433,6 @@ std::chrono::microseconds ScheduledTask::WorkerPass(WorkerState& state) {
     QString text;
     std::int64_t planned_real = 0;
     std::optional<std::int64_t> missed;
-    bool ran = false;
     {
       std::lock_guard<std::mutex> lock(cron_mutex);
       const cronkit::TimePoint system = cron.clock().system_now();
@@ -460,7 +459,7 @@ std::chrono::microseconds ScheduledTask::WorkerPass(WorkerState& state) {
       // after this one.
       ticking_second = cronkit::start_of_second(now);
       ticking_real_second = cronkit::start_of_second(system);
-      ran = cron.tick(ticking_second) != 0;
+      cron.tick(ticking_second);
       text = TimeUtils::nextRun(cron);
       cronkit::TimePoint run{};
       planned_real = cron.next_real_run(run) ? run.time_since_epoch().count() : 0;
@@ -477,9 +476,9 @@ std::chrono::microseconds ScheduledTask::WorkerPass(WorkerState& state) {
           },
           Qt::QueuedConnection);
     }
-    // The real next run goes along when it moved without a run (a zone
-    // change, a re-plan); after a run, the run's own publication has it.
-    const bool moved = !ran && MovesAtLeastASecond(planned_real, state.last_posted_planned);
+    // The real next run goes along whenever it moved: a zone change or a
+    // re-plan moves it without a run, and a run may be dropped.
+    const bool moved = MovesAtLeastASecond(planned_real, state.last_posted_planned);
     state.last_posted_planned = planned_real;
     if (!moved) planned_real = 0;
     if (!state.posted_any || text != state.last_posted || moved) {

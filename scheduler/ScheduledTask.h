@@ -185,7 +185,7 @@ class ScheduledTask : public QWidget {
   // later, is the same real second again (a clock set back onto a matching
   // second right after a run) and does not run.
   std::int64_t last_run_steady = 0;
-  static constexpr std::int64_t kMinRunGapUs = 500'000;
+  static constexpr std::int64_t kMinRunGapUs = 1'000'000;
 
   // Counts Starts that created a worker. Written by the UI thread before the
   // worker exists; the worker reads it once when it begins (thread creation

@@ -16,10 +16,16 @@ namespace {
 // thread asks for an offset first after the minute has passed.
 constexpr std::int64_t kZoneRefreshSeconds = 60;
 std::atomic<std::int64_t> g_zone_read_at{std::numeric_limits<std::int64_t>::min()};
+std::atomic<ZoneRefreshClock> g_zone_refresh_clock{nullptr};
+
+std::int64_t steady_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 void refresh_zone_now_and_then() {
-  const std::int64_t now =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const ZoneRefreshClock read = g_zone_refresh_clock.load(std::memory_order_relaxed);
+  const std::int64_t now = read ? read() : steady_seconds();
   std::int64_t read_at = g_zone_read_at.load(std::memory_order_relaxed);
   if (read_at != std::numeric_limits<std::int64_t>::min() && now - read_at < kZoneRefreshSeconds) return;
   // One thread wins the minute; the others go on with the zone as it is.
@@ -28,6 +34,11 @@ void refresh_zone_now_and_then() {
 }
 
 }  // namespace
+
+void set_zone_refresh_clock(ZoneRefreshClock read) {
+  g_zone_refresh_clock.store(read, std::memory_order_relaxed);
+  g_zone_read_at.store(std::numeric_limits<std::int64_t>::min(), std::memory_order_relaxed);
+}
 
 TimePoint ICronClock::system_now() const {
   const TimePoint local = now();

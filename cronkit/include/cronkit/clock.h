@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 #include "cronkit/time.h"
 
@@ -21,6 +22,12 @@ class ICronClock {
 
 // The system clock truncated to microseconds.
 TimePoint system_time();
+
+// The clock, in whole seconds, by which LocalClock times its once-a-minute
+// reading of the zone; null (the default) is the steady clock. For tests that
+// must not wait a real minute; set it before any clock is in use.
+using ZoneRefreshClock = std::int64_t (*)();
+void set_zone_refresh_clock(ZoneRefreshClock read);
 
 class LocalClock : public ICronClock {
  public:

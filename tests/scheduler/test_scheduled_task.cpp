@@ -419,6 +419,39 @@ class TestScheduledTask : public QObject {
     QCOMPARE(host->journal.size(), std::size_t{8});
   }
 
+  // The worker sleeps until the next whole second of the wall clock, not a
+  // fixed time: with the clock held 10 ms before a whole second, each pass
+  // waits 10 ms (a fixed half-second sleep would make 3 passes in 1.5 s).
+  void workerWakesAtTheNextWholeSecond_data() {
+    QTest::addColumn<qint64>("into_the_second");
+    QTest::addColumn<qint64>("wait");
+    QTest::newRow("at its start") << qint64{0} << qint64{1'000'000};
+    QTest::newRow("0.3 s into it") << qint64{300'000} << qint64{700'000};
+    QTest::newRow("10 ms before the next") << qint64{990'000} << qint64{10'000};
+  }
+  void workerWakesAtTheNextWholeSecond() {
+    QFETCH(qint64, into_the_second);
+    QFETCH(qint64, wait);
+    g_fake_now = 1'700'000'000'000'000 + into_the_second;
+    const auto real_clock = ScheduledTaskTestAccess::SwapSystemClock(&FakeNow);
+    auto task = NewTask();
+    CronLine(task.get())->setText("0 0 0 1 1 ?");
+    {
+      const auto real_factory = ScheduledTaskTestAccess::SwapWorkerFactory(&ScheduledTaskTestAccess::IdleWorker);
+      task->Start();
+      ScheduledTaskTestAccess::SwapWorkerFactory(real_factory);
+      auto state = ScheduledTaskTestAccess::NewWorkerState(*task);
+      QCOMPARE(qint64{ScheduledTaskTestAccess::Pass(*task, state).count()}, wait);
+      task->Stop();
+    }
+    if (into_the_second == 990'000) {
+      task->Start();
+      QTRY_VERIFY_WITH_TIMEOUT(ScheduledTaskTestAccess::PassesMade(*task) >= 8, 1500);
+      task->Stop();
+    }
+    ScheduledTaskTestAccess::SwapSystemClock(real_clock);
+  }
+
   void workerRunsTheAction() {
     auto task = TaskWithAction(host.get(), 1);
     QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);

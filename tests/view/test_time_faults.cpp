@@ -5,6 +5,7 @@
 // clocks moving by the wait each pass asks for.
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -270,6 +271,72 @@ class TestTimeFaults : public QObject {
     const std::string printed = capture.FinishFlushed();
     const bool caught_up = printed.find("Running Missed Task") != std::string::npos;
     QCOMPARE(caught_up, fault == "suspend" || (fault == "step" && amount >= 2 * kSecond));
+  }
+
+  // The host closed and started again around a daylight-saving change: the
+  // saved next run is the real instant, so the restart's missed-run scan
+  // neither runs early nor twice nor loses the run.
+  void restartAroundDaylightSaving_data() {
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<qint64>("started");
+    QTest::addColumn<qint64>("restarted");
+    QTest::addColumn<int>("passes");
+    QTest::addColumn<bool>("caught_up");
+    QTest::addColumn<QStringList>("runs");
+    const qint64 autumn_start = Utc(2026, 10, 25, 0, 59, 50);  // 02:59:50 CEST
+    QTest::newRow("autumn, back at 01:45 CET: not early")
+        << "0 30 2 * * ?" << autumn_start << Utc(2026, 10, 26, 0, 45) << 10 << false << QStringList{};
+    QTest::newRow("autumn, back at 02:29:50 CET: once, on time")
+        << "0 30 2 * * ?" << autumn_start << Utc(2026, 10, 26, 1, 29, 50) << 15 << false
+        << QStringList{"F 2026-10-26T02:30:00+01:00"};
+    QTest::newRow("spring, closed over 04:00 CEST: caught up")
+        << "0 0 4 * * ?" << Utc(2026, 3, 28, 11) << Utc(2026, 3, 29, 3) << 2 << true
+        << QStringList{"F 2026-03-29T05:00:00+02:00"};
+  }
+  void restartAroundDaylightSaving() {
+    QFETCH(QString, expression);
+    QFETCH(qint64, started);
+    QFETCH(qint64, restarted);
+    QFETCH(int, passes);
+    QFETCH(bool, caught_up);
+    QFETCH(QStringList, runs);
+    cronkit_test::ScopedZone in_zone(cronkit_test::kBerlin);
+    g_system_us = started;
+    {
+      SchedulerMainView view(host.get());
+      QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
+      auto* task = new ScheduledTask(host.get());
+      tasktest::SubActions(task)->setCurrentText("F");
+      tasktest::CronLine(task)->setText(expression);
+      task->Rename("F");
+      view.AddTask(task);
+      task->Start();
+    }  // closing saves
+
+    g_system_us = restarted;
+    StdoutCapture capture;
+    SchedulerMainView view(host.get());
+    QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
+    auto* task = qobject_cast<ScheduledTask*>(view.findChild<QTabWidget*>("tabs")->widget(1));
+    QVERIFY(task && task->IsRunning());
+    QStringList seen;
+    std::size_t journal_read = 0;
+    auto collect = [&] {
+      QVERIFY(eventwaits::DrainEvents());
+      for (; journal_read < host->journal.size(); ++journal_read)
+        if (host->journal[journal_read] == "ActivateProfile(F)")
+          seen << "F " + QString::fromStdString(Iso(g_system_us / kSecond * kSecond));
+    };
+    collect();  // the restore's catch-up
+    auto state = Access::NewWorkerState(*task);
+    for (int i = 0; i < passes; ++i) {
+      const auto wait = Access::Pass(*task, state);
+      collect();
+      g_system_us += wait.count();
+      g_steady_us += wait.count();
+    }
+    QCOMPARE(seen, runs);
+    QCOMPARE(capture.FinishFlushed().find("Running Missed Task") != std::string::npos, caught_up);
   }
 };
 

@@ -12,6 +12,7 @@ LUMORA_PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth
   dpkg-dev file desktop-file-utils
+  faketime libfaketime
 )
 
 missing=()

@@ -39,7 +39,9 @@ struct ScanResult {
 };
 
 // A task is missed when it runs and has a next run strictly before now. The
-// restore passes the next run each record held, before a start replaced it.
+// restore passes the next run each record held, before a start replaced it;
+// after a jump of the clock, the view passes the run each task's worker saw
+// the jump pass over.
 ScanResult Scan(const std::vector<TaskRunState>& tasks, std::int64_t now);
 
 }  // namespace MissedRuns

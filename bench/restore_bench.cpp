@@ -1,17 +1,23 @@
 // Cost of the start-up restore: a settings file of N tasks read by a shown
-// main view on the offscreen platform, until its tabs are built, then until
-// the window has been laid out and painted. Reports the time per task, which
-// must stay flat as N grows.
+// main view on the offscreen platform, until its tabs are built, until the
+// user sees them (the tab bar and the current task painted), and until the
+// layout left to the event loop is done (the window answers nothing till
+// then). Reports the time per task, which must stay flat as N grows, and the
+// resident memory the restored tasks take, per task.
 //
-//   restore_bench [--running] [task counts...]   default: 100 1000 10000
+//   restore_bench [--running] [--focus] [task counts...]   default: 100 1000 10000
 //
 // --running restores every task marked to run (each starts its worker; the
-// expression runs on 29 February only, so none runs meanwhile).
+// expression runs on 29 February only, so none runs meanwhile). --focus puts
+// the keyboard focus on the "Schedule" button first, as a click there does:
+// the tab widget then stays shown during the restore.
 // A plain report, not a test: the figures depend on the machine.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -21,7 +27,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
+#include "BenchSupport.h"
 #include "FakeHost.h"
 #include "SchedulerMainView.h"
 #include "TimeUtils.h"
@@ -29,8 +39,9 @@
 
 namespace {
 
-constexpr double kSecondsFor1000Target = 1.0;
-constexpr double kSecondsFor10000Target = 15.0;
+constexpr double kSecondsFor1000Target = 0.4;
+constexpr double kSecondsFor10000Target = 8.0;
+constexpr double kKiBPerTaskTarget = 40.0;
 
 bool WriteTasks(const QString& config, int count, bool running) {
   nlohmann::json list = nlohmann::json::array();
@@ -49,8 +60,37 @@ bool WriteTasks(const QString& config, int count, bool running) {
          file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
 }
 
-// Seconds until the tabs are built, and until the window is painted.
-std::pair<double, double> Restore(int count, bool running) {
+struct Figures {
+  double built = 0;    // seconds until the tabs are built
+  double painted = 0;  // until the tab bar and the current task are first painted
+  double settled = 0;  // until the layout deferred to the event loop is done and painted
+  double kib_per_task = 0;
+};
+
+// Ends `loop` once the tab bar and the current page have been painted with
+// the restored tabs in place.
+class PaintWatch : public QObject {
+ public:
+  PaintWatch(QTabWidget* tabs, QEventLoop* loop) : tabs_(tabs), loop_(loop) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Only the placeholder tab before the restore.
+    if (event->type() == QEvent::Paint && tabs_->count() > 1) {
+      if (watched == tabs_->tabBar()) bar_painted_ = true;
+      if (watched == tabs_->currentWidget()) page_painted_ = true;
+      if (Done()) loop_->quit();
+    }
+    return false;
+  }
+  bool Done() const { return bar_painted_ && page_painted_; }
+
+ private:
+  QTabWidget* tabs_;
+  QEventLoop* loop_;
+  bool bar_painted_ = false;
+  bool page_painted_ = false;
+};
+
+Figures Restore(int count, bool running, bool focus) {
   QTemporaryDir config;
   if (!config.isValid() || !WriteTasks(config.path(), count, running)) {
     std::fprintf(stderr, "restore_bench: cannot write the settings file\n");
@@ -63,24 +103,59 @@ std::pair<double, double> Restore(int count, bool running) {
   auto view = std::make_unique<SchedulerMainView>(&host);
   view->resize(1000, 500);
   view->show();
+  auto* tabs = view->findChild<QTabWidget*>("tabs");
   QTimer* restore = SchedulerMainViewTestAccess::RestoreTimer(*view);
-  double built = 0;
+  if (focus) {
+    // Not restored while the focus is on its way.
+    restore->stop();
+    view->activateWindow();
+    QWidget* schedule = tabs->tabBar()->tabButton(0, QTabBar::RightSide);
+    schedule->setFocus();
+    for (int i = 0; i < 100 && QApplication::focusWidget() != schedule; ++i)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (QApplication::focusWidget() != schedule) {
+      std::fprintf(stderr, "restore_bench: the \"Schedule\" button did not take the focus\n");
+      std::exit(2);
+    }
+    restore->start(0);
+  }
+  QEventLoop loop;
+  PaintWatch watch(tabs, &loop);
+  qApp->installEventFilter(&watch);
+  Figures figures;
   QElapsedTimer elapsed;
   // Connected after the view's own handler, so it sees the restore done.
-  QObject::connect(restore, &QTimer::timeout, [&] { built = static_cast<double>(elapsed.nsecsElapsed()) / 1e9; });
+  QObject::connect(restore, &QTimer::timeout, [&] {
+    figures.built = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
+  });
+  // Memory freed by an earlier round goes back first, so that it does not
+  // hide what this restore takes.
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+  const long resident_before = bench::ResidentKiB();
   elapsed.start();
-  while (built == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  // The deferred layout and the first paint of all those tabs.
+  // A window never painted ends the wait too, and is reported below.
+  QTimer::singleShot(600'000, &loop, &QEventLoop::quit);
+  loop.exec();
+  figures.painted = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
+  // The user waits for these too: the window answers nothing meanwhile.
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
-  const double painted = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
-  const int tabs = view->findChild<QTabWidget*>("tabs")->count() - 1;
-  if (tabs != count) {
-    std::fprintf(stderr, "restore_bench: %d of %d tasks restored\n", tabs, count);
+  figures.settled = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
+  figures.kib_per_task = static_cast<double>(bench::ResidentKiB() - resident_before) / count;
+  qApp->removeEventFilter(&watch);
+  if (!watch.Done()) {
+    std::fprintf(stderr, "restore_bench: the restored window was not painted\n");
+    std::exit(2);
+  }
+  const int tabs_restored = tabs->count() - 1;
+  if (tabs_restored != count) {
+    std::fprintf(stderr, "restore_bench: %d of %d tasks restored\n", tabs_restored, count);
     std::exit(2);
   }
   view.reset();
-  return {built, painted};
+  return figures;
 }
 
 }  // namespace
@@ -92,10 +167,13 @@ int main(int argc, char** argv) {
   SchedulerMainViewTestAccess::Swap({0, 3'600'000, &TimeUtils::system_now_micros});
 
   bool running = false;
+  bool focus = false;
   std::vector<int> counts;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--running") == 0)
       running = true;
+    else if (std::strcmp(argv[i], "--focus") == 0)
+      focus = true;
     else
       counts.push_back(std::atoi(argv[i]));
   }
@@ -103,14 +181,18 @@ int main(int argc, char** argv) {
 
   bool met = true;
   for (int count : counts) {
-    const auto [built, painted] = Restore(count, running);
-    std::printf("restore_bench: %d %s task(s): tabs built in %.3f s, painted in %.3f s, %.1f us per task\n", count,
-                running ? "running" : "stopped", built, painted, 1e6 * painted / count);
+    const Figures figures = Restore(count, running, focus);
+    std::printf(
+        "restore_bench: %d %s task(s)%s: tabs built in %.3f s, painted in %.3f s, settled in %.3f s; %.1f us and "
+        "%.1f KiB resident per task\n",
+        count, running ? "running" : "stopped", focus ? ", focus on \"Schedule\"" : "", figures.built, figures.painted, figures.settled,
+        1e6 * figures.settled / count, figures.kib_per_task);
     std::fflush(stdout);
-    if (count == 1000 && painted > kSecondsFor1000Target) met = false;
-    if (count == 10000 && painted > kSecondsFor10000Target) met = false;
+    if (count == 1000 && figures.settled > kSecondsFor1000Target) met = false;
+    if (count == 10000 && figures.settled > kSecondsFor10000Target) met = false;
+    if (!running && count >= 1000 && figures.kib_per_task > kKiBPerTaskTarget) met = false;
   }
-  std::printf("restore_bench: targets (1,000 in %.0f s, 10,000 in %.0f s) %s\n", kSecondsFor1000Target,
-              kSecondsFor10000Target, met ? "met" : "missed");
+  std::printf("restore_bench: targets (1,000 in %.1f s, 10,000 in %.0f s, %.0f KiB per stopped task) %s\n",
+              kSecondsFor1000Target, kSecondsFor10000Target, kKiBPerTaskTarget, met ? "met" : "missed");
   return met ? 0 : 1;
 }

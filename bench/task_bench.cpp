@@ -6,10 +6,8 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -21,13 +19,6 @@ constexpr int kTasks = 100;
 constexpr int kSeconds = 10;
 constexpr double kCpuShareTarget = 0.01;  // of one core, for all tasks together
 constexpr double kKiBPerTaskTarget = 200.0;
-
-long ResidentKiB() {
-  std::ifstream statm("/proc/self/statm");
-  long size_pages = 0, resident_pages = 0;
-  statm >> size_pages >> resident_pages;
-  return resident_pages * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 }  // namespace
 
@@ -45,7 +36,7 @@ int main(int argc, char** argv) {
   }
   QCoreApplication::processEvents();
 
-  const long resident_before = ResidentKiB();
+  const long resident_before = bench::ResidentKiB();
   std::vector<std::unique_ptr<ScheduledTask>> tasks;
   for (int i = 0; i < kTasks; ++i) {
     auto task = std::make_unique<ScheduledTask>(nullptr);
@@ -54,7 +45,7 @@ int main(int argc, char** argv) {
     tasks.push_back(std::move(task));
   }
   QCoreApplication::processEvents();
-  const long resident_after = ResidentKiB();
+  const long resident_after = bench::ResidentKiB();
 
   int running = 0;
   for (const auto& task : tasks) running += task->IsRunning() ? 1 : 0;

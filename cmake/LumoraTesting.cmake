@@ -1,14 +1,20 @@
 # Small helpers so every test target is declared the same way.
 include(GoogleTest)
 
-# add_lumora_gtest(NAME SOURCES... LIBS ...): a GoogleTest executable, each TEST a CTest case.
-function(add_lumora_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+# The test executable NAME of ARG_SOURCES and ARG_LIBS and the libraries
+# given after NAME, and ARG_TIMEOUT (600 s unless given); for the two below.
+macro(lumora_test_executable name)
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
+endmacro()
+
+# add_lumora_gtest(NAME SOURCES... LIBS ...): a GoogleTest executable, each TEST a CTest case.
+function(add_lumora_gtest name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  lumora_test_executable(${name} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
@@ -19,11 +25,7 @@ endfunction()
 # start processes) run side by side; the list must name every function.
 function(add_lumora_qttest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;FUNCTIONS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test Qt5::Widgets)
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 600)
-  endif()
+  lumora_test_executable(${name} Qt5::Test Qt5::Widgets)
   set(cases "")
   if(ARG_FUNCTIONS)
     foreach(function IN LISTS ARG_FUNCTIONS)

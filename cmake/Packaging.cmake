@@ -21,5 +21,28 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${LUMORA_PROJECT_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The plugin reads Qt's private tab-bar records (scheduler/BulkTabs.cpp): the
+# exact Qt ABI it was built against, as Debian names it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qtbase-abi-${Qt5Core_VERSION_MAJOR}-${Qt5Core_VERSION_MINOR}-${Qt5Core_VERSION_PATCH}")
+
+# The copyright file (machine-readable) and the changelog, where Debian keeps
+# them. A package whose version has no Debian revision is native, so its
+# changelog is changelog.gz; the newest entry must name the project's version.
+set(LUMORA_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/changelog)
+file(STRINGS ${LUMORA_CHANGELOG} LUMORA_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT LUMORA_CHANGELOG_TOP MATCHES "^${CPACK_PACKAGE_NAME} \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog begins with '${LUMORA_CHANGELOG_TOP}': "
+                      "add an entry for version ${PROJECT_VERSION}")
+endif()
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+  COMMAND ${CMAKE_COMMAND} -E copy ${LUMORA_CHANGELOG} ${PROJECT_BINARY_DIR}/packaging/changelog
+  COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/packaging/changelog
+  DEPENDS ${LUMORA_CHANGELOG}
+  COMMENT "Compressing the package's changelog"
+  VERBATIM)
+add_custom_target(lumora_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(CPack)

@@ -105,9 +105,16 @@ void HostProfileStore::Reload() {
       SkipProfile(path, file.errorString());
       continue;
     }
+    // Bounded by the read, not by the size the file tells: a file may grow
+    // while it is read, or (as /proc files do) tell no size.
+    const QByteArray text = file.read(kMaxProfileBytes + 1);
+    if (text.size() > kMaxProfileBytes) {
+      SkipProfile(path, QStringLiteral("larger than %1 bytes").arg(kMaxProfileBytes));
+      continue;
+    }
     std::string name;
     std::map<std::string, RGBColor> colours;
-    const QString reason = ParseProfile(file.readAll(), &name, &colours);
+    const QString reason = ParseProfile(text, &name, &colours);
     if (!reason.isEmpty()) {
       SkipProfile(path, reason);
       continue;

@@ -17,6 +17,10 @@ class SimulatedDevice;
 
 class HostProfileStore : public ProfileStore {
  public:
+  // Larger files are skipped, and never read past this: a profile holds one
+  // colour per device, a few dozen bytes each.
+  static constexpr qint64 kMaxProfileBytes = qint64{1} << 20;
+
   HostProfileStore(QString folder, std::vector<SimulatedDevice*> devices);
 
   // On first start (no profiles folder yet) creates it with "Daylight",
@@ -24,8 +28,8 @@ class HostProfileStore : public ProfileStore {
   bool CreateDefaultsOnFirstStart();
 
   // Reads every *.json file of the folder (links followed, hidden files
-  // left out); every other entry, and every file that does not hold a
-  // profile, is skipped with a log line. Refills profileNames, sorted.
+  // left out); every other entry, every file larger than kMaxProfileBytes
+  // and every file that does not hold a profile is skipped with a log line. Refills profileNames, sorted.
   void Reload();
 
   // Applies the named profile's colours with FillAll; the caller pushes them.

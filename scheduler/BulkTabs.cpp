@@ -1,16 +1,21 @@
 #include "BulkTabs.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QLibraryInfo>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtGlobal>
 #include <cstring>
 
+#include "BuildInfo.h"
+
 // Qt has no public way to set the buttons of many tabs with one layout, so the
 // buttons are put into the tab bar's own records directly, through Qt's private
 // header (the Debian package qtbase5-private-dev, which matches the installed
-// Qt exactly). Fast() keeps this to the very Qt version it was compiled
-// against; any other takes the public way.
+// Qt exactly). Fast() keeps this to the very Qt version and build it was
+// compiled against; any other takes the public way.
 #include <QtWidgets/private/qtabbar_p.h>
 
 namespace {
@@ -19,7 +24,14 @@ QTabBarPrivate* Records(QTabBar* bar) { return static_cast<QTabBarPrivate*>(QObj
 
 }  // namespace
 
-bool BulkTabs::Fast() { return std::strcmp(qVersion(), QT_VERSION_STR) == 0; }
+bool BulkTabs::Fast() {
+  // Decided once: a constructor and its destructor take the same way.
+  // LUMORA_BULKTABS=off asks for the public way, so that it is tested too.
+  static const bool fast = std::strcmp(qVersion(), QT_VERSION_STR) == 0 && *BuildInfo::kQtBuild != '\0' &&
+                           std::strcmp(QLibraryInfo::build(), BuildInfo::kQtBuild) == 0 &&
+                           qgetenv("LUMORA_BULKTABS") != "off";
+  return fast;
+}
 
 BulkTabs::BulkTabs(QTabWidget* tabs)
     : tabs_(tabs), bar_was_hidden_(tabs->tabBar()->isHidden()), closable_(tabs->tabsClosable()) {
@@ -33,7 +45,11 @@ BulkTabs::BulkTabs(QTabWidget* tabs)
   tabs_->tabBar()->hide();
   // Nor does an inserted tab get a close button of its own: its button is set
   // right after. (setTabsClosable(false) would delete every button.)
-  if (Fast()) Records(tabs_->tabBar())->closeButtonOnTabs = false;
+  if (Fast()) {
+    Records(tabs_->tabBar())->closeButtonOnTabs = false;
+    // Its stack of pages, by the name this very Qt gives it, for Add to fill.
+    stack_ = tabs_->findChild<QStackedWidget*>(QStringLiteral("qt_tabwidget_stackedwidget"), Qt::FindDirectChildrenOnly);
+  }
 }
 
 BulkTabs::~BulkTabs() {
@@ -46,19 +62,59 @@ BulkTabs::~BulkTabs() {
       Records(bar)->tabList[last_].rightWidget = nullptr;
       bar->setTabButton(last_, QTabBar::RightSide, last_button_);
     }
+  } else {
+    // Hidden bar: only marked for the one layout its showing makes.
+    for (int index : kept_out_) bar->setTabVisible(index, true);
   }
   if (!bar_was_hidden_) bar->show();
   if (hid_tabs_) tabs_->show();
+  // The tab widget's one layout for the new tabs, now rather than once the
+  // events posted meanwhile are handled: the fast way added them past it, and
+  // either way it laid itself out with the tab bar hidden.
+  if (added_) {
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(tabs_, &request);
+  }
   tabs_->setUpdatesEnabled(true);
 }
 
-QWidget* BulkTabs::Pages() const { return tabs_->widget(0) ? tabs_->widget(0)->parentWidget() : tabs_; }
+QWidget* BulkTabs::Pages() const {
+  if (stack_) return stack_;
+  return tabs_->widget(0) ? tabs_->widget(0)->parentWidget() : tabs_;
+}
 
 int BulkTabs::Add(QWidget* page, QWidget* button) {
-  const int index = tabs_->insertTab(tabs_->count(), page, QString());
   QTabBar* bar = tabs_->tabBar();
+  added_ = true;
+  int index = 0;
+  if (stack_) {
+    // What QTabWidget::insertTab does, but its layout, which asks for the
+    // current tab's place and so lays out every tab: the tab widget lays
+    // itself out that way after each tab while it is shown, that is while it
+    // holds the focus (see the constructor). A subclass's tabInserted is not
+    // called: the tab widgets here are plain ones.
+    index = stack_->insertWidget(tabs_->count(), page);
+    bar->insertTab(index, QString());
+  } else {
+    index = tabs_->insertTab(tabs_->count(), page, QString());
+  }
   if (!Fast()) {
+    // Each setTabButton lays out every tab, and nothing public defers that:
+    // a tab kept out of sight until the end costs it no size of its own,
+    // which takes the most of the time (the pass over it stays). A current
+    // tab hidden (the first one into an empty bar) stays current: no visible
+    // tab could take its place.
+    bar->setTabVisible(index, false);
+    kept_out_.push_back(index);
+    // The close button insertTab gave the tab goes: the fast way makes none.
+    QWidget* left = bar->tabButton(index, QTabBar::LeftSide);
+    QWidget* right = bar->tabButton(index, QTabBar::RightSide);
     bar->setTabButton(index, QTabBar::RightSide, button);
+    delete right;
+    if (left) {
+      bar->setTabButton(index, QTabBar::LeftSide, nullptr);
+      delete left;
+    }
     return index;
   }
   // What setTabButton does, but its layout of all tabs, which waits for the end.

@@ -1,11 +1,17 @@
 // Adds many pages, each with a widget as its tab's right-side button, to a tab
 // widget in time linear in their number. Qt lays out every tab of a tab bar for
 // each tab inserted and each button set, so n tabs one by one cost n^2 tab
-// layouts: 10,000 restored tasks took minutes. The pages and buttons go to the
-// tab widget and its tab bar (Qt parent-child) as QTabWidget::insertTab and
-// QTabBar::setTabButton would give them. User-interface thread only.
+// layouts: 10,000 restored tasks took minutes. Only the fast way (Fast()) is
+// linear: with any other Qt, Qt's public functions still make a pass over
+// every tab for each button set, if at less than half the cost. The pages and
+// buttons go to the tab widget and its tab bar (Qt parent-child) as
+// QTabWidget::insertTab and QTabBar::setTabButton would give them.
+// User-interface thread only.
 #pragma once
 
+#include <vector>
+
+class QStackedWidget;
 class QTabWidget;
 class QWidget;
 
@@ -24,8 +30,9 @@ class BulkTabs {
   // button; returns the tab's index.
   int Add(QWidget* page, QWidget* button);
 
-  // False when this Qt is not the one the fast way was built for; Add then
-  // takes Qt's own, slower way, with the same result.
+  // False when this Qt is not the one the fast way was built for (its version
+  // and build), or when LUMORA_BULKTABS=off; Add then takes Qt's own, slower
+  // way, with the same result.
   static bool Fast();
 
  private:
@@ -33,6 +40,11 @@ class BulkTabs {
   bool bar_was_hidden_;
   bool hid_tabs_ = false;
   bool closable_;
+  bool added_ = false;
   int last_ = -1;
   QWidget* last_button_ = nullptr;
+  // The fast way: the tab widget's own stack of pages, which Add fills.
+  QStackedWidget* stack_ = nullptr;
+  // Qt's own way: the tabs added out of sight, shown at the end.
+  std::vector<int> kept_out_;
 };

@@ -2,9 +2,17 @@
 
 #include <dlfcn.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QUrl>
 
 #include "BuildInfo.h"
@@ -27,6 +35,75 @@ bool IsPage(const QString& path) { return !path.isEmpty() && QFileInfo(path).isF
 
 QString FileUrl(const QString& path) {
   return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).toString(QUrl::FullyEncoded);
+}
+
+QString HelpUrl() {
+  // Worked out once, as HelpAnchor explains.
+  static const QString url = Choose(ForThisLibrary());
+  return url;
+}
+
+void OpenHelp() { QDesktopServices::openUrl(QUrl(HelpUrl())); }
+
+// Set on a help link's label, for the factory below.
+const char kHelpLinkProperty[] = "lumora_help_link";
+
+// Enter, Return and Space on the focused label open the page, whether or
+// not the label's own keyboard handling has the link selected.
+class KeysOpenHelp : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) {
+      // Reached with Tab, the link is highlighted at once, as the focus must
+      // show; the label itself would wait for a second Tab, and take it.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+        QKeyEvent step(QEvent::KeyPress, reason == Qt::TabFocusReason ? Qt::Key_Tab : Qt::Key_Backtab,
+                       Qt::NoModifier);
+        QCoreApplication::sendEvent(watched, &step);
+      }
+      return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier) return false;
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Space) return false;
+    OpenHelp();
+    return true;
+  }
+};
+
+// A label shows a link as static text to assistive technology; this one is
+// a link that can be pressed.
+class HelpLinkInterface : public QAccessibleWidget {
+ public:
+  explicit HelpLinkInterface(QLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return QStringLiteral("help");
+    if (t == QAccessible::Description) return QStringLiteral("Opens the guide to cron expressions");
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.linked = true;
+    return s;
+  }
+  QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+  void doAction(const QString& action) override {
+    if (action == pressAction())
+      OpenHelp();
+    else
+      QAccessibleWidget::doAction(action);
+  }
+};
+
+QAccessibleInterface* HelpLinkFactory(const QString& class_name, QObject* object) {
+  if (class_name != QLatin1String("QLabel") || !object || !object->property(kHelpLinkProperty).toBool())
+    return nullptr;
+  return new HelpLinkInterface(static_cast<QLabel*>(object));
 }
 
 }  // namespace
@@ -58,8 +135,29 @@ QString HelpAnchor() {
   // Every task's form shows it, and a restore makes thousands of forms: the
   // library and the page do not move while the process runs, so the files
   // are looked at once. User-interface thread, as every form.
-  static const QString anchor = Anchor(Choose(ForThisLibrary()));
+  static const QString anchor = Anchor(HelpUrl());
   return anchor;
+}
+
+void ShowHelpLink(QLabel* label) {
+  // Removed again when the library's static data goes: a host that unloads
+  // the plugin must not call code that is gone.
+  struct Installed {
+    Installed() { QAccessible::installFactory(&HelpLinkFactory); }
+    ~Installed() { QAccessible::removeFactory(&HelpLinkFactory); }
+  };
+  static const Installed installed;
+  label->setProperty(kHelpLinkProperty, true);
+  // Qt makes a label's interface as soon as its text is set, a static
+  // text's; it is replaced by the link's at the next query.
+  QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label);
+  if (made && !dynamic_cast<HelpLinkInterface*>(made))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+  label->setText(HelpAnchor());
+  label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  // Reached by Tab only: a click on the link opens it without taking the focus.
+  label->setFocusPolicy(Qt::TabFocus);
+  label->installEventFilter(new KeysOpenHelp(label));
 }
 
 }  // namespace docslink

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QLabel;
+
 namespace docslink {
 
 // What the address is chosen from. ForThisLibrary() fills it in for the
@@ -31,5 +33,10 @@ QString Anchor(const QString& url);
 
 // The help links' text: Anchor(Choose(ForThisLibrary())), worked out once.
 QString HelpAnchor();
+
+// Makes `label` the help link: HelpAnchor() as its text, opened by a click
+// as before and, once reached with Tab, by Enter, Return or Space; shown to
+// assistive technology as a link named "help" that can be pressed.
+void ShowHelpLink(QLabel* label);
 
 }  // namespace docslink

@@ -149,16 +149,25 @@ void ExpressionExplainer::Build() {
 }
 
 void ExpressionExplainer::ShowExplanation(const std::string& text, const std::optional<std::string>& diagnosis) {
-  rejected = diagnosis.has_value();
-  if (rejected) {
+  if (diagnosis) {
     schedule.reset();
-    explanation->setText(QString::fromStdString(*diagnosis));
+    ShowMeaning(QString::fromStdString(*diagnosis), true);
   } else {
     const cronkit::CronData data = cronkit::CronData::create(text);
-    explanation->setText(QString::fromStdString(cronkit::describe(data)));
     schedule.emplace(data);
+    ShowMeaning(QString::fromStdString(cronkit::describe(data)), false);
   }
+}
+
+void ExpressionExplainer::ShowMeaning(const QString& text, bool is_rejection) {
+  rejected = is_rejection;
+  explanation->setText(text);
   ShowColour();
+  // Also on the field, where the focus stays while the user types: as its
+  // accessible description, whose change is an event a screen reader speaks.
+  // (Qt 5 has no accessible state for a rejected entry.)
+  const QString reason = rejected ? text : QString();
+  if (expression->accessibleDescription() != reason) expression->setAccessibleDescription(reason);
 }
 
 void ExpressionExplainer::ShowColour() {

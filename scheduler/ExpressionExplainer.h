@@ -19,6 +19,7 @@ class QColor;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QString;
 class QTimer;
 class QWidget;
 
@@ -52,6 +53,10 @@ class ExpressionExplainer : public QObject {
 
   void Build();
   void ShowExplanation(const std::string& text, const std::optional<std::string>& diagnosis);
+  // The one place the Meaning row is set: `text` is a meaning or, when
+  // `is_rejection`, why the text is not taken, shown in the error colour and
+  // given to the expression field as its accessible description.
+  void ShowMeaning(const QString& text, bool is_rejection);
   void ShowColour();
   // Lists the runs as of now and, while the form is visible, arms the timer
   // for the moment the list changes.

@@ -19,7 +19,7 @@ PluginInfo::PluginInfo(ResourceManager* host, QWidget* parent)
   ui->git_commit_id->setText(QString::fromUtf8(BuildInfo::kCommitId));
   ui->git_commit_date->setText(QString::fromUtf8(BuildInfo::kCommitDate));
   ui->git_branch->setText(QString::fromUtf8(BuildInfo::kBranch));
-  ui->label_2->setText(docslink::HelpAnchor());
+  docslink::ShowHelpLink(ui->label_2);
 }
 
 PluginInfo::~PluginInfo() { delete ui; }

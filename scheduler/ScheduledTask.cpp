@@ -31,6 +31,7 @@
 
 using nlohmann::json;
 using pluginlog::Guarded;
+using pluginlog::Outside;
 using pluginlog::PrintLine;
 
 namespace {
@@ -129,7 +130,14 @@ cronkit::TimePoint ScheduledTask::SystemTime() { return cronkit::TimePoint{cronk
 ScheduledTask::ScheduledTask(ResourceManager* host, QWidget* parent)
     : QWidget(parent), host(host), ui(new Ui::ScheduledTask) {
   ui->setupUi(this);
-  ui->label->setText(docslink::HelpAnchor());
+  docslink::ShowHelpLink(ui->label);
+  // The sub-action box has no caption drawn; assistive technology reads a
+  // combo box's label from the label tied to it, and this one says what it
+  // lists (set with the action).
+  sub_action_caption = new QLabel(this);
+  sub_action_caption->setObjectName(QStringLiteral("label_sub_action"));
+  sub_action_caption->setBuddy(ui->sub_action);
+  sub_action_caption->hide();
   ui->cron_presets->addItem(QStringLiteral("Choose a preset..."));
   for (const auto& preset : CRON_PRESETS) ui->cron_presets->addItem(QString::fromStdString(preset.first));
   ui->action->addItems(
@@ -193,7 +201,7 @@ void ScheduledTask::Start() {
       std::lock_guard<std::mutex> lock(cron_mutex);
       cron.clear_tasks();
     }
-    PrintLine(std::string("[LumoraSchedulerPlugin] Cannot start task thread: ") + e.what());
+    PrintLine({"[LumoraSchedulerPlugin] Cannot start task thread: ", Outside(e.what())});
     return;
   }
   emit TaskState(true);
@@ -214,6 +222,7 @@ void ScheduledTask::Stop() {
     std::lock_guard<std::mutex> lock(cron_mutex);
     cron.clear_tasks();
   }
+  hidden_countdown.reset();
   ui->next_run->setText(QString());
   emit TaskState(false);
 }
@@ -292,7 +301,7 @@ void ScheduledTask::PerformAction() {
   switch (ui->action->currentIndex()) {
     case kLoadProfile: {
       const std::string profile = ui->sub_action->currentText().toStdString();
-      PrintLine("Scheduled task run: load profile [" + profile + "]");
+      PrintLine({"Scheduled task run: load profile [", Outside(profile), "]"});
       if (::ProfileStore* store = host->ProfileStore()) store->ActivateProfile(profile);
       const std::vector<DeviceController*> controllers = host->ListControllers();
       for (DeviceController* controller : controllers)
@@ -377,7 +386,7 @@ ScheduledTask* ScheduledTask::FromJson(ResourceManager* host, QWidget* parent, j
   try {
     task = std::make_unique<ScheduledTask>(host, parent);
   } catch (const std::exception& e) {
-    PrintLine(std::string(kRecordError) + e.what());
+    PrintLine({kRecordError, Outside(e.what())});
     return nullptr;
   }
   if (!record.is_object()) return task.release();
@@ -392,7 +401,7 @@ ScheduledTask* ScheduledTask::FromJson(ResourceManager* host, QWidget* parent, j
       use(*member);
     } catch (const std::exception& e) {
       damaged = true;
-      Guarded("Reporting a task record", [&] { PrintLine(std::string(kRecordError) + e.what()); });
+      Guarded("Reporting a task record", [&] { PrintLine({kRecordError, Outside(e.what())}); });
     }
   };
   ScheduledTask& t = *task;
@@ -491,7 +500,7 @@ std::chrono::microseconds ScheduledTask::WorkerPass(WorkerState& state) {
       state.posted_any = true;
     }
   } catch (const std::exception& e) {
-    PrintLine(std::string("[LumoraSchedulerPlugin] Task thread pass failed: ") + e.what());
+    PrintLine({"[LumoraSchedulerPlugin] Task thread pass failed: ", Outside(e.what())});
   }
   passes_made.fetch_add(1);
   return wait;
@@ -500,9 +509,22 @@ std::chrono::microseconds ScheduledTask::WorkerPass(WorkerState& state) {
 void ScheduledTask::ApplyRefresh(const QString& text, std::int64_t planned_real, std::uint64_t from_generation) {
   // Late refreshes, after a Stop or from an earlier worker, are dropped.
   if (!running.load() || from_generation != generation) return;
-  if (ui->next_run->text() != text) ui->next_run->setText(text);
   // A zone change or a re-plan moves the real next run without a run.
   if (planned_real != 0) Guarded("Publishing the next run", [this, planned_real] { Publish(planned_real); });
+  // A label's new text is an accessible event; a form nobody sees sends none
+  // each second, and shows the latest text when it is shown.
+  if (!isVisible()) {
+    hidden_countdown = text;
+    return;
+  }
+  if (ui->next_run->text() != text) ui->next_run->setText(text);
+}
+
+void ScheduledTask::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!hidden_countdown) return;
+  ui->next_run->setText(*hidden_countdown);
+  hidden_countdown.reset();
 }
 
 void ScheduledTask::on_reload_sub_actions_clicked() {
@@ -549,6 +571,15 @@ void ScheduledTask::on_action_currentIndexChanged(int index) {
     const bool visible = index == kLoadProfile || index == kEffectsAction;
     ui->sub_action->setVisible(visible);
     ui->reload_sub_actions->setVisible(visible);
+    // Named by what they list and reload; the box has no caption of its own.
+    const bool effects = index == kEffectsAction;
+    const QString listed = effects ? QStringLiteral("Effect") : QStringLiteral("Profile");
+    ui->sub_action->setAccessibleName(listed);
+    sub_action_caption->setText(listed);
+    ui->reload_sub_actions->setAccessibleName(effects ? QStringLiteral("Reload effects")
+                                                      : QStringLiteral("Reload profiles"));
+    ui->reload_sub_actions->setToolTip(effects ? QStringLiteral("Reload effect list")
+                                               : QStringLiteral("Reload profile list"));
     ReloadSubActions();
   });
 }

@@ -20,6 +20,7 @@
 #include "cronkit/cron.h"
 
 class ExpressionExplainer;
+class QLabel;
 class QMainWindow;
 class ResourceManager;
 namespace Ui {
@@ -98,6 +99,9 @@ class ScheduledTask : public QWidget {
   void on_action_currentIndexChanged(int index);
   void on_cron_presets_currentIndexChanged(int index);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   // The tests reach the seams below through it; nothing else does.
   friend class ScheduledTaskTestAccess;
@@ -163,9 +167,13 @@ class ScheduledTask : public QWidget {
   std::int64_t next_run = 0;            // user-interface thread; µs since the epoch, UTC
   std::int64_t restored_next_run = 0;   // user-interface thread; set once by FromJson
   ExpressionExplainer* explainer = nullptr;  // a child of the task; user-interface thread
+  QLabel* sub_action_caption = nullptr;      // a child of the task, never shown; user-interface thread
   // User-interface thread: true while ShowMatchingPreset sets the presets
   // list, whose slot must then not apply what it shows.
   bool showing_preset = false;
+  // User-interface thread: the countdown that came while the form was hidden,
+  // shown when it is shown.
+  std::optional<QString> hidden_countdown;
   mutable std::mutex cron_mutex;
 
   // Guarded by cron_mutex; written only by the UI thread, which may read it

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStringList>
+#include <QToolButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -15,32 +17,35 @@
 #include <string>
 
 #include "BulkTabs.h"
+#include "FocusOrder.h"
 #include "PluginInfo.h"
 #include "PluginLog.h"
 #include "ScheduledTask.h"
 #include "SchedulerSettings.h"
+#include "TabBarAccessible.h"
 #include "TabHeader.h"
 #include "TimeUtils.h"
 #include "ui_SchedulerMainView.h"
 
 using pluginlog::Guarded;
+using pluginlog::Outside;
 using pluginlog::PrintLine;
 
 namespace {
 
-// The saved document as a list of records: the elements of an array, the
-// member values of an object (in key order), any other value but null alone.
-// Moved out, not copied: the document is not needed afterwards.
+// The saved list's records, moved out: the document is not needed afterwards.
 std::vector<nlohmann::json> RestoreItems(nlohmann::json doc) {
   std::vector<nlohmann::json> items;
-  if (doc.is_null()) return items;
-  if (doc.is_array() || doc.is_object()) {
-    items.reserve(doc.size());
-    for (auto& item : doc) items.push_back(std::move(item));
-    return items;
-  }
-  items.push_back(std::move(doc));
+  if (!doc.is_array()) return items;  // null: nothing could be read
+  items.reserve(doc.size());
+  for (auto& item : doc) items.push_back(std::move(item));
   return items;
+}
+
+// A tab's name for assistive technology: the task and whether it runs.
+QString TabName(const ScheduledTask* task) {
+  return QString::fromStdString(task->GetName()) +
+         (task->IsRunning() ? QStringLiteral(", running") : QStringLiteral(", stopped"));
 }
 
 }  // namespace
@@ -70,23 +75,32 @@ ScanResult Scan(const std::vector<TaskRunState>& tasks, std::int64_t now) {
 
 SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
     : QWidget(parent), host(host), settings(host), ui(new Ui::SchedulerMainView) {
+  // Before the tab bar exists: its accessible interface is made once.
+  tabbaraccessible::Install();
   ui->setupUi(this);
   ui->tabs->clear();
 
   ui->tabs->setTabsClosable(true);
-  ui->tabs->setStyleSheet("QTabBar::close-button{image:url(:images/close.png);}");
-  ui->tabs->tabBar()->setStyleSheet("QTabBar::tab:hover {text-decoration: underline;}");
+  // On the tab bar alone: a style sheet on the tab widget would put every
+  // widget of every task's form through style-sheet polish, which took a
+  // quarter of a restore of many tasks.
+  ui->tabs->tabBar()->setStyleSheet(
+      "QTabBar::close-button{image:url(:images/close.png);}\n"
+      "QTabBar::tab:hover {text-decoration: underline;}");
 
   auto* menu = new QMenu(this);
 
   auto* placeholder = new QLabel("You have no task.\n You can add one by clicking the Schedule button.");
   placeholder->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  auto* schedule = new QPushButton("Schedule");
+  // Made on the tab bar, so that assistive technology finds it under its tab from the start.
+  auto* schedule = new QPushButton("Schedule", ui->tabs->tabBar());
 
   ui->tabs->addTab(placeholder, QString());
   ui->tabs->tabBar()->setTabButton(0, QTabBar::RightSide, schedule);
   ui->tabs->setTabEnabled(0, false);
+  ui->tabs->tabBar()->setAccessibleTabName(0, QStringLiteral("Add a task"));
   schedule->setMenu(menu);
+  focusorder::Arrange(ui->tabs, ui->save);
 
   auto* new_task = new QAction("New task", this);
   connect(new_task, &QAction::triggered, this, &SchedulerMainView::AddTabSlot);
@@ -110,14 +124,20 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
   connect(jump_timer, &QTimer::timeout, this,
           [this] { Guarded("Running a missed task", [this] { RunMissedInJump(); }); });
   // A host that quits without destroying its views still gets the last changes.
-  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Guarded("Saving the tasks", [this] { SaveIfChanged(); }); });
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Guarded("Saving the tasks", [this] { SaveBeforeGoing(); }); });
+
+  connect(ui->message_dismiss, &QAbstractButton::clicked, this, [this] {
+    read_problem_dismissed = true;
+    ShowProblems();
+  });
+  ShowProblems();
 }
 
 SchedulerMainView::~SchedulerMainView() {
   // What the user did last is written while the tasks still run, so that they
   // come back as they were; then the tasks, which stop as they go, are cut off
   // from this half-destroyed view.
-  Guarded("Saving the tasks", [this] { SaveIfChanged(); });
+  Guarded("Saving the tasks", [this] { SaveBeforeGoing(); });
   for (ScheduledTask* task : tasks) disconnect(task, nullptr, this, nullptr);
   delete ui;
 }
@@ -128,6 +148,8 @@ void SchedulerMainView::AddTask(ScheduledTask* task) {
   ui->tabs->insertTab(index, task, QString());
   ui->tabs->tabBar()->setTabButton(index, QTabBar::RightSide, header);
   Wire(task, header);
+  tabbaraccessible::TabAdded(ui->tabs->tabBar(), index);
+  focusorder::Arrange(ui->tabs, ui->save);
   ui->tabs->setCurrentIndex(index);
   ui->tabs->repaint();
   MarkChanged();
@@ -141,6 +163,19 @@ TabHeader* SchedulerMainView::NewHeader(ScheduledTask* task) {
 }
 
 void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header) {
+  // Its tab is the last one (entry n of the list sits in tab n + 1) until
+  // tabs before it close, so later names look the tab up.
+  ui->tabs->tabBar()->setAccessibleTabName(static_cast<int>(tasks.size()) + 1, TabName(task));
+  // A stop of a stopped task, as an edit of its expression makes, is no news.
+  auto show_tab_name = [this, task] {
+    Guarded("Naming a tab", [&] {
+      const int index = ui->tabs->indexOf(task);
+      const QString name = TabName(task);
+      if (ui->tabs->tabBar()->accessibleTabName(index) != name) ui->tabs->tabBar()->setAccessibleTabName(index, name);
+    });
+  };
+  connect(task, &ScheduledTask::TaskState, this, show_tab_name, Qt::DirectConnection);
+  connect(task, &ScheduledTask::Renamed, this, show_tab_name, Qt::DirectConnection);
   connect(task, &ScheduledTask::TaskState, header, &TabHeader::ToogleRunningIndicator, Qt::DirectConnection);
   connect(
       task, &ScheduledTask::Renamed, header,
@@ -184,6 +219,7 @@ void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header) {
 }
 
 void SchedulerMainView::CloseTask(ScheduledTask* task, QWidget* header) {
+  tabbaraccessible::TabRemoving(ui->tabs->tabBar(), ui->tabs->indexOf(task));
   ui->tabs->removeTab(ui->tabs->indexOf(task));
   tasks.erase(std::remove(tasks.begin(), tasks.end(), task), tasks.end());
   // Stops the task and joins its worker before the form goes; the stop is no
@@ -207,9 +243,35 @@ void SchedulerMainView::SaveIfChanged() {
   if (changed) on_save_clicked();
 }
 
+void SchedulerMainView::SaveBeforeGoing() {
+  if (!host || !changed) return;
+  // What the file holds is read first and written back after the new tasks,
+  // where the restore would have put it.
+  if (!restored && !unrestored) unrestored = ReadStoredTasks();
+  on_save_clicked();
+}
+
+std::vector<nlohmann::json> SchedulerMainView::ReadStoredTasks() {
+  std::vector<nlohmann::json> items = RestoreItems(settings.Load());
+  ShowProblems();
+  return items;
+}
+
+void SchedulerMainView::ShowProblems() {
+  QStringList lines;
+  if (!read_problem_dismissed && !settings.ReadProblem().empty())
+    lines << QString::fromStdString(settings.ReadProblem());
+  if (!settings.WriteProblem().empty())
+    lines << QString::fromStdString(settings.WriteProblem()) +
+                 QStringLiteral(". Saving is tried again with the next change.");
+  ui->message_text->setText(lines.join('\n'));
+  ui->message_dismiss->setVisible(!read_problem_dismissed && !settings.ReadProblem().empty());
+  ui->message_bar->setVisible(!lines.isEmpty());
+}
+
 void SchedulerMainView::on_save_clicked() {
   if (!host) return;
-  if (!restored) {
+  if (!restored && !unrestored) {
     changed = true;
     return;
   }
@@ -218,10 +280,14 @@ void SchedulerMainView::on_save_clicked() {
   try {
     nlohmann::json list = nlohmann::json::array();
     for (ScheduledTask* task : tasks) list.push_back(task->ToJson());
-    settings.Save(std::move(list));
+    if (unrestored)
+      for (const nlohmann::json& item : *unrestored) list.push_back(item);
+    // A save that failed is tried again with the next change, or at the end.
+    if (!settings.Save(std::move(list))) changed = true;
     ++saves_written;
+    ShowProblems();
   } catch (const std::exception& e) {
-    PrintLine(std::string("[LumoraSchedulerPlugin] Cannot save tasks: ") + e.what());
+    PrintLine({"[LumoraSchedulerPlugin] Cannot save tasks: ", Outside(e.what())});
   } catch (...) {
     PrintLine("[LumoraSchedulerPlugin] Cannot save tasks.");
   }
@@ -251,21 +317,26 @@ void SchedulerMainView::RestoreTasks() {
   const std::size_t first_restored = tasks.size();
   try {
     {
+      // Read already when a save had to come first.
+      std::vector<nlohmann::json> items = unrestored ? std::move(*unrestored) : ReadStoredTasks();
+      unrestored.reset();
       BulkTabs bulk(ui->tabs);
       const ScheduledTask::MainWindowsHeld main_windows;
-      for (nlohmann::json& item : RestoreItems(settings.Load())) {
+      for (nlohmann::json& item : items) {
         try {
           // Null only when the task widget itself could not be built.
           if (ScheduledTask* task = ScheduledTask::FromJson(host, bulk.Pages(), std::move(item))) {
             TabHeader* header = NewHeader(task);
-            bulk.Add(task, header);
+            const int index = bulk.Add(task, header);
             Wire(task, header);
+            tabbaraccessible::TabAdded(ui->tabs->tabBar(), index);
           }
         } catch (const std::exception& e) {
-          PrintLine(std::string("[LumoraSchedulerPlugin] Cannot restore task: ") + e.what());
+          PrintLine({"[LumoraSchedulerPlugin] Cannot restore task: ", Outside(e.what())});
         }
       }
     }
+    focusorder::Arrange(ui->tabs, ui->save);
     if (tasks.size() > first_restored) {
       ui->tabs->setCurrentIndex(ui->tabs->count() - 1);
       ui->tabs->repaint();
@@ -278,7 +349,7 @@ void SchedulerMainView::RestoreTasks() {
     for (ScheduledTask* task : tasks) states.push_back({task->GetRestoredNextRun(), task->IsRunning()});
     RunLatestMissed(tasks, states);
   } catch (const std::exception& e) {
-    PrintLine(std::string("[LumoraSchedulerPlugin] Cannot restore tasks: ") + e.what());
+    PrintLine({"[LumoraSchedulerPlugin] Cannot restore tasks: ", Outside(e.what())});
   } catch (...) {
     PrintLine("[LumoraSchedulerPlugin] Cannot restore tasks.");
   }
@@ -300,7 +371,7 @@ void SchedulerMainView::RunLatestMissed(const std::vector<ScheduledTask*>& candi
 
   if (scan.chosen) {
     ScheduledTask* chosen = snapshot[*scan.chosen];
-    PrintLine("[LumoraSchedulerPlugin] Running Missed Task " + chosen->GetName());
+    PrintLine({"[LumoraSchedulerPlugin] Running Missed Task ", Outside(chosen->GetName())});
     chosen->TaskFunction();
   }
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -88,6 +89,12 @@ class SchedulerMainView : public QWidget {
   // changes come first.
   void MarkChanged();
   void SaveIfChanged();
+  // The view goes: the last change is saved, before the restore too.
+  void SaveBeforeGoing();
+  // The file's task records, and the read problem shown in the message bar.
+  std::vector<nlohmann::json> ReadStoredTasks();
+  // The message bar shows what the settings could not read or write.
+  void ShowProblems();
 
   // Replaceable so that the view's tests need not wait the real delays or
   // depend on the real clock; set before a view exists, read on the UI thread.
@@ -113,5 +120,9 @@ class SchedulerMainView : public QWidget {
   bool restored = false;
   // A change, or a save asked for, has not been written yet.
   bool changed = false;
+  // The file's records, read by a save that had to come before the restore;
+  // written after the tasks until the restore turns them into tasks.
+  std::optional<std::vector<nlohmann::json>> unrestored;
+  bool read_problem_dismissed = false;  // the user closed the read message
   std::uint64_t saves_written = 0;  // for the tests: how often the file was written
 };

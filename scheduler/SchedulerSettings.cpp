@@ -6,10 +6,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <exception>
 #include <istream>
 #include <optional>
@@ -21,7 +22,9 @@
 
 #include "PluginLog.h"
 #include "ResourceManager.h"
+#include "WholeFile.h"
 
+using pluginlog::Outside;
 using pluginlog::PrintLine;
 
 namespace {
@@ -36,19 +39,6 @@ QString ToQString(const std::filesystem::path& path) {
 
 // std::strerror may share one buffer between threads; this does not.
 std::string ErrorText(int error) { return std::system_category().message(error); }
-
-// Keeps a copy of a file that could not be parsed, so that the next save, which
-// rewrites the file whole, cannot destroy what the user might still recover.
-void KeepUnreadableFile(const std::filesystem::path& file) {
-  std::filesystem::path kept = file;
-  kept += kKeptSuffix;
-  std::error_code error;
-  std::filesystem::copy_file(file, kept, std::filesystem::copy_options::overwrite_existing, error);
-  if (error)
-    PrintLine("Cannot keep unreadable settings file as " + kept.string() + ": " + error.message());
-  else
-    PrintLine("Kept unreadable settings file as " + kept.string());
-}
 
 // Closes the descriptor it was given.
 class Descriptor {
@@ -77,7 +67,7 @@ FileRead Unreadable(std::string reason) { return {FileRead::Outcome::kUnreadable
 // open never waits (a FIFO in the file's place would hold it until a writer
 // came) and never takes a terminal as controlling terminal; the type is then
 // checked on the open descriptor, so nothing can be swapped in between.
-FileRead ReadRegularFile(const std::filesystem::path& file) {
+FileRead ReadRegularFile(const std::filesystem::path& file, std::size_t limit) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     const int error = errno;
@@ -98,17 +88,25 @@ FileRead ReadRegularFile(const std::filesystem::path& file) {
   // A folder in the file's place holds no settings, and no save can replace it.
   if (S_ISDIR(info.st_mode)) return {};
   if (!S_ISREG(info.st_mode)) return Unreadable(file.string() + " is not a regular file");
+  const std::string too_large =
+      file.string() + " is larger than " + std::to_string(limit) + " bytes, more than any task list needs";
+  if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > limit) return Unreadable(too_large);
   // Only the open had to be non-blocking; reads of a regular file are ordinary.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
   FileRead read{FileRead::Outcome::kContent, {}, {}};
   std::string& content = read.content;
   // One byte more than the size, so that a file that keeps its size ends with
-  // one read returning 0 and no growth.
-  content.resize(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1);
+  // one read returning 0 and no growth. A file that grows while it is read
+  // (or reports no size, as /proc does) is read up to one byte past the limit.
+  const std::size_t cap = limit + 1;
+  content.resize(std::min(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1, cap));
   std::size_t used = 0;
   for (;;) {
-    if (used == content.size()) content.resize(content.size() * 2);
+    if (used == content.size()) {
+      if (used == cap) return Unreadable(too_large);
+      content.resize(std::min(content.size() * 2, cap));
+    }
     const ssize_t n = ::read(fd, content.data() + used, content.size() - used);
     if (n > 0) {
       used += static_cast<std::size_t>(n);
@@ -189,7 +187,124 @@ std::string WriteRefusal(const std::filesystem::path& file) {
   return {};
 }
 
+// The kind of a JSON value, for messages.
+const char* KindOf(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::object:
+      return "an object";
+    case nlohmann::json::value_t::array:
+      return "a list";
+    case nlohmann::json::value_t::string:
+      return "a text";
+    case nlohmann::json::value_t::boolean:
+      return "true or false";
+    case nlohmann::json::value_t::binary:
+      return "binary data";
+    case nlohmann::json::value_t::discarded:
+      return "nothing";
+    default:
+      return "a number";
+  }
+}
+
+// Why a task reading its record would lose this member (the task's reader
+// takes each member with the library's typed conversion and drops what that
+// refuses); empty when it reads. Members it does not know are ignored there.
+std::string MemberProblem(const std::string& key, const nlohmann::json& value) {
+  const auto wrong = [&](const char* expected) {
+    return "\"" + key + "\" is " + KindOf(value) + ", not " + expected;
+  };
+  if (key == "cron_line" || key == "name" || key == "sub_action")
+    return value.is_string() ? std::string() : wrong("a text");
+  if (key == "run") return value.is_boolean() ? std::string() : wrong("true or false");
+  if (key == "action") return value.is_number() || value.is_boolean() ? std::string() : wrong("a number");
+  if (key == "next_run") {
+    if (!value.is_number() && !value.is_boolean()) return wrong("a number");
+    const bool fits =
+        value.is_number_float()
+            ? value.get<double>() >= -9223372036854775808.0 && value.get<double>() < 9223372036854775808.0
+            : !value.is_number_unsigned() ||
+                  value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return fits ? std::string() : "\"next_run\" is outside the range of a 64-bit count";
+  }
+  return {};
+}
+
+bool IsRecordKey(const std::string& key) {
+  for (const char* known : {"action", "cron_line", "name", "next_run", "run", "sub_action"})
+    if (key == known) return true;
+  return false;
+}
+
+// Keeps the first few problems of a long list for the message, and counts the rest.
+class ProblemList {
+ public:
+  void Add(std::string problem) {
+    if (shown_.size() < kShown)
+      shown_.push_back(std::move(problem));
+    else
+      ++more_;
+  }
+  std::string Text() const {
+    std::string text;
+    for (const std::string& problem : shown_) text += (text.empty() ? "" : "; ") + problem;
+    if (more_ > 0) text += "; and " + std::to_string(more_) + " more";
+    return text;
+  }
+
+ private:
+  static constexpr std::size_t kShown = 3;
+  std::vector<std::string> shown_;
+  std::size_t more_ = 0;
+};
+
+// Turns what the file held into a list of task records: a lone record becomes
+// a list of one; other values, and list elements that are not records, are
+// dropped and described in `problems`, as are members a task cannot read.
+nlohmann::json TaskList(nlohmann::json document, ProblemList& problems) {
+  if (document.is_object()) {
+    // Members no record has would be dropped by the first save; an object of
+    // them is more likely a list of tasks in some other form than one task.
+    for (const auto& [key, value] : document.items())
+      if (!IsRecordKey(key)) problems.Add("the file holds an object with \"" + key + "\", which no task has");
+    nlohmann::json list = nlohmann::json::array();
+    list.push_back(std::move(document));
+    document = std::move(list);
+  }
+  if (!document.is_array()) {
+    problems.Add(std::string("the file holds ") + KindOf(document) + ", not a list of tasks");
+    return nullptr;
+  }
+  nlohmann::json records = nlohmann::json::array();
+  std::size_t number = 0;
+  for (nlohmann::json& element : document) {
+    ++number;
+    const std::string which = "task " + std::to_string(number);
+    if (!element.is_object()) {
+      problems.Add(which + " is " + KindOf(element) + ", not a task");
+      continue;
+    }
+    for (const auto& [key, value] : element.items())
+      if (std::string problem = MemberProblem(key, value); !problem.empty()) problems.Add(which + ": " + problem);
+    records.push_back(std::move(element));
+  }
+  return records;
+}
+
+// The file a save writes: the one a link leads to, so the link stays.
+std::filesystem::path WriteTarget(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(file, error)) return file;
+  const std::filesystem::path resolved = std::filesystem::canonical(file, error);
+  return error ? file : resolved;
+}
+
 }  // namespace
+
+wholefile::FileCalls SchedulerSettings::file_calls = wholefile::kSystemCalls;
+std::size_t SchedulerSettings::max_file_bytes = SchedulerSettings::kMaxFileBytes;
 
 std::filesystem::path SchedulerSettings::SettingsFolder() const {
   if (host == nullptr) return {};
@@ -205,15 +320,22 @@ bool SchedulerSettings::CreateSettingsDirectory() const {
   return QDir().mkpath(folder);
 }
 
-void SchedulerSettings::Save(nlohmann::json document) {
-  if (host == nullptr) return;
+void SchedulerSettings::ReportWrite(const std::string& reason) {
+  write_problem = "Cannot write settings: " + reason;
+  PrintLine({"Cannot write settings: ", Outside(reason)});
+}
+
+bool SchedulerSettings::Save(nlohmann::json document) {
+  if (host == nullptr) return false;
   if (!write_refusal.empty()) {
-    PrintLine("Cannot write settings: " + write_refusal);
-    return;
+    // Printed each time; the panel says it once, with what the load found.
+    PrintLine({"Cannot write settings: ", Outside(write_refusal)});
+    return false;
   }
   if (!CreateSettingsDirectory()) {
+    write_problem = "Cannot create settings directory " + SettingsFolder().string();
     PrintLine("Cannot create settings directory.");
-    return;
+    return false;
   }
   try {
     // Serialised before the file is touched: an unencodable string leaves the
@@ -223,37 +345,49 @@ void SchedulerSettings::Save(nlohmann::json document) {
     const std::filesystem::path path = SettingsFile();
     const std::string refusal = WriteRefusal(path);
     if (!refusal.empty()) {
-      PrintLine("Cannot write settings: " + refusal);
-      return;
+      ReportWrite(refusal);
+      return false;
     }
-    // Written beside the old file and renamed over it on commit, so a crash or
-    // a full disk leaves either the old file or the new one, never a torn one.
-    // Through a link, QSaveFile writes the file the link leads to and keeps
-    // the link.
-    QSaveFile file(ToQString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-      PrintLine("Cannot write settings: " + file.errorString().toStdString());
-      return;
+    const std::string failure = wholefile::Replace(WriteTarget(path), text, file_calls);
+    if (!failure.empty()) {
+      ReportWrite(failure);
+      return false;
     }
-    const qint64 written = file.write(text.data(), static_cast<qint64>(text.size()));
-    if (written != static_cast<qint64>(text.size())) {
-      PrintLine("Cannot write settings: " + file.errorString().toStdString());
-      file.cancelWriting();
-      return;
-    }
-    if (!file.commit()) PrintLine("Cannot write settings: " + file.errorString().toStdString());
   } catch (const std::exception& e) {
-    PrintLine(std::string("Cannot write settings: ") + e.what());
+    ReportWrite(e.what());
+    return false;
   }
+  write_problem.clear();
+  return true;
+}
+
+void SchedulerSettings::KeepDamagedFile(const std::filesystem::path& file, const std::string& content,
+                                        const std::string& problem) {
+  std::filesystem::path kept = file;
+  kept += kKeptSuffix;
+  // The bytes that were read, not a second copy of the file: that is what the
+  // tasks in memory were made from, whatever happened to the file since.
+  const std::string failure = wholefile::Replace(WriteTarget(kept), content, file_calls);
+  if (failure.empty()) {
+    PrintLine({"Kept unreadable settings file as ", Outside(kept.string())});
+    read_problem = "Cannot read settings: " + problem + ". The file as it was is kept as " + kept.string() + ".";
+    return;
+  }
+  PrintLine({"Cannot keep unreadable settings file as ", Outside(kept.string()), ": ", Outside(failure)});
+  // Without the copy, the next save would destroy what the user might still recover.
+  write_refusal = file.string() + " could not be read, nor kept as " + kept.string() + ", so it is left as it is";
+  read_problem = "Cannot read settings: " + problem + ". The file could not be kept as " + kept.string() +
+                 ", so it is left as it is and changes are not saved.";
 }
 
 nlohmann::json SchedulerSettings::Load() {
   nlohmann::json result;
+  read_problem.clear();
   if (host == nullptr) return result;
   const std::filesystem::path file = SettingsFile();
   FileRead read;
   try {
-    read = ReadRegularFile(file);
+    read = ReadRegularFile(file, max_file_bytes);
   } catch (const std::exception& e) {  // no memory for the content
     read = Unreadable(file.string() + ": " + e.what());
   }
@@ -271,14 +405,26 @@ nlohmann::json SchedulerSettings::Load() {
       return result;
     }
     case FileRead::Outcome::kUnreadable:
-      PrintLine("Cannot read settings: " + read.reason);
+      PrintLine({"Cannot read settings: ", Outside(read.reason)});
       write_refusal = file.string() + " could not be read, so it is left as it is";
+      read_problem =
+          "Cannot read settings: " + read.reason + ". The file is left as it is and changes are not saved.";
       return result;
   }
 
   std::string& content = read.content;
   char* const first = content.data();
-  std::optional<ReadFault> fault = Extract(first, first + content.size(), result);
+  std::optional<ReadFault> fault;
+  // Read strictly first: one value and nothing after it but white space.
+  try {
+    result = nlohmann::json::parse(first, first + content.size());
+  } catch (const std::exception& strict) {
+    // Read again the way that keeps what was built before the fault.
+    result = nullptr;
+    fault = Extract(first, first + content.size(), result);
+    // The first value was whole; what the strict reading met lies after it.
+    if (!fault) fault = ReadFault{std::string("text follows the task list: ") + strict.what(), false};
+  }
   // A number that the end of the file cut short reads as a smaller number (a
   // next run of 17120 instead of sixteen digits). When the input ran out right
   // after a digit, the last token may be such a number: read again without
@@ -295,14 +441,19 @@ nlohmann::json SchedulerSettings::Load() {
   // The library builds and destroys values without recursion.
   if (NestedDeeperThan(result, kMaxDepth)) {
     result = nullptr;
-    PrintLine("Cannot read settings: the document is nested more than " + std::to_string(kMaxDepth) +
-              " levels deep");
-    KeepUnreadableFile(file);
+    const std::string problem = "the document is nested more than " + std::to_string(kMaxDepth) + " levels deep";
+    PrintLine({"Cannot read settings: ", Outside(problem)});
+    KeepDamagedFile(file, content, problem);
     return result;
   }
-  if (fault) {
-    PrintLine("Cannot read settings: " + fault->message);
-    KeepUnreadableFile(file);
+  ProblemList problems;
+  // Nothing read is no list either, but the fault of the text says why.
+  if (!(fault && result.is_null())) result = TaskList(std::move(result), problems);
+  // A fault of the text says more than what the records it cut short lack.
+  const std::string problem = fault ? fault->message : problems.Text();
+  if (!problem.empty()) {
+    PrintLine({"Cannot read settings: ", Outside(problem)});
+    KeepDamagedFile(file, content, problem);
   }
   return result;
 }

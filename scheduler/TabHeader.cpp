@@ -1,8 +1,13 @@
 #include "TabHeader.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QTextDocument>
+#include <QToolButton>
+#include <initializer_list>
 
 #include "LumoraPluginsFont.h"
 #include "ui_TabHeader.h"
@@ -11,6 +16,23 @@ namespace {
 constexpr int kRunningGlyph = 0xE0F0;
 constexpr int kStoppedGlyph = 0xE0F1;
 constexpr int kCloseGlyph = 0xE03D;
+
+// A tool button pads its text by two spaces, and a space of the icon font is
+// as wide as a glyph: each button took three glyphs' width from the name
+// field. It gets the width of the widest text it shows, in its style's frame.
+void FitToGlyphs(QToolButton* button, std::initializer_list<QString> texts) {
+  const QFontMetrics metrics(button->font());
+  int width = 0;
+  for (const QString& text : texts) width = qMax(width, metrics.horizontalAdvance(text));
+  QStyleOptionToolButton option;
+  option.initFrom(button);
+  option.font = button->font();
+  option.text = button->text();
+  option.toolButtonStyle = button->toolButtonStyle();
+  option.subControls = QStyle::SC_ToolButton;
+  const QSize contents(width, metrics.height());
+  button->setFixedWidth(button->style()->sizeFromContents(QStyle::CT_ToolButton, &option, contents, button).width());
+}
 }  // namespace
 
 TabHeader::TabHeader(QWidget* parent) : QWidget(parent), ui(new Ui::TabHeader) {
@@ -18,16 +40,35 @@ TabHeader::TabHeader(QWidget* parent) : QWidget(parent), ui(new Ui::TabHeader) {
   ui->start_stop->setFont(LumoraPluginsFont::GetFont());
   ui->close->setFont(LumoraPluginsFont::GetFont());
   ui->close->setText(LumoraPluginsFont::icon(kCloseGlyph));
+  FitToGlyphs(ui->start_stop, {ui->start_stop->text(), LumoraPluginsFont::icon(kRunningGlyph),
+                               LumoraPluginsFont::icon(kStoppedGlyph)});
+  FitToGlyphs(ui->close, {ui->close->text()});
   // Each of them takes its presses for itself: the header sees none of them.
   for (QWidget* child : {static_cast<QWidget*>(ui->start_stop), static_cast<QWidget*>(ui->editor),
                          static_cast<QWidget*>(ui->close)})
     child->installEventFilter(this);
   connect(ui->editor, &QLineEdit::textChanged, this, &TabHeader::ShowNameAsToolTip);
+
+  // Glyphs say nothing to a screen reader: the buttons are named by what
+  // they do, the field by what it holds.
+  ui->editor->setAccessibleName(QStringLiteral("Task name"));
+  ui->close->setAccessibleName(QStringLiteral("Close task"));
+  // Listed to assistive technology, and reached by Tab, as they are drawn:
+  // start/stop, name, close.
+  ui->editor->raise();
+  ui->close->raise();
+  setTabOrder(ui->start_stop, ui->editor);
+  setTabOrder(ui->editor, ui->close);
 }
 
 TabHeader::~TabHeader() { delete ui; }
 
 void TabHeader::ToogleRunningIndicator(bool running) {
+  // What a press does next. A new name is announced, so that a start or stop
+  // with Space is heard; set first, so that the glyph's change, an event as
+  // well, carries it too.
+  const QString action = running ? QStringLiteral("Stop task") : QStringLiteral("Start task");
+  if (ui->start_stop->accessibleName() != action) ui->start_stop->setAccessibleName(action);
   ui->start_stop->setText(LumoraPluginsFont::icon(running ? kRunningGlyph : kStoppedGlyph));
   ui->start_stop->setToolTip(running ? QStringLiteral("Started") : QStringLiteral("Stopped"));
 }

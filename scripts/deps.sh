@@ -11,7 +11,8 @@ LUMORA_PACKAGES=(
   python3 python3-fonttools
   clang libclang-rt-14-dev
   xvfb xauth
-  dpkg-dev file desktop-file-utils
+  dbus-daemon dbus-bin at-spi2-core
+  dpkg-dev file desktop-file-utils lintian help2man man-db
   faketime libfaketime
 )
 

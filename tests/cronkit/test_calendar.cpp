@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 
 #include "cronkit/civil.h"
 #include "reference/literal_search.h"
@@ -218,6 +219,32 @@ TEST(CivilSplit, JoinRefusesTimesOutsideTheRange) {
   ASSERT_TRUE(civil::join(civil::kFirstTimeDay, civil::kFirstTimeDayStart, out));
   EXPECT_EQ(kMin, out.time_since_epoch().count());
 }
+
+struct SecondCase {
+  std::int64_t count;
+  std::int64_t start;
+};
+
+std::ostream& operator<<(std::ostream& os, const SecondCase& c) { return os << c.count; }
+
+class StartOfSecond : public ::testing::TestWithParam<SecondCase> {};
+
+// Floors to the second on both sides of 1970 and at both ends of the range,
+// where the earliest second starts before the earliest time point.
+TEST_P(StartOfSecond, FloorsWithinTheRange) {
+  const TimePoint t{Duration{GetParam().count}};
+  const TimePoint start = cronkit::start_of_second(t);
+  EXPECT_EQ(GetParam().start, start.time_since_epoch().count());
+  EXPECT_LE(start, t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TimePoints, StartOfSecond,
+    ::testing::Values(SecondCase{0, 0}, SecondCase{999'999, 0}, SecondCase{1'000'000, 1'000'000},
+                      SecondCase{-1, -1'000'000}, SecondCase{-1'000'000, -1'000'000},
+                      SecondCase{-1'000'001, -2'000'000}, SecondCase{kMax, kMax - 775'807},
+                      SecondCase{kMin, kMin}, SecondCase{kMin + 775'807, kMin},
+                      SecondCase{kMin + 775'808, kMin + 775'808}));
 
 // The differential search test trusts the reference loop's own calendar; it
 // must agree with this one on every day it is used for.

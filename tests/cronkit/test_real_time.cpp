@@ -64,7 +64,9 @@ std::vector<TimePoint> TickedRuns(const Night& n) {
     cron.tick(cronkit::start_of_second(cron.clock().now()));
     if (runs.size() != before) {
       EXPECT_TRUE(have_prediction) << cronkit::iso_8601(t, cron.clock());
-      if (have_prediction) EXPECT_EQ(cronkit::iso_8601(predicted, cron.clock()), cronkit::iso_8601(t, cron.clock()));
+      if (have_prediction) {
+        EXPECT_EQ(cronkit::iso_8601(predicted, cron.clock()), cronkit::iso_8601(t, cron.clock()));
+      }
     }
     have_prediction = cron.next_real_run(predicted);
   }

@@ -342,6 +342,49 @@ class TestProfileStore : public QObject {
     QCOMPARE(f.PendingOf(2), Repeat(8, "#123456"));
   }
 
+  // Too large for a profile: skipped without being read whole (a sparse
+  // gigabyte would take that much memory); one at the bound still loads.
+  void skipsFilesOverTheSizeBound_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("at the bound") << HostProfileStore::kMaxProfileBytes << true;
+    QTest::newRow("one byte over") << HostProfileStore::kMaxProfileBytes + 1 << false;
+    QTest::newRow("sparse gigabyte") << (qint64{1} << 30) << false;
+  }
+  void skipsFilesOverTheSizeBound() {
+    QFETCH(qint64, size);
+    QFETCH(bool, loads);
+    StoreFixture f;
+    QVERIFY(QDir().mkpath(f.ProfilesDir()));
+    const QString path = QDir(f.ProfilesDir()).filePath("big.json");
+    // A profile padded with white space, the rest a hole in the file.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray profile = "{\"name\": \"Big\", \"devices\": {\"Fan\": \"#123456\"}}";
+    QVERIFY(file.write(profile) == profile.size());
+    QVERIFY(file.resize(size));
+    file.close();
+    if (loads) {
+      // A hole reads as NUL bytes, which no JSON allows: blanks instead.
+      QVERIFY(file.open(QIODevice::ReadWrite));
+      QVERIFY(file.seek(profile.size()));
+      QVERIFY(file.write(QByteArray(static_cast<int>(size) - profile.size(), ' ')) == size - profile.size());
+      file.close();
+    }
+
+    LogCapture log;
+    f.Store().Reload();
+    if (loads) {
+      QCOMPARE(Names(f.Store().profileNames), QStringList({"Big"}));
+      QCOMPARE(log.lines, QStringList());
+    } else {
+      QCOMPARE(Names(f.Store().profileNames), QStringList());
+      QCOMPARE(log.lines, QStringList({QStringLiteral("[Lumora] Skipping profile %1: larger than %2 bytes")
+                                           .arg(path)
+                                           .arg(HostProfileStore::kMaxProfileBytes)}));
+    }
+  }
+
   // A file name or a saved name holding a line break or a terminal escape
   // must neither split the host's line nor forge one.
   void outsideTextStaysOnItsLine() {

@@ -1,6 +1,7 @@
 // The Debian package as a user gets it: made by cpack from this build, its
-// control fields and file list, and the unpacked host, tool and plugin run in
-// place, the plugin finding its page in the unpacked documentation folder.
+// control fields and file list, Debian's own checks (lintian) and manual
+// pages, and the unpacked host, tool and plugin run in place, the plugin
+// finding its page in the unpacked documentation folder.
 // The package is made once, in a temporary folder, and only unpacked there.
 #include <QDir>
 #include <QDirIterator>
@@ -108,6 +109,10 @@ class TestDebianPackage : public QObject {
                             Packaged(LUMORA_PACKAGE_BINDIR, "lumora-cron"),
                             Packaged(LUMORA_PACKAGE_PLUGIN_DIR, LUMORA_PLUGIN_FILE_NAME),
                             Packaged(LUMORA_PACKAGE_DOCDIR, LUMORA_DOCS_PAGE),
+                            Packaged(LUMORA_PACKAGE_DOCDIR, "copyright"),
+                            Packaged(LUMORA_PACKAGE_DOCDIR, "changelog.gz"),
+                            Packaged(LUMORA_PACKAGE_MANDIR "/man1", "lumora-host.1.gz"),
+                            Packaged(LUMORA_PACKAGE_MANDIR "/man1", "lumora-cron.1.gz"),
                             Packaged(LUMORA_PACKAGE_DATAROOTDIR "/applications", "lumora-host.desktop"),
                             Packaged(LUMORA_PACKAGE_DATAROOTDIR "/pixmaps", "lumora-host.png")};
     QStringList found;
@@ -118,6 +123,56 @@ class TestDebianPackage : public QObject {
     QCOMPARE(found, expected);
     for (const char* program : {"lumora-host", "lumora-cron"})
       QVERIFY(QFileInfo(UnpackedPath(Packaged(LUMORA_PACKAGE_BINDIR, program))).isExecutable());
+  }
+
+  // Debian's package checks: any error or warning fails (information and
+  // pedantic tags do not).
+  void lintianFindsNoErrorsOrWarnings() {
+    if (QStringLiteral(LUMORA_LINTIAN).endsWith("-NOTFOUND"))
+      QSKIP("lintian is not installed (scripts/deps.sh installs it)");
+    const Run lintian = RunProgram(LUMORA_LINTIAN, {"--fail-on", "error,warning", "--tag-display-limit", "0",
+                                                    package_}, kPackagingDeadlineMs);
+    const QStringList tags = QString::fromUtf8(lintian.output).split('\n').filter(QRegularExpression("^[EW]: "));
+    QVERIFY2(tags.isEmpty(), qPrintable(tags.join('\n')));
+    QVERIFY2(lintian.exit_code == 0, lintian.output.constData());
+  }
+
+  // Each program's page, as `man` shows it once the package is installed:
+  // made from the program's own --help, so it names what the help names.
+  void manualPagesShowEachProgramsHelp_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QStringList>("from_help");
+    QTest::newRow("lumora-host") << "lumora-host" << "lumora-host - stand-in Lumora host with simulated devices"
+                                 << QStringList{"--quit-after <SECONDS>", "--config <DIR>", "~/.config/lumora-host."};
+    QTest::newRow("lumora-cron") << "lumora-cron" << "lumora-cron - read six-field cron expressions"
+                                 << QStringList{"lumora-cron duration SECONDS", "lumora-cron next EXPRESSION"};
+  }
+  void manualPagesShowEachProgramsHelp() {
+    QFETCH(QString, program);
+    QFETCH(QString, summary);
+    QFETCH(QStringList, from_help);
+    if (QStringLiteral(LUMORA_MAN).endsWith("-NOTFOUND")) QSKIP("man is not installed (scripts/deps.sh installs it)");
+    const QString page = UnpackedPath(Packaged(LUMORA_PACKAGE_MANDIR "/man1", program + ".1.gz"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("MANWIDTH", "200");  // one line for each of the help's lines
+    environment.insert("LC_ALL", "C.UTF-8");
+    const Run man = RunProgram(LUMORA_MAN, {"-l", page}, HostProcess::kDeadlineMs, environment);
+    QVERIFY2(man.exit_code == 0, man.output.constData());
+    const QString text = QString::fromUtf8(man.output).simplified();
+    QVERIFY2(text.startsWith(program.toUpper() + "(1) User Commands"), qPrintable(text.left(200)));
+    QVERIFY2(text.contains("NAME " + summary), qPrintable(text.left(400)));
+    QVERIFY2(text.contains(program + " " LUMORA_PROJECT_VERSION), qPrintable(text.right(200)));
+
+    // The page names the user's configuration folder, not the builder's.
+    environment.insert("XDG_CONFIG_HOME", "~/.config");
+    const Run help = RunProgram(UnpackedPath(Packaged(LUMORA_PACKAGE_BINDIR, program)), {"--help"},
+                                HostProcess::kDeadlineMs, environment);
+    QCOMPARE(help.exit_code, 0);
+    for (const QString& line : from_help) {
+      QVERIFY2(QString::fromUtf8(help.output).contains(line), qPrintable(line));
+      QVERIFY2(text.contains(line), qPrintable(line + " is not on the page:\n" + text));
+    }
   }
 
   void desktopEntryStartsTheHost() {

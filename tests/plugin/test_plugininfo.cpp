@@ -95,6 +95,18 @@ class TestPluginInfo : public QObject {
     QCOMPARE(recorder_.opened, QList<QUrl>{QUrl(docslink::Choose(docslink::ForThisLibrary()))});
   }
 
+  void documentationLinkOpensFromTheKeyboard() {
+    PluginInfo panel(host_.get());
+    auto* link = Child<QLabel>(panel, "label_2");
+    QVERIFY(link);
+    QVERIFY(link->focusPolicy() & Qt::TabFocus);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    link->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(link, Qt::Key_Return);
+    QCOMPARE(recorder_.opened, QList<QUrl>{QUrl(docslink::Choose(docslink::ForThisLibrary()))});
+  }
+
   void buttonsHaveTheirTexts() {
     PluginInfo panel(host_.get());
     auto* download = Child<QPushButton>(panel, "download_latest");

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaType>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -117,6 +118,12 @@ inline std::unique_ptr<ScheduledTask> TaskWithAction(ResourceManager* host, int 
   return task;
 }
 
+// Shows the form and waits until it is on screen.
+inline bool Show(QWidget* task) {
+  task->show();
+  return QTest::qWaitForWindowExposed(task);
+}
+
 // Where item `index` of a grid sits.
 struct GridCell {
   int row = -1;
@@ -139,6 +146,13 @@ inline QString InEmptyCells(QGridLayout* grid) {
       return QStringLiteral("item %1 at row %2, column %3").arg(i).arg(cell.row).arg(cell.column);
   }
   return {};
+}
+
+// The first (bool) argument of each signal a spy recorded, in order.
+inline QList<bool> States(const QSignalSpy& spy) {
+  QList<bool> states;
+  for (const auto& arguments : spy) states << arguments.at(0).toBool();
+  return states;
 }
 
 inline QStringList Items(const QComboBox* box) {

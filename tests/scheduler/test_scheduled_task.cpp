@@ -26,12 +26,6 @@ std::unique_ptr<std::thread> FailingFactory(ScheduledTask*) {
   throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no thread for you");
 }
 
-QList<bool> States(const QSignalSpy& spy) {
-  QList<bool> states;
-  for (const auto& arguments : spy) states << arguments.at(0).toBool();
-  return states;
-}
-
 }  // namespace
 
 class TestScheduledTask : public QObject {
@@ -90,23 +84,32 @@ class TestScheduledTask : public QObject {
     QCOMPARE(desktop.opened, QList<QUrl>{QUrl(docslink::Choose(docslink::ForThisLibrary()))});
   }
 
+  // The form's whole grid. The explanation rows below the spacer are made
+  // when the form is first shown, and stay close to the fields above them.
   void formLayout_data() {
     QTest::addColumn<QString>("object");
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("column_span");
     QTest::addColumn<QString>("text");
-    QTest::newRow("label_2") << "label_2" << 0 << 0 << 1 << "Preset";
-    QTest::newRow("cron_presets") << "cron_presets" << 0 << 2 << 2 << "";
-    QTest::newRow("label_3") << "label_3" << 1 << 0 << 1 << "Cron expression";
-    QTest::newRow("cron_line") << "cron_line" << 1 << 2 << 1 << "";
-    QTest::newRow("label") << "label" << 1 << 3 << 1 << "";
-    QTest::newRow("label_5") << "label_5" << 2 << 0 << 1 << "Next run in:";
-    QTest::newRow("next_run") << "next_run" << 2 << 2 << 1 << "-";
-    QTest::newRow("label_4") << "label_4" << 3 << 0 << 1 << "Action";
-    QTest::newRow("action") << "action" << 3 << 2 << 2 << "";
-    QTest::newRow("sub_action") << "sub_action" << 4 << 2 << 1 << "";
-    QTest::newRow("reload_sub_actions") << "reload_sub_actions" << 4 << 3 << 1 << "";
+    QTest::addColumn<bool>("made_when_shown");
+    QTest::newRow("label_2") << "label_2" << 0 << 0 << 1 << "Preset" << false;
+    QTest::newRow("cron_presets") << "cron_presets" << 0 << 2 << 2 << "" << false;
+    QTest::newRow("label_3") << "label_3" << 1 << 0 << 1 << "Cron expression" << false;
+    QTest::newRow("cron_line") << "cron_line" << 1 << 2 << 1 << "" << false;
+    QTest::newRow("label") << "label" << 1 << 3 << 1 << "" << false;
+    QTest::newRow("label_5") << "label_5" << 2 << 0 << 1 << "Next run in:" << false;
+    QTest::newRow("next_run") << "next_run" << 2 << 2 << 1 << "-" << false;
+    QTest::newRow("label_4") << "label_4" << 3 << 0 << 1 << "Action" << false;
+    QTest::newRow("action") << "action" << 3 << 2 << 2 << "" << false;
+    QTest::newRow("sub_action") << "sub_action" << 4 << 2 << 1 << "" << false;
+    QTest::newRow("reload_sub_actions") << "reload_sub_actions" << 4 << 3 << 1 << "" << false;
+    QTest::newRow("label_explanation") << "label_explanation" << 7 << 0 << 1 << "Meaning" << true;
+    QTest::newRow("cron_explanation") << "cron_explanation" << 7 << 2 << 2 << "Every second" << true;
+    QTest::newRow("label_next_runs") << "label_next_runs" << 8 << 0 << 1 << "Upcoming runs" << true;
+    QTest::newRow("next_runs") << "next_runs" << 8 << 2 << 2 << "" << true;
+    QTest::newRow("label_last_run") << "label_last_run" << 9 << 0 << 1 << "Last run:" << true;
+    QTest::newRow("last_run") << "last_run" << 9 << 2 << 2 << "-" << true;
   }
   void formLayout() {
     QFETCH(QString, object);
@@ -114,10 +117,13 @@ class TestScheduledTask : public QObject {
     QFETCH(int, column);
     QFETCH(int, column_span);
     QFETCH(QString, text);
+    QFETCH(bool, made_when_shown);
     auto task = NewTask();
     auto* grid = task->findChild<QGridLayout*>("gridLayout");
     QVERIFY(grid);
     QCOMPARE(task->layout(), static_cast<QLayout*>(grid));
+    QCOMPARE(task->findChild<QWidget*>(object) == nullptr, made_when_shown);
+    if (made_when_shown) QVERIFY(Show(task.get()));
     auto* widget = task->findChild<QWidget*>(object);
     QVERIFY(widget);
     const int index = grid->indexOf(widget);
@@ -131,6 +137,16 @@ class TestScheduledTask : public QObject {
       auto* label = qobject_cast<QLabel*>(widget);
       QVERIFY(label);
       QCOMPARE(label->text(), text);
+    }
+    if (made_when_shown) {
+      auto* label = qobject_cast<QLabel*>(widget);
+      QVERIFY(label);
+      QVERIFY(label->isVisible());
+      QCOMPARE(label->textFormat(), Qt::PlainText);
+      // Row 5 and column 1 stay empty with these rows added, and the form's
+      // spare height is below them, not above.
+      QVERIFY2(InEmptyCells(grid).isEmpty(), qPrintable(InEmptyCells(grid)));
+      QVERIFY2(LastRun(task.get())->geometry().bottom() + 60 < task->height(), "pushed to the bottom");
     }
   }
 
@@ -355,6 +371,8 @@ class TestScheduledTask : public QObject {
 
   void countdownIsRefreshed() {
     auto task = NewTask();
+    // Shown: a hidden form's countdown waits until it is shown.
+    task->show();
     task->Start();
     const QRegularExpression countdown("^(\\d+d\\d\\dh\\d\\dm\\d\\ds|\\d+h\\d\\dm\\d\\ds|\\d+m\\d\\ds|\\d+s)$");
     QTRY_VERIFY_WITH_TIMEOUT(countdown.match(Countdown(task.get())->text()).hasMatch(), 10000);

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "CronPresets.h"
+#include "DarkTheme.h"
 #include "TaskTestSupport.h"
 #include "cronkit/civil.h"
 #include "cronkit/clock.h"
@@ -81,18 +82,6 @@ Colour ExplanationColour(QWidget* task) {
   return red && Contrast(text, window) >= 4.5 ? Colour::kError : Colour::kOther;
 }
 
-// The host's dark theme.
-QPalette DarkPalette() {
-  QPalette p;
-  p.setColor(QPalette::Window, QColor(45, 45, 48));
-  p.setColor(QPalette::WindowText, QColor(230, 230, 230));
-  p.setColor(QPalette::Base, QColor(30, 30, 32));
-  p.setColor(QPalette::Text, QColor(230, 230, 230));
-  p.setColor(QPalette::Button, QColor(55, 55, 58));
-  p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-  return p;
-}
-
 // Types `keys` into the field one key at a time, calling `after_each` after
 // every key: '\b' is Backspace, '\x01' Home and '\x06' the right arrow.
 void Type(QLineEdit* field, const QString& keys, const std::function<void()>& after_each = [] {}) {
@@ -127,12 +116,6 @@ QString PresetFor(const QString& text) {
   return kPrompt;
 }
 
-QList<bool> States(const QSignalSpy& spy) {
-  QList<bool> states;
-  for (const auto& arguments : spy) states << arguments.at(0).toBool();
-  return states;
-}
-
 }  // namespace
 
 class TestTaskEditor : public QObject {
@@ -143,11 +126,6 @@ class TestTaskEditor : public QObject {
   ExpressionExplainerTestAccess::SystemClockRead real_clock = nullptr;
 
   std::unique_ptr<ScheduledTask> NewTask() { return std::make_unique<ScheduledTask>(host.get()); }
-
-  static bool Show(QWidget* task) {
-    task->show();
-    return QTest::qWaitForWindowExposed(task);
-  }
 
   // The explainer reads this present time until the test ends.
   void Pin(TimePoint now) {
@@ -180,47 +158,6 @@ class TestTaskEditor : public QObject {
   void cleanup() {
     if (real_clock) ExpressionExplainerTestAccess::SwapSystemClock(std::exchange(real_clock, nullptr));
     host.reset();
-  }
-
-  void explainerRowsSitBelowTheForm_data() {
-    QTest::addColumn<QString>("object");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("column");
-    QTest::addColumn<int>("column_span");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("label_explanation") << "label_explanation" << 7 << 0 << 1 << "Meaning";
-    QTest::newRow("cron_explanation") << "cron_explanation" << 7 << 2 << 2 << "Every second";
-    QTest::newRow("label_next_runs") << "label_next_runs" << 8 << 0 << 1 << "Upcoming runs";
-    QTest::newRow("next_runs") << "next_runs" << 8 << 2 << 2 << "";
-    QTest::newRow("label_last_run") << "label_last_run" << 9 << 0 << 1 << "Last run:";
-    QTest::newRow("last_run") << "last_run" << 9 << 2 << 2 << "-";
-  }
-  void explainerRowsSitBelowTheForm() {
-    QFETCH(QString, object);
-    QFETCH(int, row);
-    QFETCH(int, column);
-    QFETCH(int, column_span);
-    QFETCH(QString, text);
-    auto task = NewTask();
-    // Made when the form is first shown, not before.
-    QVERIFY(!task->findChild<QLabel*>(object));
-    QVERIFY(Show(task.get()));
-    auto* grid = task->findChild<QGridLayout*>("gridLayout");
-    auto* label = task->findChild<QLabel*>(object);
-    QVERIFY(grid && label);
-    QVERIFY(label->isVisible());
-    const GridCell cell = CellAt(grid, grid->indexOf(label));
-    QCOMPARE(cell.row, row);
-    QCOMPARE(cell.column, column);
-    QCOMPARE(cell.row_span, 1);
-    QCOMPARE(cell.column_span, column_span);
-    if (!text.isEmpty()) QCOMPARE(label->text(), text);
-    QCOMPARE(label->textFormat(), Qt::PlainText);
-
-    // Row 5 and column 1 stay empty, and the rows stay close to the fields
-    // above: the form's spare height is below them, not above.
-    QVERIFY2(InEmptyCells(grid).isEmpty(), qPrintable(InEmptyCells(grid)));
-    QVERIFY2(LastRun(task.get())->geometry().bottom() + 60 < task->height(), "pushed to the bottom");
   }
 
   void typingKeepsTheCheckCurrent_data() {
@@ -341,7 +278,7 @@ class TestTaskEditor : public QObject {
     QVERIFY(dark_window);
     QCOMPARE(on_dark, Colour::kError);
     QVERIFY(dark_red != on_light);
-    QCOMPARE(valid_on_dark, QColor(230, 230, 230));
+    QCOMPARE(valid_on_dark, DarkPalette().color(QPalette::WindowText));
   }
 
   void runListAsOfNow_data() {

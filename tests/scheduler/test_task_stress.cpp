@@ -109,6 +109,7 @@ class TestTaskStress : public QObject {
     std::vector<std::unique_ptr<ScheduledTask>> tasks;
     for (int i = 0; i < kTasks; ++i) {
       tasks.push_back(NewLightsOffTask());
+      tasks.back()->show();  // a hidden form's countdown waits until it is shown
       tasks.back()->Start();
     }
     // Each has run at least once and shown a countdown.

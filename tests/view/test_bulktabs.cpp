@@ -1,6 +1,7 @@
 // Tabs added in bulk end up as Qt's own insertTab and setTabButton leave them:
 // the same buttons in the same places, the close buttons setting kept, the
-// widgets that were there before untouched.
+// widgets that were there before untouched. Run with LUMORA_BULKTABS=off too,
+// for the way taken with any other Qt.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -16,12 +17,14 @@
 namespace {
 
 // A tab widget as the main view makes it: closable tabs and a first tab whose
-// button stands in for its close button.
-std::unique_ptr<QTabWidget> NewTabs(bool shown) {
+// button stands in for its close button; or closable but without a tab.
+std::unique_ptr<QTabWidget> NewTabs(bool shown, bool first_tab) {
   auto tabs = std::make_unique<QTabWidget>();
   tabs->setTabsClosable(true);
-  tabs->addTab(new QLabel("first"), QString());
-  tabs->tabBar()->setTabButton(0, QTabBar::RightSide, new QPushButton("Schedule"));
+  if (first_tab) {
+    tabs->addTab(new QLabel("first"), QString());
+    tabs->tabBar()->setTabButton(0, QTabBar::RightSide, new QPushButton("Schedule"));
+  }
   tabs->resize(800, 300);
   if (shown) {
     tabs->show();
@@ -42,22 +45,28 @@ class TestBulkTabs : public QObject {
   Q_OBJECT
 
  private slots:
+  // The very Qt it was built against gets the fast way, unless it is turned off.
+  void takesTheWayAsked() { QCOMPARE(BulkTabs::Fast(), qgetenv("LUMORA_BULKTABS") != "off"); }
+
   void sameResultAsOneByOne_data() {
     QTest::addColumn<bool>("shown");
     QTest::addColumn<bool>("focus_inside");
+    QTest::addColumn<bool>("first_tab");
     QTest::addColumn<int>("count");
-    QTest::newRow("hidden widget") << false << false << 5;
-    QTest::newRow("shown widget") << true << false << 40;
-    QTest::newRow("shown, an edit under way") << true << true << 40;
-    QTest::newRow("nothing added") << true << false << 0;
+    QTest::newRow("hidden widget") << false << false << true << 5;
+    QTest::newRow("shown widget") << true << false << true << 40;
+    QTest::newRow("shown, an edit under way") << true << true << true << 40;
+    QTest::newRow("nothing added") << true << false << true << 0;
+    QTest::newRow("shown widget without tabs") << true << false << false << 6;
   }
 
   void sameResultAsOneByOne() {
     QFETCH(bool, shown);
     QFETCH(bool, focus_inside);
+    QFETCH(bool, first_tab);
     QFETCH(int, count);
-    auto bulk_tabs = NewTabs(shown);
-    auto single_tabs = NewTabs(shown);
+    auto bulk_tabs = NewTabs(shown, first_tab);
+    auto single_tabs = NewTabs(shown, first_tab);
     QVERIFY(bulk_tabs && single_tabs);
     QPointer<QWidget> first_button = bulk_tabs->tabBar()->tabButton(0, QTabBar::RightSide);
     QPointer<QLineEdit> editing;
@@ -66,6 +75,7 @@ class TestBulkTabs : public QObject {
       bulk_tabs->addTab(editing, QString());
       bulk_tabs->setCurrentIndex(1);
       single_tabs->addTab(new QLineEdit, QString());
+      single_tabs->setCurrentIndex(1);
       bulk_tabs->activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(bulk_tabs.get()));
       editing->setFocus();
@@ -88,14 +98,23 @@ class TestBulkTabs : public QObject {
       const int index = single_tabs->insertTab(single_tabs->count(), new QWidget, QString());
       single_tabs->tabBar()->setTabButton(index, QTabBar::RightSide, NewButton(i));
     }
+    // Laid out at once, not only once the events posted meanwhile have been
+    // handled: the tab bar in its place, the current page in its own.
+    const QRect bar_at_once = bulk_tabs->tabBar()->geometry();
+    const QRect page_at_once = bulk_tabs->currentWidget() ? bulk_tabs->currentWidget()->geometry() : QRect();
     QCoreApplication::processEvents();
+    if (shown) {
+      QCOMPARE(bar_at_once, single_tabs->tabBar()->geometry());
+      QCOMPARE(page_at_once, single_tabs->currentWidget() ? single_tabs->currentWidget()->geometry() : QRect());
+    }
 
     QTabBar* bar = bulk_tabs->tabBar();
     QCOMPARE(bulk_tabs->count(), single_tabs->count());
     QVERIFY(bulk_tabs->tabsClosable());
     QCOMPARE(bar->isVisible(), shown);
     QCOMPARE(bulk_tabs->isVisible(), shown);
-    QCOMPARE(bar->tabButton(0, QTabBar::RightSide), first_button.data());
+    if (first_tab) QCOMPARE(bar->tabButton(0, QTabBar::RightSide), first_button.data());
+    QCOMPARE(bulk_tabs->currentIndex(), single_tabs->currentIndex());
     const int offset = bulk_tabs->count() - count;
     for (int i = 0; i < count; ++i) {
       QWidget* button = bar->tabButton(offset + i, QTabBar::RightSide);
@@ -107,6 +126,7 @@ class TestBulkTabs : public QObject {
       QCOMPARE(bar->tabRect(offset + i), single_tabs->tabBar()->tabRect(offset + i));
       QCOMPARE(button->geometry(), single->geometry());
       QCOMPARE(bulk_tabs->widget(offset + i)->parentWidget(), bulk_tabs->widget(0)->parentWidget());
+      QVERIFY(bar->isTabVisible(offset + i));
     }
     // No close button of its own was made for a new tab: its button is all it has.
     QCOMPARE(bar->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly).size(),

@@ -1,5 +1,7 @@
 // The scheduler panel on a recording host: its fixed first tab and menu, task
 // tabs and their headers, saving, the start-up restore and the missed-run rule.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -34,6 +36,7 @@
 #include "ExpressionExplainer.h"
 #include "TabHeader.h"
 #include "TimeUtils.h"
+#include "SettingsTestAccess.h"
 #include "ViewTestAccess.h"
 
 namespace {
@@ -161,8 +164,9 @@ class TestMainView : public QObject {
     QVERIFY(tabs);
     QCOMPARE(tabs->count(), 1);
     QVERIFY(tabs->tabsClosable());
-    QCOMPARE(tabs->styleSheet(), QString("QTabBar::close-button{image:url(:images/close.png);}"));
-    QCOMPARE(tabs->tabBar()->styleSheet(), QString("QTabBar::tab:hover {text-decoration: underline;}"));
+    QCOMPARE(tabs->styleSheet(), QString());
+    QCOMPARE(tabs->tabBar()->styleSheet(), QString("QTabBar::close-button{image:url(:images/close.png);}\n"
+                                                   "QTabBar::tab:hover {text-decoration: underline;}"));
 
     // The designer pages are gone: the only page is the placeholder label.
     auto* placeholder = qobject_cast<QLabel*>(tabs->widget(0));
@@ -183,6 +187,22 @@ class TestMainView : public QObject {
     QCOMPARE(actions.size(), 2);
     QCOMPARE(actions[0]->text(), QString("New task"));
     QCOMPARE(actions[1]->text(), QString("About"));
+  }
+
+  // The tab bar's style sheet reaches the headers on it, not the tasks' forms,
+  // restored or new: they keep the application's own style.
+  void styleSheetReachesTheTabBarOnly() {
+    QVERIFY(WriteSettings(R"([{"name": "Restored"}])"));
+    SchedulerMainView view(host.get());
+    QVERIFY(WaitForRestore(view));
+    MenuAction(view, "New task")->trigger();
+    QCOMPARE(Tabs(view)->count(), 3);
+    for (int tab = 1; tab <= 2; ++tab) {
+      QVERIFY(HeaderAt(view, tab)->style() != QApplication::style());
+      const QList<QWidget*> form = TaskAt(view, tab)->findChildren<QWidget*>();
+      QVERIFY(!form.isEmpty());
+      for (const QWidget* widget : form) QVERIFY2(widget->style() == QApplication::style(), qPrintable(widget->objectName()));
+    }
   }
 
   void restoreComesTwoSecondsAfterTheViewIsMade() {
@@ -265,16 +285,17 @@ class TestMainView : public QObject {
 
     QTest::newRow("array in order") << QByteArray(R"([{"name": "one"}, {"name": "two"}, {"name": "three"}])")
                                     << QStringList({"one", "two", "three"});
-    QTest::newRow("object: member values in key order")
-        << QByteArray(R"({"b": {"name": "second"}, "a": {"name": "first"}, "c": 7})")
-        << QStringList({"first", "second", "Untitled"});
-    QTest::newRow("single number: one default task") << QByteArray("42") << QStringList({"Untitled"});
-    QTest::newRow("single string: one default task") << QByteArray(R"("text")") << QStringList({"Untitled"});
-    QTest::newRow("non-object array elements") << QByteArray(R"([1, [2], {"name": "x"}])")
-                                               << QStringList({"Untitled", "Untitled", "x"});
+    QTest::newRow("bare record: that one task")
+        << QByteArray(R"({"name": "solo", "cron_line": "0 0 8 * * ?", "action": 1})") << QStringList({"solo"});
+    QTest::newRow("object of records: one default task")
+        << QByteArray(R"({"b": {"name": "second"}, "a": {"name": "first"}})") << QStringList({"Untitled"});
+    QTest::newRow("single number: nothing") << QByteArray("42") << QStringList();
+    QTest::newRow("single string: nothing") << QByteArray(R"("text")") << QStringList();
+    QTest::newRow("non-object array elements: only the records")
+        << QByteArray(R"([1, [2], {"name": "x"}, null])") << QStringList({"x"});
     QTest::newRow("null: nothing") << QByteArray("null") << QStringList();
     QTest::newRow("empty array: nothing") << QByteArray("[]") << QStringList();
-    QTest::newRow("empty object: nothing") << QByteArray("{}") << QStringList();
+    QTest::newRow("empty object: one default task") << QByteArray("{}") << QStringList({"Untitled"});
   }
 
   void restoreItems() {
@@ -293,7 +314,7 @@ class TestMainView : public QObject {
   }
 
   void restoredDefaultTaskHasDefaultSettings() {
-    QVERIFY(WriteSettings("3.5"));
+    QVERIFY(WriteSettings("{}"));
     SchedulerMainView view(host.get());
     QVERIFY(WaitForRestore(view));
     QCOMPARE(Tabs(view)->count(), 2);
@@ -334,6 +355,10 @@ class TestMainView : public QObject {
     }
     QCOMPARE(TaskAt(view, 3)->GetName(), std::string("fine"));
     QVERIFY2(!printed.contains("Running Missed Task"), printed.constData());
+    // What the tasks lost is kept before the first save replaces the file.
+    QVERIFY2(printed.contains("Kept unreadable settings file as " + QFile::encodeName(SettingsPath()) + ".bad\n"),
+             printed.constData());
+    QVERIFY(QFile(SettingsPath() + ".bad").open(QIODevice::ReadOnly));
     QVERIFY(host->journal.empty());
   }
 
@@ -570,6 +595,198 @@ class TestMainView : public QObject {
     QCOMPARE(saved[0]["name"].get<std::string>(), std::string("added early"));
     QCOMPARE(saved[0]["run"].get<bool>(), true);
     QCOMPARE(saved[1]["name"].get<std::string>(), std::string("saved earlier"));
+  }
+
+  // A change made before the restore survives a view that goes before it:
+  // the file is read first and written back after the new task.
+  void viewGoneBeforeRestoreKeepsStoredAndNewTasks_data() {
+    QTest::addColumn<bool>("quit");  // the application quits first; else the view is destroyed
+    QTest::newRow("view destroyed") << false;
+    QTest::newRow("application quits") << true;
+  }
+
+  void viewGoneBeforeRestoreKeepsStoredAndNewTasks() {
+    QFETCH(bool, quit);
+    QVERIFY(WriteSettings(R"([{"name": "stored one", "cron_line": "0 0 8 * * ?", "action": 1},
+                              {"name": "stored two", "what": "a member no task has"}])"));
+    // The restore never comes within the test.
+    auto seams = SchedulerMainViewTestAccess::Swap({60'000, 0, &RestoreNow});
+    {
+      SchedulerMainView view(host.get());
+      MenuAction(view, "New task")->trigger();
+      QLineEdit* editor = HeaderAt(view, 1)->findChild<QLineEdit*>("editor");
+      editor->selectAll();
+      QTest::keyClicks(editor, "added early");
+      QTest::keyClick(editor, Qt::Key_Return);
+      QVERIFY(DrainEvents());
+      QCOMPARE(SavedNames(), QStringList({"stored one", "stored two"}));
+      if (quit) {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        qApp->exec();
+        QCOMPARE(SavedNames(), QStringList({"added early", "stored one", "stored two"}));
+      }
+    }
+    SchedulerMainViewTestAccess::Swap(seams);
+    QCOMPARE(SavedNames(), QStringList({"added early", "stored one", "stored two"}));
+    // What the restore never read is written back as it was.
+    QCOMPARE(Saved()[1]["cron_line"].get<std::string>(), std::string("0 0 8 * * ?"));
+    QCOMPARE(Saved()[2]["what"].get<std::string>(), std::string("a member no task has"));
+
+    SchedulerMainView next(host.get());
+    QVERIFY(WaitForRestore(next));
+    QCOMPARE(TaskNames(next), QStringList({"added early", "stored one", "stored two"}));
+  }
+
+  // What the settings cannot read is shown above the tabs, with where the
+  // file was kept, until the user dismisses it.
+  void messageBarShowsWhatCouldNotBeRead_data() {
+    QTest::addColumn<QByteArray>("content");  // empty: a FIFO in the file's place
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("number in the list") << QByteArray(R"([1, {"name": "kept"}])")
+                                        << "Cannot read settings: task 1 is a number, not a task."
+                                        << "kept as %1.bad." << QStringList{"kept"};
+    QTest::newRow("text after the list") << QByteArray(R"([{"name": "A"}] [{"name": "B"}])")
+                                         << "Cannot read settings: text follows the task list: "
+                                         << "kept as %1.bad." << QStringList{"A"};
+    QTest::newRow("fifo") << QByteArray() << "Cannot read settings: %1 is not a regular file."
+                          << "left as it is and changes are not saved." << QStringList();
+  }
+
+  void messageBarShowsWhatCouldNotBeRead() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QStringList, names);
+    if (content.isEmpty()) {
+      QVERIFY(QDir().mkpath(host->TempPath() + "/plugins/settings"));
+      QCOMPARE(::mkfifo(QFile::encodeName(SettingsPath()).constData(), 0600), 0);
+    } else {
+      QVERIFY(WriteSettings(content));
+    }
+    SchedulerMainView view(host.get());
+    view.show();
+    auto* bar = view.findChild<QWidget*>("message_bar");
+    auto* text = view.findChild<QLabel*>("message_text");
+    QVERIFY(bar && text);
+    QVERIFY(!bar->isVisible());
+    StdoutCapture capture;
+    QVERIFY(WaitForRestore(view));
+    capture.Finish();
+
+    QCOMPARE(TaskNames(view), names);
+    QVERIFY(bar->isVisible());
+    QVERIFY2(text->text().startsWith(QString(start).replace("%1", SettingsPath())), qPrintable(text->text()));
+    QVERIFY2(text->text().endsWith(QString(end).replace("%1", SettingsPath())), qPrintable(text->text()));
+    // Above the tabs.
+    QVERIFY(bar->geometry().bottom() < Tabs(view)->geometry().top());
+    // Saves after it add nothing: they succeed beside the kept copy, or are
+    // refused as the message already says.
+    const QString shown = text->text();
+    MenuAction(view, "New task")->trigger();
+    QVERIFY(DrainEvents());
+    QCOMPARE(text->text(), shown);
+
+    QTest::mouseClick(view.findChild<QToolButton*>("message_dismiss"), Qt::LeftButton);
+    QVERIFY(!bar->isVisible());
+  }
+
+  // A save that fails is shown until one succeeds, and tried again with the
+  // next change.
+  void messageBarShowsAFailedSaveUntilOneSucceeds() {
+    SchedulerMainView view(host.get());
+    view.show();
+    QVERIFY(WaitForRestore(view));
+    auto* bar = view.findChild<QWidget*>("message_bar");
+    auto* text = view.findChild<QLabel*>("message_text");
+    QVERIFY(!bar->isVisible());
+    {
+      SchedulerSettingsTestAccess::Failing full({0, ENOSPC, 0, 0, false});
+      StdoutCapture capture;
+      MenuAction(view, "New task")->trigger();
+      QTRY_VERIFY(bar->isVisible());
+      QVERIFY2(capture.Finish().find("Cannot write settings: ") != std::string::npos, "no line printed");
+      QVERIFY2(text->text().startsWith("Cannot write settings: " + SettingsPath() +
+                                       ": wrote 0 of ") &&
+                   text->text().contains("No space left on device"),
+               qPrintable(text->text()));
+      QVERIFY(!view.findChild<QToolButton*>("message_dismiss")->isVisible());
+      QCOMPARE(ReadSettings(), QByteArray("<missing>"));
+      // Still failing: still shown.
+      QTest::mouseClick(view.findChild<QPushButton*>("save"), Qt::LeftButton);
+      QVERIFY(bar->isVisible());
+    }
+    // Room again: the next change is saved, and the message goes.
+    QLineEdit* editor = HeaderAt(view, 1)->findChild<QLineEdit*>("editor");
+    editor->selectAll();
+    QTest::keyClicks(editor, "after the failure");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(SavedNames(), QStringList({"after the failure"}));
+    QVERIFY(!bar->isVisible());
+  }
+
+  // The last change failed to be written and nothing changed since: the
+  // view's end still tries once more.
+  void failedSaveIsTriedAgainWhenTheViewGoes() {
+    {
+      SchedulerMainView view(host.get());
+      QVERIFY(WaitForRestore(view));
+      {
+        SchedulerSettingsTestAccess::Failing full({0, ENOSPC, 0, 0, false});
+        StdoutCapture capture;
+        MenuAction(view, "New task")->trigger();
+        QTRY_VERIFY(capture.Written().find("Cannot write settings: ") != std::string::npos);
+      }
+      QCOMPARE(ReadSettings(), QByteArray("<missing>"));
+    }
+    QCOMPARE(SavedNames(), QStringList({"Untitled"}));
+  }
+
+  // Names and profile names reach the log escaped, through the lines a real
+  // run prints: none can split a line, forge one, or reach a terminal raw.
+  void logLinesEscapeOutsideText_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("profile forging a host line")
+        << "Evening" << "Evening\n[Lumora] Effect triggered: Forged"
+        << QStringList{"[LumoraSchedulerPlugin] Running Missed Task Evening",
+                       "Scheduled task run: load profile [Evening\\n[Lumora] Effect triggered: Forged]"};
+    QTest::newRow("escape, bell and return in the name")
+        << "Lights\x1b[2J off\r\a" << "Night"
+        << QStringList{"[LumoraSchedulerPlugin] Running Missed Task Lights\\x1b[2J off\\r\\x07",
+                       "Scheduled task run: load profile [Night]"};
+    QTest::newRow("backslash, tab and a line separator")
+        << QString("a\\n\tb") + QChar(0x2028) + QChar(0x85) << QString::fromUtf8("Abend \xe2\x98\xbe")
+        << QStringList{"[LumoraSchedulerPlugin] Running Missed Task a\\\\n\\tb\\u2028\\x85",
+                       QString::fromUtf8("Scheduled task run: load profile [Abend \xe2\x98\xbe]")};
+  }
+
+  void logLinesEscapeOutsideText() {
+    QFETCH(QString, name);
+    QFETCH(QString, profile);
+    QFETCH(QStringList, lines);
+    host->SetProfiles({"Other", profile.toStdString()});
+    g_restore_now = TimeUtils::system_now_micros();
+    const nlohmann::json file = nlohmann::json::array(
+        {{{"name", name.toStdString()}, {"action", 0}, {"sub_action", profile.toStdString()},
+          {"cron_line", "0 0 0 29 2 ?"}, {"run", true}, {"next_run", g_restore_now - 60'000'000}}});
+    QVERIFY(WriteSettings(QByteArray::fromStdString(file.dump())));
+
+    SchedulerMainView view(host.get());
+    StdoutCapture capture;
+    QVERIFY(WaitForRestore(view));
+    TaskAt(view, 1)->Stop();
+    const QByteArray printed = QByteArray::fromStdString(capture.FinishFlushed());
+
+    QCOMPARE(host->journal, fake::Journal({"ActivateProfile(" + profile.toStdString() + ")"}));
+    QStringList run_lines;
+    for (const QString& line : QString::fromUtf8(printed).split('\n'))
+      if (line.contains("Running Missed Task") || line.contains("Scheduled task run")) run_lines << line;
+    QCOMPARE(run_lines, lines);
+    for (const char raw : {'\x1b', '\r', '\a', '\t'}) QVERIFY2(!printed.contains(raw), printed.constData());
+    QVERIFY2(!printed.contains("\n[Lumora]"), printed.constData());
   }
 
   void renameRoundTrip_data() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SchedulerSettings.h"
+#include "SettingsTestAccess.h"
 #include "ScopedHost.h"
 #include "StdoutCapture.h"
 #include "test_settings_support.h"
@@ -21,15 +22,13 @@ using settings_test::ReadBytes;
 using settings_test::Record;
 using settings_test::WriteBytes;
 
-class TestSettings : public QObject {
+class TestSettings : public QObject, public settings_test::SettingsPlaces {
   Q_OBJECT
 
  private:
   std::unique_ptr<fake::ScopedHost> host_;
 
-  QString Folder() const { return host_->TempPath() + "/plugins/settings"; }
-  QString File() const { return Folder() + "/SchedulerSettings.json"; }
-  QString Kept() const { return File() + ".bad"; }
+  QString ConfigFolder() const override { return host_->TempPath(); }
   std::string KeptLine() const {
     return "Kept unreadable settings file as " + Kept().toStdString();
   }
@@ -180,74 +179,198 @@ class TestSettings : public QObject {
     QVERIFY(!QFileInfo::exists(Folder()));
   }
 
+  // What a load makes of each kind of content: the list it returns, and the
+  // start of the message when it is damage (the file is then kept as .bad).
   void loadReadsContent_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("expected");  // the result, serialised
-    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QString>("message");      // empty: read without a fault
 
-    QTest::newRow("empty file") << QByteArray() << QByteArray("null") << true;
-    QTest::newRow("only white space") << QByteArray(" \n\t") << QByteArray("null") << true;
-    QTest::newRow("text after the array") << QByteArray("[{\"name\":\"a\"}]\nnot json at all")
-                                          << QByteArray("[{\"name\":\"a\"}]") << false;
-    QTest::newRow("second array after the first") << QByteArray("[1][2]") << QByteArray("[1]") << false;
-    QTest::newRow("object at top level") << QByteArray("{\"k\":1}") << QByteArray("{\"k\":1}") << false;
-    QTest::newRow("comment") << QByteArray("// tasks\n[]") << QByteArray("null") << true;
-    QTest::newRow("cut after the first record")
-        << QByteArray("[{\"a\":1},") << QByteArray("[{\"a\":1}]") << true;
-    QTest::newRow("cut after a key")
-        << QByteArray("[{\"name\":\"a\"},{\"name\"") << QByteArray("[{\"name\":\"a\"},{\"name\":null}]") << true;
-    QTest::newRow("cut inside a string")
-        << QByteArray("[{\"name\":\"ab") << QByteArray("[{\"name\":null}]") << true;
-    QTest::newRow("cut inside a number")
-        << QByteArray("[{\"next_run\":17120") << QByteArray("[{\"next_run\":null}]") << true;
-    QTest::newRow("cut inside a fraction")
-        << QByteArray("[{\"next_run\":1.5") << QByteArray("[{\"next_run\":null}]") << true;
-    QTest::newRow("cut inside an exponent")
-        << QByteArray("[{\"next_run\":1e+1") << QByteArray("[{\"next_run\":null}]") << true;
+    const QString syntax = "Cannot read settings: [json.exception.";
+    const QString trailing = "Cannot read settings: text follows the task list: [json.exception.parse_error.101]";
+    QTest::newRow("empty file") << QByteArray() << QByteArray("null") << syntax;
+    QTest::newRow("only white space") << QByteArray(" \n\t") << QByteArray("null") << syntax;
+    QTest::newRow("list and white space") << QByteArray("[{\"name\":\"a\"}]\n \t\n")
+                                          << QByteArray("[{\"name\":\"a\"}]") << QString();
+    QTest::newRow("text after the list") << QByteArray("[{\"name\":\"a\"}]\nnot json at all")
+                                         << QByteArray("[{\"name\":\"a\"}]") << trailing;
+    QTest::newRow("second list after the first") << QByteArray("[{\"name\":\"A\"}]\n[{\"name\":\"B\"}]")
+                                                 << QByteArray("[{\"name\":\"A\"}]") << trailing;
+    QTest::newRow("bare record") << QByteArray("{\"name\":\"solo\",\"run\":false}")
+                                 << QByteArray("[{\"name\":\"solo\",\"run\":false}]") << QString();
+    QTest::newRow("bare record and more text") << QByteArray("{\"name\":\"solo\"} {\"name\":\"two\"}")
+                                               << QByteArray("[{\"name\":\"solo\"}]") << trailing;
+    QTest::newRow("object that is no record")
+        << QByteArray("{\"k\":1}") << QByteArray("[{\"k\":1}]")
+        << "Cannot read settings: the file holds an object with \"k\", which no task has";
+    QTest::newRow("true") << QByteArray("true") << QByteArray("null")
+                          << "Cannot read settings: the file holds true or false, not a list of tasks";
+    QTest::newRow("0") << QByteArray("0") << QByteArray("null")
+                       << "Cannot read settings: the file holds a number, not a list of tasks";
+    QTest::newRow("text") << QByteArray("\"text\"") << QByteArray("null")
+                          << "Cannot read settings: the file holds a text, not a list of tasks";
+    QTest::newRow("null") << QByteArray("null") << QByteArray("null")
+                          << "Cannot read settings: the file holds null, not a list of tasks";
+    QTest::newRow("[null]") << QByteArray("[null]") << QByteArray("[]")
+                            << "Cannot read settings: task 1 is null, not a task";
+    QTest::newRow("[1,2,3]") << QByteArray("[1,2,3]") << QByteArray("[]")
+                             << "Cannot read settings: task 1 is a number, not a task; task 2 is a number, not a "
+                                "task; task 3 is a number, not a task";
+    QTest::newRow("[[]]") << QByteArray("[[]]") << QByteArray("[]")
+                          << "Cannot read settings: task 1 is a list, not a task";
+    QTest::newRow("records among other values")
+        << QByteArray("[{\"name\":\"a\"},\"x\",{\"name\":\"b\"},1,2,3]")
+        << QByteArray("[{\"name\":\"a\"},{\"name\":\"b\"}]")
+        << "Cannot read settings: task 2 is a text, not a task; task 4 is a number, not a task; task 5 is a "
+           "number, not a task; and 1 more";
+    QTest::newRow("member of the wrong type")
+        << QByteArray("[{\"name\":\"a\"},{\"name\":5,\"run\":\"yes\"}]")
+        << QByteArray("[{\"name\":\"a\"},{\"name\":5,\"run\":\"yes\"}]")
+        << "Cannot read settings: task 2: \"name\" is a number, not a text; task 2: \"run\" is a text, not true "
+           "or false";
+    QTest::newRow("next run beyond 64 bits")
+        << QByteArray("[{\"next_run\":18446744073709551615}]")
+        << QByteArray("[{\"next_run\":18446744073709551615}]")
+        << "Cannot read settings: task 1: \"next_run\" is outside the range of a 64-bit count";
+    QTest::newRow("members a task reads") << QByteArray("[{\"action\":1.0,\"next_run\":-5,\"extra\":[1]}]")
+                                          << QByteArray("[{\"action\":1.0,\"extra\":[1],\"next_run\":-5}]")
+                                          << QString();
+    QTest::newRow("comment") << QByteArray("// tasks\n[]") << QByteArray("null") << syntax;
+    QTest::newRow("cut after the first record") << QByteArray("[{\"a\":1},") << QByteArray("[{\"a\":1}]") << syntax;
+    QTest::newRow("cut after a key") << QByteArray("[{\"name\":\"a\"},{\"name\"")
+                                     << QByteArray("[{\"name\":\"a\"},{\"name\":null}]") << syntax;
+    QTest::newRow("cut inside a string") << QByteArray("[{\"name\":\"ab") << QByteArray("[{\"name\":null}]")
+                                         << syntax;
+    QTest::newRow("cut inside a number") << QByteArray("[{\"next_run\":17120")
+                                         << QByteArray("[{\"next_run\":null}]") << syntax;
+    QTest::newRow("cut inside a fraction") << QByteArray("[{\"next_run\":1.5") << QByteArray("[{\"next_run\":null}]")
+                                           << syntax;
+    QTest::newRow("cut inside an exponent") << QByteArray("[{\"next_run\":1e+1")
+                                            << QByteArray("[{\"next_run\":null}]") << syntax;
     // Members are ordered by key, so the member read last is not the last one.
     QTest::newRow("cut inside a number of a key read out of order")
-        << QByteArray("[{\"next_run\":5,\"action\":12") << QByteArray("[{\"action\":null,\"next_run\":5}]")
-        << true;
+        << QByteArray("[{\"next_run\":5,\"action\":12") << QByteArray("[{\"action\":null,\"next_run\":5}]") << syntax;
     QTest::newRow("cut inside a number after a later key's list")
-        << QByteArray("{\"b\":[1,2],\"a\":3") << QByteArray("{\"a\":null,\"b\":[1,2]}") << true;
-    QTest::newRow("cut inside a number in a list")
-        << QByteArray("[{\"a\":[1,23") << QByteArray("[{\"a\":[1]}]") << true;
+        << QByteArray("{\"b\":[1,2],\"a\":3") << QByteArray("[{\"a\":null,\"b\":[1,2]}]") << syntax;
+    QTest::newRow("cut inside a number in a list") << QByteArray("[{\"a\":[1,23") << QByteArray("[{\"a\":[1]}]")
+                                                   << syntax;
     QTest::newRow("cut inside a string after a digit")
         << QByteArray("[{\"action\":2,\"cron_line\":\"0 30 7")
-        << QByteArray("[{\"action\":2,\"cron_line\":null}]") << true;
+        << QByteArray("[{\"action\":2,\"cron_line\":null}]") << syntax;
     QTest::newRow("cut inside a string after a number and a digit")
-        << QByteArray("[{\"a\":[5,\"x1") << QByteArray("[{\"a\":[5]}]") << true;
+        << QByteArray("[{\"a\":[5,\"x1") << QByteArray("[{\"a\":[5]}]") << syntax;
     QTest::newRow("cut after a number and a space")
-        << QByteArray("[{\"next_run\":17120 ") << QByteArray("[{\"next_run\":17120}]") << true;
-    QTest::newRow("cut inside a literal")
-        << QByteArray("[{\"run\":tr") << QByteArray("[{\"run\":null}]") << true;
-    QTest::newRow("stray number after a number")
-        << QByteArray("[12 3]") << QByteArray("[12]") << true;
-    QTest::newRow("number too large") << QByteArray("[1e999]") << QByteArray("[]") << true;
+        << QByteArray("[{\"next_run\":17120 ") << QByteArray("[{\"next_run\":17120}]") << syntax;
+    QTest::newRow("cut inside a literal") << QByteArray("[{\"run\":tr") << QByteArray("[{\"run\":null}]") << syntax;
+    QTest::newRow("stray number after a number") << QByteArray("[12 3]") << QByteArray("[]") << syntax;
+    QTest::newRow("number too large") << QByteArray("[1e999]") << QByteArray("[]") << syntax;
   }
 
   void loadReadsContent() {
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, expected);
-    QFETCH(bool, unreadable);
+    QFETCH(QString, message);
     QVERIFY(QDir().mkpath(Folder()));
     QVERIFY(WriteBytes(File(), content));
 
+    SchedulerSettings settings = Settings();
     StdoutCapture capture;
-    const json loaded = Settings().Load();
+    const json loaded = settings.Load();
     const QStringList lines = Lines(capture.Finish());
 
     QCOMPARE(QByteArray::fromStdString(loaded.dump()), expected);
-    if (unreadable) {
+    if (!message.isEmpty()) {
       QCOMPARE(lines.size(), 2);
-      QVERIFY2(lines[0].startsWith("Cannot read settings: [json.exception."), qPrintable(lines[0]));
+      QVERIFY2(lines[0].startsWith(message), qPrintable(lines[0]));
       QCOMPARE(lines[1], QString::fromStdString(KeptLine()));
       QCOMPARE(ReadBytes(Kept()), content);
+      // The same sentence for the panel, and where the copy lies.
+      const QString problem = QString::fromStdString(settings.ReadProblem());
+      QVERIFY2(problem.startsWith(lines[0]) && problem.endsWith("kept as " + Kept() + "."), qPrintable(problem));
     } else {
       QCOMPARE(lines, QStringList());
       QVERIFY(!QFileInfo::exists(Kept()));
+      QCOMPARE(settings.ReadProblem(), std::string());
     }
     QCOMPARE(ReadBytes(File()), content);
+
+    // The copy taken, saves go on; a lone record comes back as a list of one.
+    StdoutCapture save_capture;
+    QVERIFY(settings.Save(loaded.is_null() ? json::array() : loaded));
+    QCOMPARE(save_capture.Finish(), std::string());
+    if (!message.isEmpty()) QCOMPARE(ReadBytes(Kept()), content);
+    if (loaded.is_array()) QCOMPARE(json::parse(ReadBytes(File()).toStdString()), loaded);
+  }
+
+  // Without its copy, a damaged file must not be saved over.
+  void damagedFileThatCannotBeKeptIsNotReplaced() {
+    QVERIFY(QDir().mkpath(Kept()));  // a folder: no file can be renamed over it
+    QVERIFY(WriteBytes(File(), "[{\"name\":\"a\"}] [{\"name\":\"b\"}]"));
+    SchedulerSettings settings = Settings();
+
+    StdoutCapture capture;
+    QCOMPARE(QByteArray::fromStdString(settings.Load().dump()), QByteArray("[{\"name\":\"a\"}]"));
+    settings.Save(FiveTasks());
+    const QStringList lines = Lines(capture.Finish());
+
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].startsWith("Cannot read settings: text follows the task list"), qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith("Cannot keep unreadable settings file as " + Kept() + ": "), qPrintable(lines[1]));
+    QCOMPARE(lines[2], "Cannot write settings: " + File() + " could not be read, nor kept as " + Kept() +
+                           ", so it is left as it is");
+    QCOMPARE(ReadBytes(File()), QByteArray("[{\"name\":\"a\"}] [{\"name\":\"b\"}]"));
+    QVERIFY(QString::fromStdString(settings.ReadProblem()).contains("changes are not saved"));
+  }
+
+  // Larger than any task list: refused unread and kept; a file that grows
+  // (or, as /proc files do, reports no size) is read no further than the bound.
+  void loadRefusesFileOverTheBound_data() {
+    QTest::addColumn<std::size_t>("bound");
+    QTest::addColumn<QString>("target");  // the settings file links here; empty: a file of bound + 1 bytes
+    QTest::newRow("sparse file just over the real bound") << SchedulerSettings::kMaxFileBytes << QString();
+    QTest::newRow("one byte over a small bound") << std::size_t{100} << QString();
+    QTest::newRow("file that reports no size") << std::size_t{100} << QString("/proc/self/maps");
+  }
+
+  void loadRefusesFileOverTheBound() {
+    QFETCH(std::size_t, bound);
+    QFETCH(QString, target);
+    SchedulerSettingsTestAccess::Bound limit(bound);
+    QVERIFY(QDir().mkpath(Folder()));
+    if (target.isEmpty()) {
+      QFile file(File());
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QVERIFY(file.write("[") == 1);
+      QVERIFY(file.resize(static_cast<qint64>(bound) + 1));  // a hole: nothing to write
+    } else {
+      QVERIFY(QFile::link(target, File()));
+    }
+    const QFileInfo before(File());
+    SchedulerSettings settings = Settings();
+
+    StdoutCapture capture;
+    QVERIFY(settings.Load().is_null());
+    settings.Save(FiveTasks());
+    const QStringList lines = Lines(capture.Finish());
+
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], "Cannot read settings: " + File() + " is larger than " + QString::number(bound) +
+                           " bytes, more than any task list needs");
+    QVERIFY2(lines[1].startsWith("Cannot write settings: "), qPrintable(lines[1]));
+    QVERIFY(!QFileInfo::exists(Kept()));
+    QCOMPARE(QFileInfo(File()).size(), before.size());
+    QVERIFY(QFileInfo(File()).isSymLink() == !target.isEmpty());
+    QVERIFY(QString::fromStdString(settings.ReadProblem()).contains("left as it is"));
+  }
+
+  void loadReadsFileAtTheBound() {
+    const QByteArray content = QByteArray("[") + QByteArray(98, ' ') + "]";
+    SchedulerSettingsTestAccess::Bound limit(static_cast<std::size_t>(content.size()));
+    QVERIFY(QDir().mkpath(Folder()));
+    QVERIFY(WriteBytes(File(), content));
+    StdoutCapture capture;
+    QCOMPARE(Settings().Load(), json::array());
+    QCOMPARE(capture.Finish(), std::string());
   }
 
   void loadReplacesOlderKeptCopy() {

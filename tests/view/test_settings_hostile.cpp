@@ -131,15 +131,13 @@ class AddressSpaceCap {
 
 }  // namespace
 
-class TestSettingsHostile : public QObject {
+class TestSettingsHostile : public QObject, public settings_test::SettingsPlaces {
   Q_OBJECT
 
  private:
   std::unique_ptr<fake::ScopedHost> host_;
 
-  QString Folder() const { return host_->TempPath() + "/plugins/settings"; }
-  QString File() const { return Folder() + "/SchedulerSettings.json"; }
-  QString Kept() const { return File() + ".bad"; }
+  QString ConfigFolder() const override { return host_->TempPath(); }
   // Where links lead: a folder beside the settings, as a dotfiles checkout.
   QString Elsewhere() const { return host_->TempPath() + "/dotfiles"; }
   QString NotRegularLine(const char* verb) const {
@@ -203,8 +201,8 @@ class TestSettingsHostile : public QObject {
         << "[" + arrays(1000) + ",{\"name\":\"a\"}]" << true;
     QTest::newRow("deep list inside a record")
         << "[{\"name\":\"a\",\"sub_action\":" + arrays(63) + "}]" << true;
-    QTest::newRow("64 arrays") << arrays(64) << false;
-    QTest::newRow("64 objects") << objects(64) << false;
+    QTest::newRow("64 levels of lists") << "[{\"extra\":" + arrays(62) + "}]" << false;
+    QTest::newRow("64 levels of objects") << "[" + objects(63) + "]" << false;
   }
 
   // Too deep is refused before the value is handed on: the caller copies it,

@@ -62,6 +62,21 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
   return file.write(bytes) == bytes.size();
 }
 
+// The settings file's places under the host configuration folder that
+// ConfigFolder() names, as the plugin lays them out. The settings test classes
+// derive from it.
+class SettingsPlaces {
+ public:
+  virtual ~SettingsPlaces() = default;
+
+ protected:
+  virtual QString ConfigFolder() const = 0;
+  QString Folder() const { return ConfigFolder() + "/plugins/settings"; }
+  QString File() const { return Folder() + "/SchedulerSettings.json"; }
+  // Where a file the plugin could not read is kept.
+  QString Kept() const { return File() + ".bad"; }
+};
+
 // Printed text as lines, without the break after the last one.
 inline QStringList Lines(const std::string& text) {
   QStringList lines = QString::fromStdString(text).split('\n');

@@ -1,7 +1,9 @@
 // The tab header: its glyphs and tooltips, the requests its clicks and edits
 // send, the presses it reports, its fixed width, the name shown from its
-// beginning with the whole of it as tooltip, and the focus reports of its
-// name field.
+// beginning with the whole of it as tooltip, the focus reports of its
+// name field, and its controls' names and order for assistive technology.
+#include <QAccessible>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -83,23 +85,55 @@ class TestTabHeader : public QObject {
     QTest::addColumn<QList<bool>>("states");
     QTest::addColumn<QString>("glyph");
     QTest::addColumn<QString>("tooltip");
-    QTest::newRow("running") << QList<bool>{true} << kRunning << "Started";
-    QTest::newRow("stopped") << QList<bool>{false} << kStopped << "Stopped";
-    QTest::newRow("running then stopped") << QList<bool>{true, false} << kStopped << "Stopped";
-    QTest::newRow("stopped then running") << QList<bool>{false, true} << kRunning << "Started";
-    QTest::newRow("running twice") << QList<bool>{true, true} << kRunning << "Started";
+    QTest::addColumn<QString>("accessible_name");
+    QTest::newRow("running") << QList<bool>{true} << kRunning << "Started" << "Stop task";
+    QTest::newRow("stopped") << QList<bool>{false} << kStopped << "Stopped" << "Start task";
+    QTest::newRow("running then stopped") << QList<bool>{true, false} << kStopped << "Stopped" << "Start task";
+    QTest::newRow("stopped then running") << QList<bool>{false, true} << kRunning << "Started" << "Stop task";
+    QTest::newRow("running twice") << QList<bool>{true, true} << kRunning << "Started" << "Stop task";
   }
 
   void runningIndicator() {
     QFETCH(QList<bool>, states);
     QFETCH(QString, glyph);
     QFETCH(QString, tooltip);
+    QFETCH(QString, accessible_name);
     TabHeader header(nullptr);
     for (bool running : states) header.ToogleRunningIndicator(running);
     auto* start_stop = header.findChild<QToolButton*>("start_stop");
     QCOMPARE(start_stop->text(), glyph);
     QCOMPARE(start_stop->toolTip(), tooltip);
     QCOMPARE(header.findChild<QToolButton*>("close")->text(), kClose);
+    // Assistive technology is told what a press does, not the glyph.
+    QCOMPARE(QAccessible::queryAccessibleInterface(start_stop)->text(QAccessible::Name), accessible_name);
+  }
+
+  void controlsNamedAndReachedAsDrawn() {
+    auto* header = new TabHeader(nullptr);
+    header->Rename("Lights Off");
+    header->ToogleRunningIndicator(false);
+    FocusWindow window(header);
+    QVERIFY(window.Show());
+    auto* start_stop = header->findChild<QToolButton*>("start_stop");
+    auto* editor = header->findChild<EditableLabel*>("editor");
+    auto* close = header->findChild<QToolButton*>("close");
+    QVERIFY(start_stop->x() < editor->x() && editor->x() < close->x());
+
+    QAccessibleInterface* header_interface = QAccessible::queryAccessibleInterface(header);
+    QCOMPARE(header_interface->childCount(), 3);
+    const QList<QWidget*> drawn{start_stop, editor, close};
+    const QStringList names{"Start task", "Task name", "Close task"};
+    for (int i = 0; i < 3; ++i) {
+      QCOMPARE(header_interface->child(i)->object(), static_cast<QObject*>(drawn[i]));
+      QCOMPARE(header_interface->child(i)->text(QAccessible::Name), names[i]);
+    }
+    QCOMPARE(header_interface->child(1)->text(QAccessible::Value), QString("Lights Off"));
+
+    start_stop->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(start_stop, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(close));
   }
 
   void buttonClicksSendOneRequest_data() {

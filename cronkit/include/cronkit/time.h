@@ -30,13 +30,17 @@ constexpr Duration saturating_difference(TimePoint a, TimePoint b) {
   return Duration{out};
 }
 
-// The start of the whole second that holds t (floor, also before 1970). Never
-// overflows: the result is at most t.
+// The start of the whole second that holds t (floor, also before 1970); at
+// most t. The earliest time point lies 224192 microseconds into a second
+// whose start is out of range: within that second the result is the earliest
+// time point itself.
 constexpr TimePoint start_of_second(TimePoint t) {
   const std::int64_t count = t.time_since_epoch().count();
   std::int64_t rest = count % kMicrosPerSecond;  // (-1 s, 1 s), sign of count
   if (rest < 0) rest += kMicrosPerSecond;        // [0, 1 s)
-  return TimePoint{Duration{count - rest}};
+  std::int64_t start = 0;
+  if (__builtin_sub_overflow(count, rest, &start)) return TimePoint::min();
+  return TimePoint{Duration{start}};
 }
 
 // t + d into `out`; false (and `out` unchanged) when the sum leaves the range.

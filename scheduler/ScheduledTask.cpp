@@ -283,7 +283,10 @@ void ScheduledTask::RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second
   const std::int64_t steady = steady_now_us();
   // A clock set back onto a matching second right after a run: the same real
   // second must not run twice.
-  if (last_run_second && second <= *last_run_second && steady - last_run_steady < kMinRunGapUs) return;
+  if (last_run_second && second <= *last_run_second && steady - last_run_steady < kMinRunGapUs) {
+    Guarded("Task follow-up", [this] { RecalculateNextRun(); });
+    return;
+  }
   last_run_second = second;
   last_run_steady = steady;
   Guarded("Task action", [this] { PerformAction(); });
@@ -442,6 +445,7 @@ std::chrono::microseconds ScheduledTask::WorkerPass(WorkerState& state) {
     QString text;
     std::int64_t planned_real = 0;
     std::optional<std::int64_t> missed;
+    bool ran = false;
     {
       std::lock_guard<std::mutex> lock(cron_mutex);
       const cronkit::TimePoint system = cron.clock().system_now();
@@ -468,7 +472,7 @@ std::chrono::microseconds ScheduledTask::WorkerPass(WorkerState& state) {
       // after this one.
       ticking_second = cronkit::start_of_second(now);
       ticking_real_second = cronkit::start_of_second(system);
-      cron.tick(ticking_second);
+      ran = cron.tick(ticking_second) != 0;
       text = TimeUtils::nextRun(cron);
       cronkit::TimePoint run{};
       planned_real = cron.next_real_run(run) ? run.time_since_epoch().count() : 0;
@@ -485,9 +489,10 @@ std::chrono::microseconds ScheduledTask::WorkerPass(WorkerState& state) {
           },
           Qt::QueuedConnection);
     }
-    // The real next run goes along whenever it moved: a zone change or a
-    // re-plan moves it without a run, and a run may be dropped.
-    const bool moved = MovesAtLeastASecond(planned_real, state.last_posted_planned);
+    // The real next run goes along when it moved without a run (a zone
+    // change, a re-plan); a run handed over publishes it itself, also when
+    // it is dropped.
+    const bool moved = !ran && MovesAtLeastASecond(planned_real, state.last_posted_planned);
     state.last_posted_planned = planned_real;
     if (!moved) planned_real = 0;
     if (!state.posted_any || text != state.last_posted || moved) {

@@ -31,6 +31,8 @@ class Cron {
   std::size_t tick(TimePoint now);
   // Drops every task; the tick history stays.
   void clear_tasks() { task_queue.clear(); }
+  // Wall-clock time to the first task's plan; across a change of the UTC
+  // offset it is not the real wait (next_real_run gives the real instant).
   // Zero when the queue is empty.
   Duration time_to_next_run() const;
   // The real (system, UTC) instant at which the first queued task will run,

@@ -118,7 +118,7 @@ class ScheduledTask : public QWidget {
     std::int64_t previous_system = 0;  // µs, system clock, at the previous pass
     std::int64_t previous_steady = 0;  // µs, steady clock, at the previous pass
     std::int64_t planned_real = 0;     // the real next run seen then; 0 for none
-    std::int64_t last_posted_planned = 0;  // the real next run last seen after a pass without a run
+    std::int64_t last_posted_planned = 0;  // the real next run of the previous pass
   };
   // One pass of the worker: the tick, the countdown, the hand-overs. Returns
   // how long to wait: until the next whole second of the wall clock.
@@ -208,5 +208,6 @@ class ScheduledTask : public QWidget {
   // tests that need a run or a refresh to be pending.
   std::atomic<std::uint64_t> runs_handed_over{0};
   std::atomic<std::uint64_t> refreshes_handed_over{0};
+  // Passes of the worker so far; written by the worker, read by tests.
   std::atomic<std::uint64_t> passes_made{0};
 };

@@ -37,12 +37,6 @@ QString FileUrl(const QString& path) {
   return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).toString(QUrl::FullyEncoded);
 }
 
-QString HelpUrl() {
-  // Worked out once, as HelpAnchor explains.
-  static const QString url = Choose(ForThisLibrary());
-  return url;
-}
-
 void OpenHelp() { QDesktopServices::openUrl(QUrl(HelpUrl())); }
 
 // Set on a help link's label, for the factory below.
@@ -129,7 +123,17 @@ Candidates ForThisLibrary() {
           QString::fromUtf8(BuildInfo::kInstalledDocsPage)};
 }
 
-QString Anchor(const QString& url) { return QStringLiteral("<a href=\"%1\">help</a>").arg(url.toHtmlEscaped()); }
+QString Anchor(const QString& url, const QColor& colour) {
+  if (!colour.isValid()) return QStringLiteral("<a href=\"%1\">help</a>").arg(url.toHtmlEscaped());
+  return QStringLiteral("<a href=\"%1\" style=\"color:%2\">help</a>")
+      .arg(url.toHtmlEscaped(), colour.name(QColor::HexRgb));
+}
+
+QString HelpUrl() {
+  // Worked out once, as HelpAnchor explains.
+  static const QString url = Choose(ForThisLibrary());
+  return url;
+}
 
 QString HelpAnchor() {
   // Every task's form shows it, and a restore makes thousands of forms: the

@@ -3,6 +3,7 @@
 // installed or in the build tree. Plain functions without state.
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -28,13 +29,19 @@ QString Choose(const Candidates& candidates);
 // (the plugin, or an executable that links the scheduler itself).
 Candidates ForThisLibrary();
 
-// A help link's rich text: an anchor to `url` whose visible text is "help".
-QString Anchor(const QString& url);
+// A help link's rich text: an anchor to `url` whose visible text is "help",
+// drawn in `colour` when one is given (QLabel draws anchors in the
+// application's link colour otherwise, whatever its own palette says).
+QString Anchor(const QString& url, const QColor& colour = QColor());
 
-// The help links' text: Anchor(Choose(ForThisLibrary())), worked out once.
+// Choose(ForThisLibrary()), worked out once.
+QString HelpUrl();
+
+// The help links' text: Anchor(HelpUrl()).
 QString HelpAnchor();
 
-// Makes `label` the help link: HelpAnchor() as its text, opened by a click
+// Makes `label` the help link: HelpAnchor() as its text (which a form may
+// give a colour of its own, see readable::KeepHelpLinkReadable), opened by a click
 // as before and, once reached with Tab, by Enter, Return or Space; shown to
 // assistive technology as a link named "help" that can be pressed.
 void ShowHelpLink(QLabel* label);

@@ -11,10 +11,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <cmath>
+#include <chrono>
 #include <vector>
 
 #include "PluginLog.h"
+#include "ReadableColours.h"
 #include "RunTimes.h"
 #include "cronkit/clock.h"
 #include "cronkit/cron_data.h"
@@ -31,19 +32,6 @@ constexpr std::int64_t kLongestRefreshUs = 60 * cronkit::kMicrosPerSecond;
 
 const QColor kDarkRed(0xB0, 0x00, 0x20);
 const QColor kLightRed(0xFF, 0x8A, 0x80);
-
-// Relative luminance and contrast ratio as the web accessibility guidelines
-// define them; a ratio of 4.5 or more reads well as body text.
-double Luminance(const QColor& colour) {
-  auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
-
-double Contrast(const QColor& a, const QColor& b) {
-  const double la = Luminance(a);
-  const double lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 cronkit::TimePoint SystemNow() { return cronkit::system_time(); }
 
@@ -72,7 +60,9 @@ ExpressionExplainer::ExpressionExplainer(QWidget* form, QGridLayout* grid, int f
 }
 
 QColor ExpressionExplainer::ErrorColour(const QColor& window) {
-  return Contrast(kDarkRed, window) >= Contrast(kLightRed, window) ? kDarkRed : kLightRed;
+  using readable::ContrastRatio;
+  return readable::On(ContrastRatio(kDarkRed, window) >= ContrastRatio(kLightRed, window) ? kDarkRed : kLightRed,
+                      window);
 }
 
 void ExpressionExplainer::ExpressionChanged(const std::string& text, const std::optional<std::string>& diagnosis) {
@@ -81,8 +71,17 @@ void ExpressionExplainer::ExpressionChanged(const std::string& text, const std::
   RefreshRuns();
 }
 
-void ExpressionExplainer::RunCarriedOut(cronkit::TimePoint second) {
+void ExpressionExplainer::RunsExpression(const std::optional<std::string>& now_applied) {
+  applied = now_applied;
+  if (!explanation) return;
+  const std::string current = expression->text().toStdString();
+  ShowExplanation(current, cronkit::diagnose(current));
+  RefreshRuns();
+}
+
+void ExpressionExplainer::RunCarriedOut(cronkit::TimePoint second, const std::optional<std::string>& failure) {
   last_run_second = second;
+  last_run_failure = failure;
   if (!last_run) return;
   ShowLastRun();
   RefreshRuns();
@@ -149,14 +148,28 @@ void ExpressionExplainer::Build() {
 }
 
 void ExpressionExplainer::ShowExplanation(const std::string& text, const std::optional<std::string>& diagnosis) {
+  if (applied && *applied != text) {
+    // The task runs on what it ran: the runs listed are those, and the user
+    // reads that the text is not what runs, and how to make it so.
+    const cronkit::CronData runs_now = cronkit::CronData::create(*applied);
+    const std::string still = "Still runs: " + cronkit::describe(runs_now);
+    schedule.emplace(runs_now);
+    if (diagnosis)
+      ShowMeaning(QString::fromStdString("Not applied: " + *diagnosis + ". " + still), true);
+    else
+      ShowMeaning(QString::fromStdString(cronkit::describe(cronkit::CronData::create(text)) +
+                                         "\nNot applied yet: press Enter to apply. " + still),
+                  false);
+    return;
+  }
   if (diagnosis) {
     schedule.reset();
     ShowMeaning(QString::fromStdString(*diagnosis), true);
-  } else {
-    const cronkit::CronData data = cronkit::CronData::create(text);
-    schedule.emplace(data);
-    ShowMeaning(QString::fromStdString(cronkit::describe(data)), false);
+    return;
   }
+  const cronkit::CronData data = cronkit::CronData::create(text);
+  schedule.emplace(data);
+  ShowMeaning(QString::fromStdString(cronkit::describe(data)), false);
 }
 
 void ExpressionExplainer::ShowMeaning(const QString& text, bool is_rejection) {
@@ -171,14 +184,19 @@ void ExpressionExplainer::ShowMeaning(const QString& text, bool is_rejection) {
 }
 
 void ExpressionExplainer::ShowColour() {
-  if (!rejected) {
-    // Nothing of its own: the label takes the form's colours again.
-    explanation->setPalette(QPalette());
-    return;
-  }
-  QPalette palette;
-  palette.setColor(QPalette::WindowText, ErrorColour(form->palette().color(QPalette::Window)));
-  explanation->setPalette(palette);
+  const QColor error = ErrorColour(form->palette().color(QPalette::Window));
+  auto colour = [&error](QLabel* label, bool in_error) {
+    if (!in_error) {
+      // Nothing of its own: the label takes the form's colours again.
+      label->setPalette(QPalette());
+      return;
+    }
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, error);
+    label->setPalette(palette);
+  };
+  colour(explanation, rejected);
+  if (last_run) colour(last_run, last_run_failure.has_value());
 }
 
 void ExpressionExplainer::RefreshRuns() {
@@ -190,7 +208,12 @@ void ExpressionExplainer::RefreshRuns() {
   }
   const cronkit::TimePoint now = system_now();
   const cronkit::LocalClock zone(system_now);
-  const std::vector<cronkit::TimePoint> upcoming = runtimes::Upcoming(*schedule, now, zone, kRunsListed);
+  // The run of this second, once carried out, is "Last run:", not upcoming.
+  // `from` stays `now` at the end of time, where no second follows.
+  cronkit::TimePoint from = now;
+  if (last_run_second && *last_run_second >= cronkit::start_of_second(now))
+    cronkit::checked_add(*last_run_second, std::chrono::seconds{1}, from);
+  const std::vector<cronkit::TimePoint> upcoming = runtimes::Upcoming(*schedule, from, zone, kRunsListed);
   const runtimes::HourClock hours = HourClockOf(form->locale());
   QStringList lines;
   for (const cronkit::TimePoint run : upcoming)
@@ -211,8 +234,13 @@ void ExpressionExplainer::RefreshRuns() {
 }
 
 void ExpressionExplainer::ShowLastRun() {
-  const cronkit::LocalClock zone(system_now);
-  last_run->setText(last_run_second ? QString::fromStdString(runtimes::Format(*last_run_second, system_now(), zone,
-                                                                              HourClockOf(form->locale())))
-                                    : QStringLiteral("-"));
+  if (!last_run_second) {
+    last_run->setText(QStringLiteral("-"));
+  } else {
+    const cronkit::LocalClock zone(system_now);
+    std::string text = runtimes::Format(*last_run_second, system_now(), zone, HourClockOf(form->locale()));
+    if (last_run_failure) text += " \u2014 " + *last_run_failure;
+    last_run->setText(QString::fromStdString(text));
+  }
+  ShowColour();
 }

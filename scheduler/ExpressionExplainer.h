@@ -1,6 +1,9 @@
 // Explains a task's cron expression below its editor form: what the text means
-// or, in the theme's error colour, why it is rejected; the next five runs; the
-// task's last run in this session. Owned by the task widget (Qt parent). Its
+// or, in the theme's error colour, why it is rejected, and, while a running
+// task's field holds a text it does not run, that the text is not applied and
+// what still runs; the next five runs of what runs (of the text while the task
+// is stopped); the task's last run in this session, with the reason when it
+// could not do what it was set to do. Owned by the task widget (Qt parent). Its
 // widgets are made in the form's grid the first time the form is shown, so
 // that the thousands of tasks a restore builds and nobody looks at get none,
 // and its one refresh timer runs only while the form is visible.
@@ -37,10 +40,14 @@ class ExpressionExplainer : public QObject {
 
   // The field's text is now `text`; `diagnosis` is cronkit::diagnose's verdict.
   void ExpressionChanged(const std::string& text, const std::optional<std::string>& diagnosis);
-  // The task has run in the real second `second` (system time, UTC).
-  void RunCarriedOut(cronkit::TimePoint second);
+  // The task runs `applied` from now on; nothing while it is stopped.
+  void RunsExpression(const std::optional<std::string>& applied);
+  // The task has run in the real second `second` (system time, UTC);
+  // `failure` says why that run did nothing, if it did nothing.
+  void RunCarriedOut(cronkit::TimePoint second, const std::optional<std::string>& failure = std::nullopt);
 
-  // Readable on `window`: a dark red on light windows, a light red on dark.
+  // Readable on `window`: a dark red on light windows, a light red on dark,
+  // at readable::kOnWindow.
   static QColor ErrorColour(const QColor& window);
 
  protected:
@@ -77,8 +84,11 @@ class ExpressionExplainer : public QObject {
   QLabel* runs = nullptr;
   QLabel* last_run = nullptr;
   QTimer* refresh = nullptr;
-  // Kept only once built: the text's search when it is valid.
+  // Kept only once built: the search of what runs, or of the text while the
+  // task is stopped and the text is valid.
   std::optional<cronkit::CronSchedule> schedule;
   bool rejected = false;  // the explanation shows a diagnosis
+  std::optional<std::string> applied;  // what the task runs; none while stopped
   std::optional<cronkit::TimePoint> last_run_second;  // real, UTC
+  std::optional<std::string> last_run_failure;
 };

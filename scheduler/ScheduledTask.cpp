@@ -25,6 +25,7 @@
 #include "ExpressionExplainer.h"
 #include "ResourceManager.h"
 #include "PluginLog.h"
+#include "ReadableColours.h"
 #include "TimeUtils.h"
 #include "cronkit/diagnose.h"
 #include "ui_ScheduledTask.h"
@@ -131,6 +132,7 @@ ScheduledTask::ScheduledTask(ResourceManager* host, QWidget* parent)
     : QWidget(parent), host(host), ui(new Ui::ScheduledTask) {
   ui->setupUi(this);
   docslink::ShowHelpLink(ui->label);
+  readable::KeepHelpLinkReadable(ui->label, docslink::HelpUrl());
   // The sub-action box has no caption drawn; assistive technology reads a
   // combo box's label from the label tied to it, and this one says what it
   // lists (set with the action).
@@ -185,6 +187,8 @@ void ScheduledTask::Start() {
   }
   ShowValidity(valid);
   if (!valid) return;
+  // Before the publication below: its save records what runs.
+  applied = expression;
 
   ++generation;
   // Running before the publication: the save that NextRunChanged triggers must
@@ -197,6 +201,7 @@ void ScheduledTask::Start() {
     worker = make_worker(this);
   } catch (const std::exception& e) {
     running = false;
+    applied.clear();
     {
       std::lock_guard<std::mutex> lock(cron_mutex);
       cron.clear_tasks();
@@ -204,6 +209,7 @@ void ScheduledTask::Start() {
     PrintLine({"[LumoraSchedulerPlugin] Cannot start task thread: ", Outside(e.what())});
     return;
   }
+  explainer->RunsExpression(applied);
   emit TaskState(true);
 }
 
@@ -218,12 +224,14 @@ void ScheduledTask::Stop() {
     worker.reset();
   }
   running = false;
+  applied.clear();
   {
     std::lock_guard<std::mutex> lock(cron_mutex);
     cron.clear_tasks();
   }
   hidden_countdown.reset();
   ui->next_run->setText(QString());
+  explainer->RunsExpression(std::nullopt);
   emit TaskState(false);
 }
 
@@ -231,6 +239,9 @@ bool ScheduledTask::IsRunning() const { return running.load(); }
 
 void ScheduledTask::ReloadCron() {
   const bool was_running = IsRunning();
+  // An edit never stops a task: a rejected text is not applied, and the task
+  // runs on as it ran; the form shows why (FollowExpression). Only Stop stops.
+  if (was_running && cronkit::diagnose(ui->cron_line->text().toStdString())) return;
   Stop();
   if (was_running) Start();
 }
@@ -258,8 +269,9 @@ void ScheduledTask::Publish(std::int64_t candidate) {
 
 void ScheduledTask::TaskFunction() {
   // A failing action must not keep the schedule from moving on.
-  Guarded("Task action", [this] { PerformAction(); });
-  Guarded("Task follow-up", [this] {
+  std::optional<std::string> failure;
+  Guarded("Task action", [this, &failure] { failure = CarryOutAction(); });
+  Guarded("Task follow-up", [this, &failure] {
     cronkit::TimePoint real_second{};
     {
       std::lock_guard<std::mutex> lock(cron_mutex);
@@ -272,7 +284,7 @@ void ScheduledTask::TaskFunction() {
       real_second = cronkit::start_of_second(cron.clock().system_now());
       cron.recalculate_all();
     }
-    explainer->RunCarriedOut(real_second);
+    explainer->RunCarriedOut(real_second, failure);
     RecalculateNextRun();
   });
 }
@@ -289,50 +301,75 @@ void ScheduledTask::RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second
   }
   last_run_second = second;
   last_run_steady = steady;
-  Guarded("Task action", [this] { PerformAction(); });
+  std::optional<std::string> failure;
+  Guarded("Task action", [this, &failure] { failure = CarryOutAction(); });
   // The worker's tick has searched the next run already, from the whole second
   // after this one; searching again here, later, could step over a second.
-  Guarded("Task follow-up", [this, real_second] {
-    explainer->RunCarriedOut(real_second);
+  Guarded("Task follow-up", [this, real_second, &failure] {
+    explainer->RunCarriedOut(real_second, failure);
     RecalculateNextRun();
   });
 }
 
-void ScheduledTask::PerformAction() {
-  if (!host) return;  // without a host there is nothing to act on
+std::optional<std::string> ScheduledTask::CarryOutAction() {
+  std::optional<std::string> failure;
+  try {
+    failure = PerformAction();
+  } catch (const std::exception& e) {
+    failure = std::string("the action failed: ") + e.what();
+  } catch (...) {
+    failure = "the action failed";
+  }
+  // The reason quotes names from outside (a profile, an effect).
+  if (failure) PrintLine({"Scheduled task run failed [", Outside(name), "]: ", Outside(*failure)});
+  return failure;
+}
+
+std::optional<std::string> ScheduledTask::PerformAction() {
+  if (!host) return std::nullopt;  // without a host there is nothing to act on
 
   switch (ui->action->currentIndex()) {
     case kLoadProfile: {
       const std::string profile = ui->sub_action->currentText().toStdString();
       PrintLine({"Scheduled task run: load profile [", Outside(profile), "]"});
-      if (::ProfileStore* store = host->ProfileStore()) store->ActivateProfile(profile);
+      bool activated = false;
+      if (::ProfileStore* store = host->ProfileStore()) activated = store->ActivateProfile(profile);
       const std::vector<DeviceController*> controllers = host->ListControllers();
       for (DeviceController* controller : controllers)
         if (controller) controller->PushLEDs();
-      break;
+      if (activated) return std::nullopt;
+      if (profile.empty()) return std::string("no profile is chosen: nothing changed");
+      return "profile \u201C" + profile + "\u201D is not available: nothing changed";
     }
     case kLightsOff: {
       const std::vector<DeviceController*> controllers = host->ListControllers();
+      bool any = false;
       for (DeviceController* controller : controllers) {
         if (!controller) continue;
         controller->FillAll(0);
         controller->PushLEDs();
+        any = true;
       }
-      break;
+      if (!any) return std::string("the host has no device to switch off: nothing changed");
+      return std::nullopt;
     }
     case kEffectsAction: {
+      const std::string title = ui->sub_action->currentText().toStdString();
+      const std::string not_available = "effects action \u201C" + title + "\u201D is not available: nothing changed";
       const QString object_name = ui->sub_action->currentData(Qt::UserRole).toString();
-      if (object_name.isEmpty()) break;
+      if (object_name.isEmpty())
+        return title.empty() ? std::string("no effects action is chosen: nothing changed") : not_available;
       // Collected first: a triggered action may close another window.
       std::vector<QPointer<QAction>> targets;
       for (QMainWindow* window : MainWindows())
         if (auto* action = window->findChild<QAction*>(object_name)) targets.emplace_back(action);
+      if (targets.empty()) return not_available;
       for (const QPointer<QAction>& action : targets)
         if (action) action->activate(QAction::Trigger);
-      break;
+      return std::nullopt;
     }
     default:
-      break;
+      return std::string("no action is chosen: nothing changed");
   }
 }
 
@@ -373,7 +410,9 @@ void ScheduledTask::ReloadSubActions() {
 
 json ScheduledTask::ToJson() const {
   json record;
-  record["cron_line"] = ui->cron_line->text().toStdString();
+  // What runs, for a running task: a text typed and not applied, or rejected,
+  // must not change what runs after a restart.
+  record["cron_line"] = IsRunning() ? applied : ui->cron_line->text().toStdString();
   record["run"] = IsRunning();
   const int action = ui->action->currentIndex();
   record["action"] = action;
@@ -568,7 +607,13 @@ void ScheduledTask::ShowSubActionAvailability() {
 }
 
 void ScheduledTask::on_cron_line_editingFinished() {
-  Guarded("Restarting the task", [this] { ReloadCron(); });
+  Guarded("Applying the expression", [this] { ApplyExpression(); });
+}
+
+void ScheduledTask::ApplyExpression() {
+  // Nothing new to apply: a focus change does not restart a running task.
+  if (IsRunning() && ui->cron_line->text().toStdString() == applied) return;
+  ReloadCron();
 }
 
 void ScheduledTask::on_action_currentIndexChanged(int index) {

@@ -130,7 +130,16 @@ class ScheduledTask : public QWidget {
   void Publish(std::int64_t candidate);
   static cronkit::TimePoint SystemTime();
 
-  void PerformAction();
+  // Carries out the chosen action once; what kept it from doing what it was
+  // set to do, as the user should read it, or nothing when it did.
+  std::optional<std::string> PerformAction();
+  // PerformAction as every run calls it: an exception is a failure too, and
+  // a failure is printed.
+  std::optional<std::string> CarryOutAction();
+  // Applies the field's text to the running task when it is valid; otherwise
+  // the task runs on as it ran and the form says why. A stopped task is only
+  // stopped again, as a reload does.
+  void ApplyExpression();
   // One run handed over by the worker, for the whole second `second` (engine
   // time) that was the real second `real_second` (UTC), posted while
   // run_epoch was `epoch`.
@@ -166,6 +175,10 @@ class ScheduledTask : public QWidget {
   std::string name = "Untitled";        // user-interface thread
   std::int64_t next_run = 0;            // user-interface thread; µs since the epoch, UTC
   std::int64_t restored_next_run = 0;   // user-interface thread; set once by FromJson
+  // User-interface thread: the expression the task runs, from its start to
+  // its stop; empty while stopped. The field may hold another text meanwhile,
+  // typed and not applied, or rejected: the record keeps what runs.
+  std::string applied;
   ExpressionExplainer* explainer = nullptr;  // a child of the task; user-interface thread
   QLabel* sub_action_caption = nullptr;      // a child of the task, never shown; user-interface thread
   // User-interface thread: true while ShowMatchingPreset sets the presets

@@ -184,6 +184,11 @@ void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header) {
       header, &TabHeader::RenameRequest, task,
       [task](QString text) { Guarded("Renaming a task", [&] { task->Rename(text.toStdString()); }); },
       Qt::DirectConnection);
+  // Taken as it is typed: a save, a quit or another tab must not lose it.
+  connect(
+      header, &TabHeader::NameEdited, task,
+      [task](QString text) { Guarded("Renaming a task", [&] { task->Rename(text.toStdString()); }); },
+      Qt::DirectConnection);
   // Every change the record shows is saved: a start or stop, a new name, an
   // edit in the form, and every run, which moves the next run.
   connect(task, &ScheduledTask::TaskState, this, &SchedulerMainView::MarkChanged, Qt::DirectConnection);

@@ -48,6 +48,7 @@ TabHeader::TabHeader(QWidget* parent) : QWidget(parent), ui(new Ui::TabHeader) {
                          static_cast<QWidget*>(ui->close)})
     child->installEventFilter(this);
   connect(ui->editor, &QLineEdit::textChanged, this, &TabHeader::ShowNameAsToolTip);
+  connect(ui->editor, &QLineEdit::textEdited, this, &TabHeader::NameEdited);
 
   // Glyphs say nothing to a screen reader: the buttons are named by what
   // they do, the field by what it holds.
@@ -74,6 +75,7 @@ void TabHeader::ToogleRunningIndicator(bool running) {
 }
 
 void TabHeader::Rename(QString name) {
+  if (ui->editor->text() == name) return;
   ui->editor->setText(name);
   // setText leaves the cursor at the end, and the field scrolls to it.
   ui->editor->setCursorPosition(0);

@@ -19,13 +19,17 @@ class TabHeader : public QWidget {
 
   void ToogleRunningIndicator(bool running);
   // Shows the name from its beginning, the whole of it as the field's
-  // tooltip; sends no rename request.
+  // tooltip; sends no rename request. The name the field holds already leaves
+  // it as it is, the cursor of a user typing in it included.
   void Rename(QString name);
 
  signals:
   void CloseRequest();
   void RenameRequest(QString name);
   void StartStopRequest();
+  // The user typed in the name field: its text, before any Enter or focus
+  // change, so that a save, a quit or another tab takes what the field shows.
+  void NameEdited(QString name);
   // A mouse button went down on the header: on its name field, one of its
   // buttons or the space between them. Once per press; the press goes on to
   // do what it does there.

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpacerItem>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
 #include <limits>
@@ -75,10 +76,12 @@ class TestScheduledTask : public QObject {
     QVERIFY(help);
     QCOMPARE(help->textFormat(), Qt::RichText);
     QVERIFY(help->openExternalLinks());
-    QCOMPARE(help->text(), docslink::HelpAnchor());
     QTextDocument shown;
     shown.setHtml(help->text());
     QCOMPARE(shown.toPlainText(), QString("help"));
+    const QTextCharFormat anchor = shown.begin().begin().fragment().charFormat();
+    QVERIFY(anchor.isAnchor());
+    QCOMPARE(anchor.anchorHref(), docslink::HelpUrl());
     fake::UrlRecorder desktop;
     fake::ClickLink(help);
     QCOMPARE(desktop.opened, QList<QUrl>{QUrl(docslink::Choose(docslink::ForThisLibrary()))});
@@ -324,17 +327,29 @@ class TestScheduledTask : public QObject {
     QCOMPARE(CronLine(task.get())->styleSheet(), QString());
   }
 
-  void invalidEditOfRunningTaskStopsIt() {
+  // Only Stop stops a task: an edit that cannot be applied leaves it running
+  // on what it ran, and its record keeps that (test_task_edits types it).
+  void invalidEditOfRunningTaskKeepsItRunning() {
     auto task = NewTask();
+    CronLine(task.get())->setText("0 * * * * ?");
     task->Start();
     QSignalSpy states(task.get(), &ScheduledTask::TaskState);
     CronLine(task.get())->setText("61 * * * * ?");
     emit CronLine(task.get())->editingFinished();
-    QCOMPARE(States(states), (QList<bool>{false}));
-    QVERIFY(!task->IsRunning());
-    QVERIFY(!ScheduledTaskTestAccess::HasWorker(*task));
+    task->ReloadCron();
+    QCOMPARE(States(states), QList<bool>{});
+    QVERIFY(task->IsRunning());
+    QVERIFY(ScheduledTaskTestAccess::HasWorker(*task));
     QCOMPARE(CronLine(task.get())->styleSheet(), QString("border:2px solid red"));
-    QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{0});
+    QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{1});
+    QCOMPARE(task->ToJson()["cron_line"], nlohmann::json("0 * * * * ?"));
+
+    // Stopped, it is the text as typed that the record holds and a start tries.
+    task->Stop();
+    QCOMPARE(task->ToJson()["cron_line"], nlohmann::json("61 * * * * ?"));
+    task->Start();
+    QVERIFY(!task->IsRunning());
+    QCOMPARE(States(states), QList<bool>{false});
   }
 
   void reloadCron_data() {
@@ -548,6 +563,40 @@ class TestScheduledTask : public QObject {
     QVERIFY(task->IsRunning());
     QCOMPARE(States(states), (QList<bool>{true}));
     QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{1});
+  }
+
+  void atMostOneRunInAnySecondAlsoAcrossAStopAndStart() {
+    // A run at the start of a second, then a stop and a start within that
+    // second, whose first tick finds the same second due again. Real seconds
+    // are what this checks; a try whose restart fell into the next second is
+    // done again, so that the case is met.
+    struct Stamp : DeviceController {
+      void FillAll(RGBColor) override { at.push_back(TimeUtils::system_now_micros() / 1'000'000); }
+      void PushLEDs() override {}
+      std::vector<std::int64_t> at;
+    };
+    bool restarted_within_the_second = false;
+    for (int attempt = 0; attempt < 5 && !restarted_within_the_second; ++attempt) {
+      Stamp stamp;
+      fake::FakeResourceManager bare;
+      bare.ListControllers().push_back(&stamp);
+      auto task = TaskWithAction(&bare, 1);
+      task->Start();
+      QTRY_VERIFY_WITH_TIMEOUT(!stamp.at.empty(), 10000);
+      const std::uint64_t handed_over = ScheduledTaskTestAccess::RunsHandedOver(*task);
+      task->Stop();
+      task->Start();
+      restarted_within_the_second = TimeUtils::system_now_micros() / 1'000'000 == stamp.at.front();
+      // The new worker's first tick has handed its run over, and it has been
+      // dealt with.
+      QVERIFY(WaitWithoutEvents([&] { return ScheduledTaskTestAccess::RunsHandedOver(*task) > handed_over; }));
+      QVERIFY(DrainEvents());
+      task->Stop();
+      QVERIFY(DrainEvents());
+      for (std::size_t i = 1; i < stamp.at.size(); ++i)
+        QVERIFY2(stamp.at[i] > stamp.at[i - 1], qPrintable(QString("two runs in second %1").arg(stamp.at[i])));
+    }
+    QVERIFY(restarted_within_the_second);
   }
 
   void startedTaskIsSavedAsRunning() {

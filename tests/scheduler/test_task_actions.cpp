@@ -175,6 +175,11 @@ class TestTaskActions : public QObject {
     QCOMPARE(Items(SubActions(task.get())), (QStringList{"Warm", "Party", "Cold"}));
     QCOMPARE(SubActions(task.get())->currentText(), QString("Cold"));
     QVERIFY(SubActions(task.get())->toolTip().contains("not available"));
+    // The kept item itself is marked: a warning icon and why.
+    QVERIFY(!SubActions(task.get())->itemIcon(2).isNull());
+    QCOMPARE(SubActions(task.get())->itemData(2, Qt::ToolTipRole).toString(), QString("Not available in the host now"));
+    QVERIFY(SubActions(task.get())->itemIcon(0).isNull());
+    QCOMPARE(SubActions(task.get())->itemData(0, Qt::ToolTipRole), QVariant());
     QCOMPARE(task->ToJson()["sub_action"], nlohmann::json("Cold"));
 
     // Back in the host's list: the next reload shows it as an ordinary item.

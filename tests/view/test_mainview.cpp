@@ -1108,6 +1108,45 @@ class TestMainView : public QObject {
     // The About view is a dialog, never a tab.
     QCOMPARE(Tabs(view)->count(), 1);
   }
+
+  void steadyChangesAreStillSavedWithinTheWindow() {
+    // Each keystroke comes well inside the save window; a window that each
+    // change restarted would not end before the typing does. Real time is
+    // what this checks: a slow machine can only make the gaps longer.
+    auto seams = SchedulerMainViewTestAccess::Swap({0, 300, &RestoreNow});
+    SchedulerMainView view(host.get());
+    QVERIFY(WaitForRestore(view));
+    MenuAction(view, "New task")->trigger();
+    QTRY_COMPARE(SavesWritten(view), std::uint64_t{1});
+    auto* line = TaskAt(view, 1)->findChild<QLineEdit*>("cron_line");
+    line->selectAll();
+    for (QChar c : QString("0 0 23 * * ? ")) {
+      QTest::keyClicks(line, QString(c));
+      QTest::qWait(100);
+    }
+    const std::uint64_t while_typing = SavesWritten(view) - 1;
+    SchedulerMainViewTestAccess::Swap(seams);
+    QVERIFY2(while_typing >= 1, "no save while the changes went on");
+  }
+
+  void quitSavesWhatChanged() {
+    // A save window longer than the test, and the view lives on: only the
+    // application's quit can write.
+    auto seams = SchedulerMainViewTestAccess::Swap({0, 60'000, &RestoreNow});
+    SchedulerMainView view(host.get());
+    QVERIFY(WaitForRestore(view));
+    MenuAction(view, "New task")->trigger();
+    auto* editor = HeaderAt(view, 1)->findChild<QLineEdit*>("editor");
+    editor->selectAll();
+    QTest::keyClicks(editor, "Bedtime");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(ReadSettings(), QByteArray("<missing>"));
+
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();  // emits aboutToQuit as it returns
+    SchedulerMainViewTestAccess::Swap(seams);
+    QCOMPARE(SavedNames(), QStringList({"Bedtime"}));
+  }
 };
 
 QTEST_MAIN(TestMainView)

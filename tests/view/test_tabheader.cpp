@@ -386,6 +386,30 @@ class TestTabHeader : public QObject {
     QCOMPARE(label->cursorPosition(), 0);
   }
 
+  void typingReportsTheNameAsItIsTyped() {
+    TabHeader header(nullptr);
+    header.Rename("Morning");
+    auto* editor = header.findChild<EditableLabel*>("editor");
+    QSignalSpy edited(&header, &TabHeader::NameEdited);
+    QSignalSpy rename_spy(&header, &TabHeader::RenameRequest);
+    editor->end(false);
+    QTest::keyClicks(editor, " on");
+    QCOMPARE(edited.count(), 3);
+    QCOMPARE(edited.last().at(0).toString(), QString("Morning on"));
+    // No Enter, no focus change: the editing has not finished.
+    QCOMPARE(rename_spy.count(), 0);
+
+    // The task's answer, the same name, leaves the typing where it is.
+    header.Rename("Morning on");
+    QCOMPARE(editor->cursorPosition(), 10);
+    QTest::keyClicks(editor, "e");
+    QCOMPARE(editor->text(), QString("Morning one"));
+    // A name from the program is no edit.
+    header.Rename("Evening");
+    QCOMPARE(edited.count(), 4);
+    QCOMPARE(editor->cursorPosition(), 0);
+  }
+
   void nameFieldIsAPlainLineEdit() {
     EditableLabel label(nullptr);
     label.setText("Evening");

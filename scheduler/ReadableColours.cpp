@@ -1,0 +1,79 @@
+#include "ReadableColours.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QObject>
+#include <QPalette>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "DocsLink.h"
+
+namespace readable {
+
+namespace {
+
+double Luminance(const QColor& colour) {
+  auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+QColor Mix(const QColor& from, const QColor& to, double t) {
+  auto channel = [t](double a, double b) { return a + (b - a) * t; };
+  return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                          channel(from.blueF(), to.blueF()));
+}
+
+// Keeps its label's anchor in a readable colour. QLabel draws anchors in the
+// application's link colour, not its own palette's, so the colour is written
+// into the anchor itself.
+class HelpLink : public QObject {
+ public:
+  HelpLink(QLabel* label, QString url) : QObject(label), label_(label), url_(std::move(url)) {
+    label->installEventFilter(this);
+    Show();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && event->type() == QEvent::PaletteChange) Show();
+    return false;
+  }
+
+ private:
+  void Show() {
+    const QPalette& palette = label_->palette();
+    const QColor colour = On(palette.color(QPalette::Link), palette.color(QPalette::Window));
+    const QString text = docslink::Anchor(url_, colour);
+    if (label_->text() != text) label_->setText(text);
+  }
+
+  QLabel* const label_;
+  const QString url_;
+};
+
+}  // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor On(const QColor& wanted, const QColor& window, double ratio) {
+  if (ContrastRatio(wanted, window) >= ratio) return wanted;
+  const QColor extreme = ContrastRatio(Qt::white, window) >= ContrastRatio(Qt::black, window) ? QColor(Qt::white)
+                                                                                              : QColor(Qt::black);
+  // 64 steps: each changes a channel by at most 4 of 255, and the contrast
+  // grows with each, so the first that reaches the ratio is the least mix.
+  for (int step = 1; step < 64; ++step) {
+    const QColor mixed = Mix(wanted, extreme, step / 64.0);
+    if (ContrastRatio(mixed, window) >= ratio) return mixed;
+  }
+  return extreme;
+}
+
+void KeepHelpLinkReadable(QLabel* label, const QString& url) { new HelpLink(label, url); }
+
+}  // namespace readable

@@ -215,12 +215,12 @@ class TestTimeFaults : public QObject {
 
     std::vector<ScheduledTask*> made;
     std::vector<Access::WorkerState> workers;
-    for (const QString& spec : tasks) {
+    for (const QString& line : tasks) {
       auto* task = new ScheduledTask(host.get());
       tasktest::Actions(task)->setCurrentIndex(0);
-      tasktest::SubActions(task)->setCurrentText(spec.section(' ', 0, 0));
-      tasktest::CronLine(task)->setText(spec.section(' ', 1));
-      task->Rename(spec.section(' ', 0, 0).toStdString());
+      tasktest::SubActions(task)->setCurrentText(line.section(' ', 0, 0));
+      tasktest::CronLine(task)->setText(line.section(' ', 1));
+      task->Rename(line.section(' ', 0, 0).toStdString());
       view.AddTask(task);
       task->Start();
       QVERIFY(task->IsRunning());

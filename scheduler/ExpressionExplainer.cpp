@@ -34,13 +34,19 @@ constexpr std::int64_t kLongestRefreshUs = 60 * cronkit::kMicrosPerSecond;
 const QColor kDarkRed(0xB0, 0x00, 0x20);
 const QColor kLightRed(0xFF, 0x8A, 0x80);
 
-cronkit::TimePoint LocalNow() { return cronkit::LocalClock{}.now(); }
+cronkit::TimePoint SystemNow() { return cronkit::system_time(); }
 
-// 12-hour where the locale writes its times with AM and PM.
-cronkit::ClockStyle ClockStyleOf(const QLocale& locale) {
+// The locale's own time format says whether it counts hours to 12.
+runtimes::HourClock HourClockOf(const QLocale& locale) {
   const QString format = locale.timeFormat(QLocale::ShortFormat);
-  return format.contains(QLatin1String("AP"), Qt::CaseInsensitive) ? cronkit::ClockStyle::twelve_hour
-                                                                   : cronkit::ClockStyle::twenty_four_hour;
+  return format.contains(QLatin1Char('a'), Qt::CaseInsensitive) ? runtimes::HourClock::k12
+                                                                 : runtimes::HourClock::k24;
+}
+
+// The same choice for the descriptions' clock times.
+cronkit::ClockStyle ClockStyleOf(const QLocale& locale) {
+  return HourClockOf(locale) == runtimes::HourClock::k12 ? cronkit::ClockStyle::twelve_hour
+                                                          : cronkit::ClockStyle::twenty_four_hour;
 }
 
 QLabel* NewLabel(QWidget* form, const char* object_name, const QString& text) {
@@ -53,7 +59,7 @@ QLabel* NewLabel(QWidget* form, const char* object_name, const QString& text) {
 
 }  // namespace
 
-ExpressionExplainer::LocalClockRead ExpressionExplainer::local_now = &LocalNow;
+ExpressionExplainer::SystemClockRead ExpressionExplainer::system_now = &SystemNow;
 
 ExpressionExplainer::ExpressionExplainer(QWidget* form, QGridLayout* grid, int first_row, QLineEdit* expression)
     : QObject(form), form(form), grid(grid), first_row(first_row), expression(expression) {
@@ -105,9 +111,11 @@ bool ExpressionExplainer::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::LocaleChange:
       if (explanation) Guarded("Explaining the expression", [this] {
-          const std::string current = expression->text().toStdString();
-          ShowExplanation(current, cronkit::diagnose(current));
-        });
+        const std::string current = expression->text().toStdString();
+        ShowExplanation(current, cronkit::diagnose(current));
+        RefreshRuns();
+        ShowLastRun();
+      });
       break;
     default:
       break;
@@ -231,15 +239,18 @@ void ExpressionExplainer::RefreshRuns() {
     runs->setText(QStringLiteral("-"));
     return;
   }
-  const cronkit::TimePoint now = local_now();
+  const cronkit::TimePoint now = system_now();
+  const cronkit::LocalClock zone(system_now);
   // The run of this second, once carried out, is "Last run:", not upcoming.
   // `from` stays `now` at the end of time, where no second follows.
   cronkit::TimePoint from = now;
   if (last_run_second && *last_run_second >= cronkit::start_of_second(now))
     cronkit::checked_add(*last_run_second, std::chrono::seconds{1}, from);
-  const std::vector<cronkit::TimePoint> upcoming = runtimes::Upcoming(*schedule, from, kRunsListed);
+  const std::vector<cronkit::TimePoint> upcoming = runtimes::Upcoming(*schedule, from, zone, kRunsListed);
+  const runtimes::HourClock hours = HourClockOf(form->locale());
   QStringList lines;
-  for (const cronkit::TimePoint run : upcoming) lines << QString::fromStdString(runtimes::Format(run, now));
+  for (const cronkit::TimePoint run : upcoming)
+    lines << QString::fromStdString(runtimes::Format(run, now, zone, hours));
   if (upcoming.empty())
     lines << QStringLiteral("No run found");
   else if (upcoming.size() < kRunsListed)
@@ -259,7 +270,8 @@ void ExpressionExplainer::ShowLastRun() {
   if (!last_run_second) {
     last_run->setText(QStringLiteral("-"));
   } else {
-    std::string text = runtimes::Format(*last_run_second, local_now());
+    const cronkit::LocalClock zone(system_now);
+    std::string text = runtimes::Format(*last_run_second, system_now(), zone, HourClockOf(form->locale()));
     if (last_run_failure) text += " \u2014 " + *last_run_failure;
     last_run->setText(QString::fromStdString(text));
   }

@@ -45,8 +45,8 @@ class ExpressionExplainer : public QObject {
   void ExpressionChanged(const std::string& text, const std::optional<std::string>& diagnosis);
   // The task runs `applied` from now on; nothing while it is stopped.
   void RunsExpression(const std::optional<std::string>& applied);
-  // The task has run for the whole second `second` (engine time); `failure`
-  // says why that run did nothing, if it did nothing.
+  // The task has run in the real second `second` (system time, UTC);
+  // `failure` says why that run did nothing, if it did nothing.
   void RunCarriedOut(cronkit::TimePoint second, const std::optional<std::string>& failure = std::nullopt);
 
   // Readable on `window`: a dark red on light windows, a light red on dark,
@@ -59,7 +59,7 @@ class ExpressionExplainer : public QObject {
  private:
   // The tests reach the clock and the timer through it; nothing else does.
   friend class ExpressionExplainerTestAccess;
-  using LocalClockRead = cronkit::TimePoint (*)();
+  using SystemClockRead = cronkit::TimePoint (*)();
 
   void Build();
   void ShowExplanation(const std::string& text, const std::optional<std::string>& diagnosis);
@@ -75,8 +75,9 @@ class ExpressionExplainer : public QObject {
   void RefreshRuns();
   void ShowLastRun();
 
-  // Replaceable so that tests can pin the present (local) time.
-  static LocalClockRead local_now;
+  // Replaceable so that tests can pin the present (system) time; the zone is
+  // the process's, read through a LocalClock over it.
+  static SystemClockRead system_now;
 
   QWidget* const form;
   QGridLayout* const grid;
@@ -95,6 +96,6 @@ class ExpressionExplainer : public QObject {
   bool rejected = false;  // the explanation shows a diagnosis
   std::string suggested;  // the text the suggestion button puts in the field
   std::optional<std::string> applied;  // what the task runs; none while stopped
-  std::optional<cronkit::TimePoint> last_run_second;
+  std::optional<cronkit::TimePoint> last_run_second;  // real, UTC
   std::optional<std::string> last_run_failure;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cronkit/civil.h"
+#include "cronkit/real_time.h"
 
 namespace runtimes {
 
@@ -14,35 +15,46 @@ constexpr std::array<const char*, 7> kDays = {"Sun", "Mon", "Tue", "Wed", "Thu",
 constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+cronkit::civil::CivilTime LocalFields(cronkit::TimePoint real, std::chrono::seconds offset) {
+  cronkit::TimePoint local = real;
+  // Past the end of the time range the instant is shown as it is.
+  if (!cronkit::checked_add(real, std::chrono::duration_cast<cronkit::Duration>(offset), local)) local = real;
+  return cronkit::civil::split(local);
+}
+
 }  // namespace
 
 std::vector<cronkit::TimePoint> Upcoming(const cronkit::CronSchedule& schedule, cronkit::TimePoint now,
-                                         std::size_t count) {
-  std::vector<cronkit::TimePoint> runs;
-  runs.reserve(count);
-  cronkit::TimePoint from = cronkit::start_of_second(now);
-  while (runs.size() < count) {
-    const auto [found, run] = schedule.calculate_from(from);
-    if (!found) break;
-    runs.push_back(run);
-    // A run in the last second of the time range has no whole second after it.
-    if (!cronkit::checked_add(cronkit::start_of_second(run), std::chrono::seconds{1}, from)) break;
-  }
-  return runs;
+                                         const cronkit::ICronClock& zone, std::size_t count) {
+  return cronkit::upcoming_real_runs(schedule, now, zone, count);
 }
 
-std::string Format(cronkit::TimePoint run, cronkit::TimePoint now) {
-  const cronkit::civil::CivilTime t = cronkit::civil::split(run);
-  const bool same_year = t.date.year == cronkit::civil::split(now).date.year;
-  // Long enough for any 64-bit year.
-  char text[64];
-  if (same_year) {
-    std::snprintf(text, sizeof text, "%s %u %s %02u:%02u:%02u", kDays[t.weekday], t.date.day,
-                  kMonths[t.date.month - 1], t.hour, t.minute, t.second);
-  } else {
-    std::snprintf(text, sizeof text, "%s %u %s %lld %02u:%02u:%02u", kDays[t.weekday], t.date.day,
-                  kMonths[t.date.month - 1], static_cast<long long>(t.date.year), t.hour, t.minute, t.second);
+std::string Format(cronkit::TimePoint run, cronkit::TimePoint now, const cronkit::ICronClock& zone, HourClock clock) {
+  const std::chrono::seconds run_offset = zone.utc_offset(run);
+  const std::chrono::seconds now_offset = zone.utc_offset(now);
+  const cronkit::civil::CivilTime t = LocalFields(run, run_offset);
+  const bool same_year = t.date.year == LocalFields(now, now_offset).date.year;
+
+  unsigned hour = t.hour;  // [0, 23]; [1, 12] on a 12-hour clock
+  const char* half = "";
+  if (clock == HourClock::k12) {
+    half = t.hour < 12 ? " AM" : " PM";
+    hour = t.hour % 12 == 0 ? 12 : t.hour % 12;
   }
+  // Long enough for any 64-bit year.
+  char date[64];
+  if (same_year) {
+    std::snprintf(date, sizeof date, "%s %u %s", kDays[t.weekday], t.date.day, kMonths[t.date.month - 1]);
+  } else {
+    std::snprintf(date, sizeof date, "%s %u %s %lld", kDays[t.weekday], t.date.day, kMonths[t.date.month - 1],
+                  static_cast<long long>(t.date.year));
+  }
+  char time[32];
+  // A 12-hour clock writes the hour without padding, as such locales do.
+  std::snprintf(time, sizeof time, clock == HourClock::k12 ? "%u:%02u:%02u%s" : "%02u:%02u:%02u%s", hour, t.minute,
+                t.second, half);
+  std::string text = std::string(date) + ' ' + time;
+  if (run_offset != now_offset) text += ' ' + cronkit::offset_text(run_offset);
   return text;
 }
 

@@ -124,6 +124,9 @@ ScheduledTask::MainWindowsHeld::~MainWindowsHeld() { g_held_main_windows = previ
 
 ScheduledTask::WorkerFactory ScheduledTask::make_worker = &SpawnWorker;
 ScheduledTask::SystemClockRead ScheduledTask::system_now_us = &TimeUtils::system_now_micros;
+ScheduledTask::SystemClockRead ScheduledTask::steady_now_us = &TimeUtils::steady_now_micros;
+
+cronkit::TimePoint ScheduledTask::SystemTime() { return cronkit::TimePoint{cronkit::Duration{system_now_us()}}; }
 
 ScheduledTask::ScheduledTask(ResourceManager* host, QWidget* parent)
     : QWidget(parent), host(host), ui(new Ui::ScheduledTask) {
@@ -175,8 +178,10 @@ void ScheduledTask::Start() {
       // wait for the UI.
       const std::uint64_t epoch = run_epoch;
       const cronkit::TimePoint second = ticking_second;
+      const cronkit::TimePoint real_second = ticking_real_second;
       QMetaObject::invokeMethod(
-          this, [this, epoch, second] { RunHandedOver(epoch, second); }, Qt::QueuedConnection);
+          this, [this, epoch, second, real_second] { RunHandedOver(epoch, second, real_second); },
+          Qt::QueuedConnection);
       runs_handed_over.fetch_add(1);
     });
   }
@@ -242,14 +247,21 @@ void ScheduledTask::ReloadCron() {
 }
 
 void ScheduledTask::RecalculateNextRun() {
-  const std::int64_t now = system_now_us();
-  std::int64_t wait = 0;  // [0, search limit of the engine], never negative
+  std::int64_t candidate = 0;
   {
     std::lock_guard<std::mutex> lock(cron_mutex);
-    wait = cron.time_to_next_run().count();
+    candidate = PlannedRealRunLocked();
   }
-  std::int64_t candidate = 0;
-  if (__builtin_add_overflow(now, wait, &candidate)) candidate = std::numeric_limits<std::int64_t>::max();
+  Publish(candidate);
+}
+
+std::int64_t ScheduledTask::PlannedRealRunLocked() const {
+  cronkit::TimePoint run{};
+  if (cron.next_real_run(run)) return run.time_since_epoch().count();
+  return cronkit::start_of_second(cron.clock().system_now()).time_since_epoch().count();
+}
+
+void ScheduledTask::Publish(std::int64_t candidate) {
   if (!MovesAtLeastASecond(candidate, next_run)) return;
   next_run = candidate;
   emit NextRunChanged();
@@ -260,6 +272,7 @@ void ScheduledTask::TaskFunction() {
   std::optional<std::string> failure;
   Guarded("Task action", [this, &failure] { failure = CarryOutAction(); });
   Guarded("Task follow-up", [this, &failure] {
+    cronkit::TimePoint real_second{};
     {
       std::lock_guard<std::mutex> lock(cron_mutex);
       // This run stands for every run of this task up to the present second:
@@ -267,23 +280,33 @@ void ScheduledTask::TaskFunction() {
       // run is searched from the whole second after now.
       ++run_epoch;
       last_run_second = cronkit::start_of_second(cron.clock().now());
+      last_run_steady = steady_now_us();
+      real_second = cronkit::start_of_second(cron.clock().system_now());
       cron.recalculate_all();
     }
-    explainer->RunCarriedOut(*last_run_second, failure);
+    explainer->RunCarriedOut(real_second, failure);
     RecalculateNextRun();
   });
 }
 
-void ScheduledTask::RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second) {
+void ScheduledTask::RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second, cronkit::TimePoint real_second) {
   if (epoch != run_epoch) return;  // a catch-up run took its place
   if (last_run_second == second) return;  // this second had its run
+  const std::int64_t steady = steady_now_us();
+  // A clock set back onto a matching second right after a run: the same real
+  // second must not run twice.
+  if (last_run_second && second <= *last_run_second && steady - last_run_steady < kMinRunGapUs) {
+    Guarded("Task follow-up", [this] { RecalculateNextRun(); });
+    return;
+  }
   last_run_second = second;
+  last_run_steady = steady;
   std::optional<std::string> failure;
   Guarded("Task action", [this, &failure] { failure = CarryOutAction(); });
   // The worker's tick has searched the next run already, from the whole second
   // after this one; searching again here, later, could step over a second.
-  Guarded("Task follow-up", [this, second, &failure] {
-    explainer->RunCarriedOut(second, failure);
+  Guarded("Task follow-up", [this, real_second, &failure] {
+    explainer->RunCarriedOut(real_second, failure);
     RecalculateNextRun();
   });
 }
@@ -443,55 +466,102 @@ ScheduledTask* ScheduledTask::FromJson(ResourceManager* host, QWidget* parent, j
 
 void ScheduledTask::ThreadFunction() {
   PrintLine("[LumoraSchedulerPlugin] Task thread started");
-  const std::uint64_t my_generation = generation;
-  // Only this worker sets the label while it runs, so a text equal to the one
-  // last posted would change nothing: skipping it spares the UI thread a wake.
-  QString last_posted;
-  bool posted_any = false;
+  WorkerState state;
+  state.generation = generation;
   while (running.load()) {
-    // Until the next whole second: runs are planned on whole seconds and the
-    // countdown, which counts whole seconds to such a run, changes there too.
-    std::chrono::microseconds wait{cronkit::kMicrosPerSecond};
-    try {
-      QString text;
-      {
-        std::lock_guard<std::mutex> lock(cron_mutex);
-        const cronkit::TimePoint now = cron.clock().now();
-        // Ticked with the second that has begun: a tick at the start of a
-        // second is then a whole second after the previous one and is not
-        // held back to it, and the next run is searched from the whole second
-        // after this one.
-        ticking_second = cronkit::start_of_second(now);
-        cron.tick(ticking_second);
-        text = TimeUtils::nextRun(cron);
-        wait = (ticking_second + std::chrono::seconds{1}) - now;  // (0, 1 s]
-      }
-      if (!posted_any || text != last_posted) {
-        QMetaObject::invokeMethod(
-            this, [this, text, my_generation] { ApplyRefresh(text, my_generation); }, Qt::QueuedConnection);
-        refreshes_handed_over.fetch_add(1);
-        last_posted = text;
-        posted_any = true;
-      }
-    } catch (const std::exception& e) {
-      PrintLine({"[LumoraSchedulerPlugin] Task thread pass failed: ", Outside(e.what())});
-    }
+    const std::chrono::microseconds wait = WorkerPass(state);
     std::unique_lock<std::mutex> lock(sleep_mutex);
     wake_worker.wait_for(lock, wait, [this] { return !running.load(); });
   }
   PrintLine("[LumoraSchedulerPlugin] Task thread stopped");
 }
 
-void ScheduledTask::ApplyRefresh(const QString& text, std::uint64_t from_generation) {
+std::chrono::microseconds ScheduledTask::WorkerPass(WorkerState& state) {
+  // Until the next whole second: runs are planned on whole seconds and the
+  // countdown, which counts whole seconds to such a run, changes there too.
+  std::chrono::microseconds wait{cronkit::kMicrosPerSecond};
+  try {
+    QString text;
+    std::int64_t planned_real = 0;
+    std::optional<std::int64_t> missed;
+    bool ran = false;
+    {
+      std::lock_guard<std::mutex> lock(cron_mutex);
+      const cronkit::TimePoint system = cron.clock().system_now();
+      const std::int64_t steady = steady_now_us();
+      const std::int64_t system_us = system.time_since_epoch().count();
+      // The one place that tells a jump of the clock from a late pass: the
+      // system clock moved on further than the steady clock, which stands
+      // still while the machine sleeps and is not set.
+      if (state.has_previous &&
+          (system_us - state.previous_system) - (steady - state.previous_steady) >= kClockJumpUs) {
+        // As a restart after the same gap: nothing runs late here, every run
+        // is planned from now, and the view picks the one missed run to run.
+        if (state.planned_real != 0 && state.planned_real < system_us) missed = state.planned_real;
+        cron.recalculate_all();
+      }
+      state.has_previous = true;
+      state.previous_system = system_us;
+      state.previous_steady = steady;
+
+      const cronkit::TimePoint now = cron.clock().now();
+      // Ticked with the second that has begun: a tick at the start of a
+      // second is then a whole second after the previous one and is not
+      // held back to it, and the next run is searched from the whole second
+      // after this one.
+      ticking_second = cronkit::start_of_second(now);
+      ticking_real_second = cronkit::start_of_second(system);
+      ran = cron.tick(ticking_second) != 0;
+      text = TimeUtils::nextRun(cron);
+      cronkit::TimePoint run{};
+      planned_real = cron.next_real_run(run) ? run.time_since_epoch().count() : 0;
+      state.planned_real = planned_real;
+      wait = (ticking_second + std::chrono::seconds{1}) - now;  // (0, 1 s]
+    }
+    if (missed) {
+      const std::int64_t at = *missed;
+      const std::uint64_t my_generation = state.generation;
+      QMetaObject::invokeMethod(
+          this,
+          [this, at, my_generation] {
+            if (running.load() && my_generation == generation) emit RunMissedInJump(at);
+          },
+          Qt::QueuedConnection);
+    }
+    // The real next run goes along when it moved without a run (a zone
+    // change, a re-plan); a run handed over publishes it itself, also when
+    // it is dropped.
+    const bool moved = !ran && MovesAtLeastASecond(planned_real, state.last_posted_planned);
+    state.last_posted_planned = planned_real;
+    if (!moved) planned_real = 0;
+    if (!state.posted_any || text != state.last_posted || moved) {
+      const std::uint64_t my_generation = state.generation;
+      QMetaObject::invokeMethod(
+          this, [this, text, planned_real, my_generation] { ApplyRefresh(text, planned_real, my_generation); },
+          Qt::QueuedConnection);
+      refreshes_handed_over.fetch_add(1);
+      state.last_posted = text;
+      state.posted_any = true;
+    }
+  } catch (const std::exception& e) {
+    PrintLine({"[LumoraSchedulerPlugin] Task thread pass failed: ", Outside(e.what())});
+  }
+  passes_made.fetch_add(1);
+  return wait;
+}
+
+void ScheduledTask::ApplyRefresh(const QString& text, std::int64_t planned_real, std::uint64_t from_generation) {
   // Late refreshes, after a Stop or from an earlier worker, are dropped.
   if (!running.load() || from_generation != generation) return;
+  // A zone change or a re-plan moves the real next run without a run.
+  if (planned_real != 0) Guarded("Publishing the next run", [this, planned_real] { Publish(planned_real); });
   // A label's new text is an accessible event; a form nobody sees sends none
   // each second, and shows the latest text when it is shown.
   if (!isVisible()) {
     hidden_countdown = text;
     return;
   }
-  ui->next_run->setText(text);
+  if (ui->next_run->text() != text) ui->next_run->setText(text);
 }
 
 void ScheduledTask::showEvent(QShowEvent* event) {

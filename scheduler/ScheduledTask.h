@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,11 @@ class ScheduledTask : public QWidget {
   // Runs only on the worker thread.
   void ThreadFunction();
 
+  // A forward jump of the system clock against the steady clock at least this
+  // large between two passes of the worker is a suspend or a clock set
+  // forward, not a late pass.
+  static constexpr std::int64_t kClockJumpUs = 2'000'000;
+
   // While one lives, tasks look for the effects plugin's actions in the main
   // windows there were when it was made, instead of walking every widget of
   // the application for each list they fill: a restore of n tasks would walk
@@ -81,6 +87,11 @@ class ScheduledTask : public QWidget {
   // The user changed what the record holds in the form: the expression text,
   // the action or the sub-action.
   void Edited();
+  // The system clock jumped forward (a suspend, a clock set forward) past the
+  // run planned for `missed` (µs since the epoch, UTC). The task has been
+  // planned from the new time without running; the view decides, for all
+  // tasks together, which missed run runs.
+  void RunMissedInJump(std::int64_t missed);
 
  private slots:
   void on_reload_sub_actions_clicked();
@@ -98,6 +109,27 @@ class ScheduledTask : public QWidget {
   using WorkerFactory = std::unique_ptr<std::thread> (*)(ScheduledTask* task);
   using SystemClockRead = std::int64_t (*)();
 
+  // What one worker remembers from pass to pass; the worker's own.
+  struct WorkerState {
+    std::uint64_t generation = 0;
+    QString last_posted;
+    bool posted_any = false;
+    bool has_previous = false;
+    std::int64_t previous_system = 0;  // µs, system clock, at the previous pass
+    std::int64_t previous_steady = 0;  // µs, steady clock, at the previous pass
+    std::int64_t planned_real = 0;     // the real next run seen then; 0 for none
+    std::int64_t last_posted_planned = 0;  // the real next run of the previous pass
+  };
+  // One pass of the worker: the tick, the countdown, the hand-overs. Returns
+  // how long to wait: until the next whole second of the wall clock.
+  std::chrono::microseconds WorkerPass(WorkerState& state);
+  // The real next run as the scheduler plans it, a whole second; the start of
+  // the present second when it holds no run. Under cron_mutex.
+  std::int64_t PlannedRealRunLocked() const;
+  // The publication rule: a candidate at least a second from next_run.
+  void Publish(std::int64_t candidate);
+  static cronkit::TimePoint SystemTime();
+
   // Carries out the chosen action once; what kept it from doing what it was
   // set to do, as the user should read it, or nothing when it did.
   std::optional<std::string> PerformAction();
@@ -109,9 +141,12 @@ class ScheduledTask : public QWidget {
   // stopped again, as a reload does.
   void ApplyExpression();
   // One run handed over by the worker, for the whole second `second` (engine
-  // time), posted while run_epoch was `epoch`.
-  void RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second);
-  void ApplyRefresh(const QString& text, std::uint64_t from_generation);
+  // time) that was the real second `real_second` (UTC), posted while
+  // run_epoch was `epoch`.
+  void RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second, cronkit::TimePoint real_second);
+  // `planned_real`: the real next run the pass saw, published by the rule (a
+  // change of zone or a re-plan moves it without a run).
+  void ApplyRefresh(const QString& text, std::int64_t planned_real, std::uint64_t from_generation);
   // Selects the item of that text; one the host does not list now is kept as
   // an item marked as not available, so that a stored choice is never lost.
   void SelectSubAction(const QString& text);
@@ -128,11 +163,13 @@ class ScheduledTask : public QWidget {
   // present time; set before any task exists, read on the UI thread.
   static WorkerFactory make_worker;
   static SystemClockRead system_now_us;
+  static SystemClockRead steady_now_us;
 
   ResourceManager* const host;      // the view's; user-interface thread
   Ui::ScheduledTask* ui = nullptr;  // user-interface thread
   // Guarded by cron_mutex: ticked by the worker, changed by the UI thread.
-  cronkit::Cron<cronkit::LocalClock, cronkit::NullLock> cron;
+  // Its clock reads the system time through system_now_us.
+  cronkit::Cron<cronkit::LocalClock, cronkit::NullLock> cron{cronkit::LocalClock(&ScheduledTask::SystemTime)};
   std::unique_ptr<std::thread> worker;  // user-interface thread; null while stopped
   std::atomic<bool> running{false};     // written by the UI thread, read by the worker
   std::string name = "Untitled";        // user-interface thread
@@ -160,20 +197,30 @@ class ScheduledTask : public QWidget {
   // Guarded by cron_mutex: the second the worker is ticking, for the job that
   // runs inside that tick.
   cronkit::TimePoint ticking_second{};
+  cronkit::TimePoint ticking_real_second{};  // the same second as system time
   // User-interface thread: the second whose run was carried out last. A task
   // runs at most once in any second, also across a stop and start within it.
   std::optional<cronkit::TimePoint> last_run_second;
+  // User-interface thread: the steady clock (µs) at that run. A run for a
+  // wall-clock second not after that one, less than kMinRunGapUs of real time
+  // later, is the same real second again (a clock set back onto a matching
+  // second right after a run) and does not run.
+  std::int64_t last_run_steady = 0;
+  static constexpr std::int64_t kMinRunGapUs = 1'000'000;
 
   // Counts Starts that created a worker. Written by the UI thread before the
   // worker exists; the worker reads it once when it begins (thread creation
   // orders the two). A refresh from an earlier worker carries an older value
   // and is dropped even if the task was started again meanwhile.
   std::uint64_t generation = 0;
-  // Lets Stop end the worker's 500 ms wait at once. Held only for the wait.
+  // Lets Stop end the worker's wait for the next whole second at once. Held
+  // only for the wait.
   std::mutex sleep_mutex;
   std::condition_variable wake_worker;
   // Hand-overs posted by the worker so far; written by the worker, read by
   // tests that need a run or a refresh to be pending.
   std::atomic<std::uint64_t> runs_handed_over{0};
   std::atomic<std::uint64_t> refreshes_handed_over{0};
+  // Passes of the worker so far; written by the worker, read by tests.
+  std::atomic<std::uint64_t> passes_made{0};
 };

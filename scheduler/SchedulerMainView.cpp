@@ -54,6 +54,7 @@ int SchedulerMainView::restore_delay_ms = 2000;
 // Soon enough that a crash loses little, late enough that a second's worth of
 // runs of many tasks makes one write of the file rather than one each.
 int SchedulerMainView::save_delay_ms = 500;
+int SchedulerMainView::jump_settle_ms = 1500;
 SchedulerMainView::SystemClockRead SchedulerMainView::system_now_us = &TimeUtils::system_now_micros;
 
 namespace MissedRuns {
@@ -119,6 +120,10 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
   save_timer = new QTimer(this);
   save_timer->setSingleShot(true);
   connect(save_timer, &QTimer::timeout, this, [this] { Guarded("Saving the tasks", [this] { SaveIfChanged(); }); });
+  jump_timer = new QTimer(this);
+  jump_timer->setSingleShot(true);
+  connect(jump_timer, &QTimer::timeout, this,
+          [this] { Guarded("Running a missed task", [this] { RunMissedInJump(); }); });
   // A host that quits without destroying its views still gets the last changes.
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Guarded("Saving the tasks", [this] { SaveBeforeGoing(); }); });
 
@@ -191,6 +196,11 @@ void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header) {
   connect(task, &ScheduledTask::Renamed, this, &SchedulerMainView::MarkChanged, Qt::DirectConnection);
   connect(task, &ScheduledTask::Edited, this, &SchedulerMainView::MarkChanged, Qt::DirectConnection);
   connect(task, &ScheduledTask::NextRunChanged, this, &SchedulerMainView::MarkChanged, Qt::DirectConnection);
+  // After a sleep or a clock set forward, the same rule as after a restart.
+  connect(
+      task, &ScheduledTask::RunMissedInJump, this,
+      [this, task](std::int64_t missed) { Guarded("Noting a missed run", [&] { NoteRunMissedInJump(task, missed); }); },
+      Qt::DirectConnection);
   // A press anywhere on the header, its name field included, selects the task.
   connect(
       header, &TabHeader::Pressed, task,
@@ -343,18 +353,7 @@ void SchedulerMainView::RestoreTasks() {
     std::vector<MissedRuns::TaskRunState> states;
     states.reserve(tasks.size());
     for (ScheduledTask* task : tasks) states.push_back({task->GetRestoredNextRun(), task->IsRunning()});
-    const MissedRuns::ScanResult scan = MissedRuns::Scan(states, system_now_us());
-
-    // One task's update changes no other task's next run or state, so the
-    // snapshot taken above stays what each task would report here.
-    const std::vector<ScheduledTask*> snapshot = tasks;
-    for (std::size_t index : scan.missed) snapshot[index]->RecalculateNextRun();
-
-    if (scan.chosen) {
-      ScheduledTask* chosen = snapshot[*scan.chosen];
-      PrintLine({"[LumoraSchedulerPlugin] Running Missed Task ", Outside(chosen->GetName())});
-      chosen->TaskFunction();
-    }
+    RunLatestMissed(tasks, states);
   } catch (const std::exception& e) {
     PrintLine({"[LumoraSchedulerPlugin] Cannot restore tasks: ", Outside(e.what())});
   } catch (...) {
@@ -365,4 +364,38 @@ void SchedulerMainView::RestoreTasks() {
   if (changed || tasks.size() > first_restored) {
     Guarded("Saving the tasks", [this] { on_save_clicked(); });
   }
+}
+
+void SchedulerMainView::RunLatestMissed(const std::vector<ScheduledTask*>& candidates,
+                                        const std::vector<MissedRuns::TaskRunState>& states) {
+  const MissedRuns::ScanResult scan = MissedRuns::Scan(states, system_now_us());
+
+  // One task's update changes no other task's next run or state, so the
+  // snapshot taken above stays what each task would report here.
+  const std::vector<ScheduledTask*> snapshot = candidates;
+  for (std::size_t index : scan.missed) snapshot[index]->RecalculateNextRun();
+
+  if (scan.chosen) {
+    ScheduledTask* chosen = snapshot[*scan.chosen];
+    PrintLine({"[LumoraSchedulerPlugin] Running Missed Task ", Outside(chosen->GetName())});
+    chosen->TaskFunction();
+  }
+}
+
+void SchedulerMainView::NoteRunMissedInJump(ScheduledTask* task, std::int64_t missed) {
+  missed_in_jump.emplace_back(task, missed);
+  if (!jump_timer->isActive()) jump_timer->start(jump_settle_ms);
+}
+
+void SchedulerMainView::RunMissedInJump() {
+  std::vector<ScheduledTask*> candidates;
+  std::vector<MissedRuns::TaskRunState> states;
+  for (const auto& [task, missed] : std::exchange(missed_in_jump, {})) {
+    // A task closed meanwhile is gone; one that reported twice counts once.
+    if (std::find(tasks.begin(), tasks.end(), task) == tasks.end()) continue;
+    if (std::find(candidates.begin(), candidates.end(), task) != candidates.end()) continue;
+    candidates.push_back(task);
+    states.push_back({missed, task->IsRunning()});
+  }
+  RunLatestMissed(candidates, states);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "SchedulerSettings.h"
@@ -39,7 +40,9 @@ struct ScanResult {
 };
 
 // A task is missed when it runs and has a next run strictly before now. The
-// restore passes the next run each record held, before a start replaced it.
+// restore passes the next run each record held, before a start replaced it;
+// after a jump of the clock, the view passes the run each task's worker saw
+// the jump pass over.
 ScanResult Scan(const std::vector<TaskRunState>& tasks, std::int64_t now);
 
 }  // namespace MissedRuns
@@ -69,6 +72,14 @@ class SchedulerMainView : public QWidget {
   using SystemClockRead = std::int64_t (*)();
 
   void RestoreTasks();
+  // The missed-run rule over `candidates` and what each missed: every missed
+  // task is planned again, and the one whose missed run is the latest runs
+  // once. The restore and a jump of the clock share it.
+  void RunLatestMissed(const std::vector<ScheduledTask*>& candidates,
+                       const std::vector<MissedRuns::TaskRunState>& states);
+  // A task's worker saw the clock jump forward past its run `missed`.
+  void NoteRunMissedInJump(ScheduledTask* task, std::int64_t missed);
+  void RunMissedInJump();
   void CloseTask(ScheduledTask* task, QWidget* header);
   // A header showing the task's name and state, and the connections of the
   // two, which AddTask and the restore share.
@@ -89,6 +100,9 @@ class SchedulerMainView : public QWidget {
   // depend on the real clock; set before a view exists, read on the UI thread.
   static int restore_delay_ms;
   static int save_delay_ms;
+  // How long after the first task reports a jump the others have to report
+  // theirs: every worker passes within a second of the wake-up.
+  static int jump_settle_ms;
   static SystemClockRead system_now_us;
 
   ResourceManager* const host;
@@ -96,6 +110,10 @@ class SchedulerMainView : public QWidget {
   Ui::SchedulerMainView* ui = nullptr;
   QTimer* restore_timer = nullptr;
   QTimer* save_timer = nullptr;  // runs while a change waits for its save
+  QTimer* jump_timer = nullptr;  // runs while reports of a jump come in
+  // The tasks that reported a jump, with the run each missed; collected until
+  // jump_timer fires.
+  std::vector<std::pair<ScheduledTask*, std::int64_t>> missed_in_jump;
   std::vector<ScheduledTask*> tasks;  // not owned; entry n sits in tab n + 1
   // A save before the restore would replace the file the restore is about to
   // read with the few tasks added so far; it waits for the restore instead.

@@ -17,4 +17,8 @@ std::string beautify_duration(std::chrono::seconds d);
 // UTC, with no UTC offset: the frame of a task's published next run.
 std::int64_t system_now_micros();
 
+// The steady clock in microseconds: never set, and standing still while the
+// machine sleeps. Only differences of it mean anything.
+std::int64_t steady_now_micros();
+
 }  // namespace TimeUtils

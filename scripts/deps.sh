@@ -13,6 +13,7 @@ LUMORA_PACKAGES=(
   xvfb xauth
   dbus-daemon dbus-bin at-spi2-core
   dpkg-dev file desktop-file-utils lintian help2man man-db
+  faketime libfaketime
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "CronTool.h"
 
 #include <charconv>
+#include <ctime>
 #include <chrono>
 #include <istream>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "cronkit/cron_schedule.h"
 #include "cronkit/describe.h"
 #include "cronkit/diagnose.h"
+#include "cronkit/real_time.h"
 
 namespace lumora_cron {
 
@@ -85,11 +87,17 @@ constexpr const char* kHelp =
     "      per line; exits with 0 when every expression was accepted, else 1.\n"
     "\n"
     "  lumora-cron next EXPRESSION [--from TIME] [--count N]\n"
-    "      Prints the next N runs (default 5), one YYYY-MM-DDTHH:MM:SS.ffffff per\n"
-    "      line, in local wall-clock time. The first run is searched from TIME\n"
-    "      inclusive (default: now), each later one from the previous run plus one\n"
-    "      second. TIME is YYYY-MM-DDTHH:MM:SS with an optional fraction of 1 to 6\n"
-    "      digits, read as local wall-clock time. Also --from=TIME, --count=N.\n"
+    "      Prints the next N runs (default 5), one per line, as the moments the\n"
+    "      plugin really runs them: ISO 8601 local time with its UTC offset, such\n"
+    "      as 2026-03-29T03:00:00+02:00, in the time zone that TZ names (else the\n"
+    "      system's). Daylight saving as the plugin meets it: a run in a spring\n"
+    "      gap is printed at the moment right after the jump; a repeated autumn\n"
+    "      hour runs a fixed time (single hour and minute) once, a repeating task\n"
+    "      in both hours. The first run is searched from the start of the second\n"
+    "      TIME is in, inclusive (default: now), each later one from the second\n"
+    "      after the run before. TIME is YYYY-MM-DDTHH:MM:SS with an optional\n"
+    "      fraction of 1 to 6 digits, read as local wall-clock time (a time in a\n"
+    "      spring gap as the moment after the jump). Also --from=TIME, --count=N.\n"
     "      N is a whole number from 0 to 1000000.\n"
     "      Exits with 1 for a rejected expression and 3 when a search finds no run.\n"
     "\n"
@@ -249,9 +257,21 @@ int run_next(const Arguments& a, std::ostream& out, std::ostream& err) {
     return kExitInvalidExpression;
   }
   const cronkit::CronSchedule schedule(data);
-  const TimePoint start = from ? *from : cronkit::LocalClock{}.now();
-  return print_runs([&schedule](const TimePoint& t) { return schedule.calculate_from(t); },
-                    start, count, out, err);
+  // The local clock follows TZ, which the C library reads here.
+  tzset();
+  const cronkit::LocalClock zone;
+  TimePoint start = zone.system_now();
+  if (from) {
+    const std::optional<TimePoint> real = cronkit::real_instant(*from, zone);
+    if (!real) {
+      err << "lumora-cron: no run found from " << format_time_point(*from) << '\n';
+      return kExitNoRun;
+    }
+    start = *real;
+  }
+  cronkit::RealRuns runs(schedule, start, zone);
+  return print_runs([&runs] { return runs.next(); }, count,
+                    [&zone](TimePoint run) { return cronkit::iso_8601(run, zone); }, out, err);
 }
 
 }  // namespace
@@ -348,26 +368,22 @@ std::string parse_json(const cronkit::CronData& data) {
   return doc.dump();  // keys come out sorted, with no spaces
 }
 
-int print_runs(const Search& search, TimePoint from, std::uint64_t count, std::ostream& out,
+int print_runs(const NextRun& next, std::uint64_t count, const FormatRun& format, std::ostream& out,
                std::ostream& err) {
-  constexpr std::int64_t kLatestStart = std::numeric_limits<std::int64_t>::max() - kMicrosPerSecond;
+  std::optional<TimePoint> last;
   for (std::uint64_t found = 0; found < count; ++found) {
-    const auto [ok, time] = search(from);
-    if (!ok) {
+    const std::optional<TimePoint> run = next();
+    if (!run) {
       out.flush();
-      err << "lumora-cron: no run found from " << format_time_point(from) << '\n';
+      if (last) {
+        err << "lumora-cron: no run found after " << format(*last) << '\n';
+      } else {
+        err << "lumora-cron: no run found\n";
+      }
       return kExitNoRun;
     }
-    out << format_time_point(time) << '\n';
-    if (found + 1 < count) {
-      if (time.time_since_epoch().count() > kLatestStart) {
-        out.flush();
-        err << "lumora-cron: no run can follow " << format_time_point(time)
-            << ": the time range ends there\n";
-        return kExitNoRun;
-      }
-      from = time + cronkit::Duration{kMicrosPerSecond};
-    }
+    out << format(*run) << '\n';
+    last = run;
   }
   out.flush();
   return kExitOk;

@@ -46,14 +46,15 @@ std::optional<std::int64_t> parse_seconds(std::string_view text);
 // {"valid":false}.
 std::string parse_json(const cronkit::CronData& data);
 
-// The next-run search, as CronSchedule::calculate_from gives it.
-using Search = std::function<std::pair<bool, cronkit::TimePoint>(const cronkit::TimePoint&)>;
+// The runs to print, one per call, as real instants; empty when there is no
+// further run. And the text of one run.
+using NextRun = std::function<std::optional<cronkit::TimePoint>()>;
+using FormatRun = std::function<std::string(cronkit::TimePoint)>;
 
-// Writes up to `count` runs, the first searched from `from` inclusive and each
-// later one from the previous run + 1 s. kExitNoRun when a search fails or the
-// next start would leave the time range, after writing the runs found.
-int print_runs(const Search& search, cronkit::TimePoint from, std::uint64_t count,
-               std::ostream& out, std::ostream& err);
+// Writes up to `count` runs from `next`, one per line. kExitNoRun when `next`
+// has no further run, after writing the runs found.
+int print_runs(const NextRun& next, std::uint64_t count, const FormatRun& format, std::ostream& out,
+               std::ostream& err);
 
 // The whole tool; `args` excludes the program name. `in` is read only by
 // "explain -".

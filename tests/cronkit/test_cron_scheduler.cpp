@@ -173,6 +173,33 @@ TEST_F(CronTick, ClockBackOneHourRunsNothingUntilWallClockCatchesUp) {
   EXPECT_EQ(Duration::zero(), log.runs.back().delay);
 }
 
+// The wall clock set back between two ticks: a repeating task is planned
+// from the new time at once, a fixed-time one keeps its plan unless the step
+// is three hours or more.
+TEST_F(CronTick, ClockSetBackReplansRepeatingTasksAndKeepsFixedTimes) {
+  struct Case {
+    const char* expression;
+    std::int64_t back_seconds;
+    TimePoint next;  // planned after the tick at the new time
+  };
+  const TimePoint ran = at(2024, 3, 4, 10, 30);
+  for (const Case& c : {Case{"0 */15 * * * ?", 5, at(2024, 3, 4, 10, 30)},
+                        Case{"0 */15 * * * ?", 3600, at(2024, 3, 4, 9, 45)},
+                        Case{"0 30 10 * * ?", 5, at(2024, 3, 5, 10, 30)},
+                        Case{"0 30 10 * * ?", 3600, at(2024, 3, 5, 10, 30)},
+                        Case{"0 30 10 * * ?", 3 * 3600 + 1, at(2024, 3, 4, 10, 30)}}) {
+    TestCron fresh;
+    RunLog runs;
+    fresh.clock().set(ran);
+    ASSERT_TRUE(fresh.add_schedule("t", c.expression, runs.job()));
+    EXPECT_EQ(1u, fresh.tick(ran));
+    const TimePoint back = ran + seconds{1} - seconds{c.back_seconds};
+    fresh.clock().set(back);
+    EXPECT_EQ(0u, fresh.tick(back)) << c.expression << " back " << c.back_seconds << " s";
+    EXPECT_EQ(c.next, fresh.task(0).next_time) << c.expression << " back " << c.back_seconds << " s";
+  }
+}
+
 TEST_F(CronTick, EverySecondTickedEveryHalfSecondRunsInAlternateTicks) {
   const TimePoint t = at(2024, 3, 4, 10);
   add("every", "* * * * * ?", t);

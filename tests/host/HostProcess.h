@@ -44,6 +44,7 @@ class HostProcess {
   QString Output() const { return lines_.join(QLatin1Char('\n')); }
   QString ErrorOutput() const { return QString::fromLocal8Bit(errors_); }
   int ExitCode() const { return process_.exitCode(); }
+  qint64 ProcessId() const { return process_.processId(); }
   QProcess::ExitStatus ExitStatus() const { return process_.exitStatus(); }
 
  private:

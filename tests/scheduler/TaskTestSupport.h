@@ -51,14 +51,31 @@ class ScheduledTaskTestAccess {
     return task.cron.count();
   }
   static bool HasWorker(const ScheduledTask& task) { return task.worker != nullptr; }
+  static SystemClockRead SwapSteadyClock(SystemClockRead clock) {
+    std::swap(ScheduledTask::steady_now_us, clock);
+    return clock;
+  }
+  static std::uint64_t PassesMade(const ScheduledTask& task) { return task.passes_made.load(); }
+
+  // A worker that the test drives pass by pass on its own thread: Start makes
+  // a thread that ends at once, and Pass does what one turn of the worker's
+  // loop does, returning the wait it would sleep.
+  using WorkerState = ScheduledTask::WorkerState;
+  static std::unique_ptr<std::thread> IdleWorker(ScheduledTask*) { return std::make_unique<std::thread>([] {}); }
+  static WorkerState NewWorkerState(const ScheduledTask& task) {
+    WorkerState state;
+    state.generation = task.generation;
+    return state;
+  }
+  static std::chrono::microseconds Pass(ScheduledTask& task, WorkerState& state) { return task.WorkerPass(state); }
 };
 
 class ExpressionExplainerTestAccess {
  public:
-  using LocalClockRead = ExpressionExplainer::LocalClockRead;
+  using SystemClockRead = ExpressionExplainer::SystemClockRead;
 
-  static LocalClockRead SwapLocalClock(LocalClockRead clock) {
-    std::swap(ExpressionExplainer::local_now, clock);
+  static SystemClockRead SwapSystemClock(SystemClockRead clock) {
+    std::swap(ExpressionExplainer::system_now, clock);
     return clock;
   }
   // Null until the task's form has been shown.

@@ -404,35 +404,39 @@ class TestScheduledTask : public QObject {
     QCOMPARE(Countdown(task.get())->text(), QString());
   }
 
+  // A task without a job publishes the start of the present second: next_run
+  // is always a whole second, and moves only by a second or more.
   void nextRunPublication_data() {
     QTest::addColumn<qint64>("published");
     QTest::addColumn<qint64>("now");
-    QTest::addColumn<bool>("publishes");
+    QTest::addColumn<qint64>("expected");
     const qint64 base = 1'700'000'000'000'000;
-    QTest::newRow("same instant") << base << base << false;
-    QTest::newRow("999999 later") << base << base + 999'999 << false;
-    QTest::newRow("999999 earlier") << base << base - 999'999 << false;
-    QTest::newRow("1000000 later") << base << base + 1'000'000 << true;
-    QTest::newRow("1000000 earlier") << base << base - 1'000'000 << true;
-    QTest::newRow("first update") << qint64{0} << base << true;
+    QTest::newRow("same instant") << base << base << base;
+    QTest::newRow("later in the same second") << base << base + 999'999 << base;
+    QTest::newRow("a record's fraction, half a second later") << base - 500'000 << base << base - 500'000;
+    QTest::newRow("a record's fraction, half a second earlier") << base + 500'000 << base << base + 500'000;
+    QTest::newRow("one second later") << base << base + 1'000'000 << base + 1'000'000;
+    QTest::newRow("one second earlier") << base << base - 1'000'000 << base - 1'000'000;
+    QTest::newRow("a microsecond into the second before") << base << base - 1 << base - 1'000'000;
+    QTest::newRow("first update") << qint64{0} << base + 123'456 << base;
     // The difference of these two does not fit in 64 bits.
     QTest::newRow("full range apart") << std::numeric_limits<qint64>::min() << std::numeric_limits<qint64>::max()
-                                      << true;
+                                      << std::numeric_limits<qint64>::max() / 1'000'000 * 1'000'000;
   }
   void nextRunPublication() {
     QFETCH(qint64, published);
     QFETCH(qint64, now);
-    QFETCH(bool, publishes);
+    QFETCH(qint64, expected);
     std::unique_ptr<ScheduledTask> task(ScheduledTask::FromJson(host.get(), nullptr, {{"next_run", published}}));
     QVERIFY(task);
     QCOMPARE(task->GetNextRun(), std::int64_t{published});
     QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
     g_fake_now = now;
     const auto real_clock = ScheduledTaskTestAccess::SwapSystemClock(&FakeNow);
-    task->RecalculateNextRun();  // no job: the candidate is the present time
+    task->RecalculateNextRun();  // no job: the candidate is the present second
     ScheduledTaskTestAccess::SwapSystemClock(real_clock);
-    QCOMPARE(moved.count(), publishes ? 1 : 0);
-    QCOMPARE(task->GetNextRun(), std::int64_t{publishes ? now : published});
+    QCOMPARE(moved.count(), expected == published ? 0 : 1);
+    QCOMPARE(task->GetNextRun(), std::int64_t{expected});
   }
 
   void taskFunctionPublishesThroughTheRule() {
@@ -447,6 +451,39 @@ class TestScheduledTask : public QObject {
     QCOMPARE(moved.count(), 1);
     QCOMPARE(task->GetNextRun(), std::int64_t{1'700'000'000'000'000});
     QCOMPARE(host->journal.size(), std::size_t{8});
+  }
+
+  // The worker sleeps until the next whole second of the wall clock, not a
+  // fixed time: with the clock held 10 ms before a whole second, each pass
+  // waits 10 ms (a fixed half-second sleep would make 3 passes in 1.5 s).
+  void workerWakesAtTheNextWholeSecond_data() {
+    QTest::addColumn<qint64>("into_the_second");
+    QTest::addColumn<qint64>("wait");
+    QTest::newRow("at its start") << qint64{0} << qint64{1'000'000};
+    QTest::newRow("0.3 s into it") << qint64{300'000} << qint64{700'000};
+    QTest::newRow("10 ms before the next") << qint64{990'000} << qint64{10'000};
+  }
+  void workerWakesAtTheNextWholeSecond() {
+    QFETCH(qint64, into_the_second);
+    QFETCH(qint64, wait);
+    g_fake_now = 1'700'000'000'000'000 + into_the_second;
+    const auto real_clock = ScheduledTaskTestAccess::SwapSystemClock(&FakeNow);
+    auto task = NewTask();
+    CronLine(task.get())->setText("0 0 0 1 1 ?");
+    {
+      const auto real_factory = ScheduledTaskTestAccess::SwapWorkerFactory(&ScheduledTaskTestAccess::IdleWorker);
+      task->Start();
+      ScheduledTaskTestAccess::SwapWorkerFactory(real_factory);
+      auto state = ScheduledTaskTestAccess::NewWorkerState(*task);
+      QCOMPARE(qint64{ScheduledTaskTestAccess::Pass(*task, state).count()}, wait);
+      task->Stop();
+    }
+    if (into_the_second == 990'000) {
+      task->Start();
+      QTRY_VERIFY_WITH_TIMEOUT(ScheduledTaskTestAccess::PassesMade(*task) >= 8, 1500);
+      task->Stop();
+    }
+    ScheduledTaskTestAccess::SwapSystemClock(real_clock);
   }
 
   void workerRunsTheAction() {

@@ -26,6 +26,8 @@
 #include "cronkit/cron_schedule.h"
 #include "cronkit/describe.h"
 #include "cronkit/diagnose.h"
+#include "RunTimes.h"
+#include "ZoneClock.h"
 
 using namespace tasktest;
 using cronkit::TimePoint;
@@ -46,6 +48,8 @@ TimePoint Count(std::int64_t micros) { return TimePoint{cronkit::Duration{micros
 
 TimePoint g_pinned_now{};
 TimePoint PinnedNow() { return g_pinned_now; }
+std::int64_t g_fake_system_us = 0;
+std::int64_t FakeSystemUs() { return g_fake_system_us; }
 
 // A second opinion on the run format: Qt's calendar with the C locale's English
 // names, reading the engine's local time point as UTC, as the engine does.
@@ -120,14 +124,14 @@ class TestTaskEditor : public QObject {
 
  private:
   std::unique_ptr<fake::ScopedHost> host;
-  ExpressionExplainerTestAccess::LocalClockRead real_clock = nullptr;
+  ExpressionExplainerTestAccess::SystemClockRead real_clock = nullptr;
 
   std::unique_ptr<ScheduledTask> NewTask() { return std::make_unique<ScheduledTask>(host.get()); }
 
   // The explainer reads this present time until the test ends.
   void Pin(TimePoint now) {
     g_pinned_now = now;
-    const auto previous = ExpressionExplainerTestAccess::SwapLocalClock(&PinnedNow);
+    const auto previous = ExpressionExplainerTestAccess::SwapSystemClock(&PinnedNow);
     if (previous != &PinnedNow) real_clock = previous;
   }
 
@@ -146,10 +150,14 @@ class TestTaskEditor : public QObject {
   }
 
  private slots:
-  void initTestCase() { qRegisterMetaType<std::string>(); }
+  void initTestCase() {
+    qRegisterMetaType<std::string>();
+    // Local time is UTC unless a case sets a zone of its own.
+    cronkit_test::ScopedZone::Use("UTC0");
+  }
   void init() { host = InstallHost({"A", "B"}, {"Warm", "Cold"}); }
   void cleanup() {
-    if (real_clock) ExpressionExplainerTestAccess::SwapLocalClock(std::exchange(real_clock, nullptr));
+    if (real_clock) ExpressionExplainerTestAccess::SwapSystemClock(std::exchange(real_clock, nullptr));
     host.reset();
   }
 
@@ -446,6 +454,87 @@ class TestTaskEditor : public QObject {
       QCOMPARE(line, QtFormat(run, Count(now)));
       from = run + std::chrono::seconds{1};
     }
+  }
+
+  // The list across daylight-saving nights: the real instants the task will
+  // run at, an offset shown where it differs from the present one. The first
+  // line is also the next run that a task started then publishes.
+  void runListAcrossDaylightSaving_data() {
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<qint64>("now");  // system time, UTC
+    QTest::addColumn<QStringList>("lines");
+    auto at = [](TimePoint t) { return qint64{t.time_since_epoch().count()}; };
+    const QString berlin = cronkit_test::kBerlin;
+    const QString sydney = cronkit_test::kSydney;
+    QTest::newRow("Berlin, spring gap: right after the jump")
+        << berlin << "0 30 2 * * ?" << at(At(2026, 3, 28, 12))
+        << QStringList{"Sun 29 Mar 03:00:00 +02:00", "Mon 30 Mar 02:30:00 +02:00", "Tue 31 Mar 02:30:00 +02:00",
+                       "Wed 1 Apr 02:30:00 +02:00", "Thu 2 Apr 02:30:00 +02:00"};
+    QTest::newRow("Berlin, autumn: a fixed time once")
+        << berlin << "0 30 2 * * ?" << at(At(2026, 10, 24, 12))
+        << QStringList{"Sun 25 Oct 02:30:00", "Mon 26 Oct 02:30:00 +01:00", "Tue 27 Oct 02:30:00 +01:00",
+                       "Wed 28 Oct 02:30:00 +01:00", "Thu 29 Oct 02:30:00 +01:00"};
+    QTest::newRow("Berlin, autumn: a repeating task in both hours")
+        << berlin << "0 */30 2 * * ?" << at(At(2026, 10, 24, 12))
+        << QStringList{"Sun 25 Oct 02:00:00", "Sun 25 Oct 02:30:00", "Sun 25 Oct 02:00:00 +01:00",
+                       "Sun 25 Oct 02:30:00 +01:00", "Mon 26 Oct 02:00:00 +01:00"};
+    QTest::newRow("Sydney, autumn: a fixed time once")
+        << sydney << "0 30 2 * * ?" << at(At(2026, 4, 4))
+        << QStringList{"Sun 5 Apr 02:30:00", "Mon 6 Apr 02:30:00 +10:00", "Tue 7 Apr 02:30:00 +10:00",
+                       "Wed 8 Apr 02:30:00 +10:00", "Thu 9 Apr 02:30:00 +10:00"};
+    QTest::newRow("Sydney, spring gap: right after the jump")
+        << sydney << "0 30 2 * * ?" << at(At(2026, 10, 3))
+        << QStringList{"Sun 4 Oct 03:00:00 +11:00", "Mon 5 Oct 02:30:00 +11:00", "Tue 6 Oct 02:30:00 +11:00",
+                       "Wed 7 Oct 02:30:00 +11:00", "Thu 8 Oct 02:30:00 +11:00"};
+    QTest::newRow("no daylight saving: no offset shown")
+        << QString(cronkit_test::kKolkata) << "0 30 2 * * ?" << at(At(2026, 3, 28))
+        << QStringList{"Sun 29 Mar 02:30:00", "Mon 30 Mar 02:30:00", "Tue 31 Mar 02:30:00", "Wed 1 Apr 02:30:00",
+                       "Thu 2 Apr 02:30:00"};
+  }
+  void runListAcrossDaylightSaving() {
+    QFETCH(QString, zone);
+    QFETCH(QString, expression);
+    QFETCH(qint64, now);
+    QFETCH(QStringList, lines);
+    const QByteArray tz = zone.toLatin1();
+    cronkit_test::ScopedZone in_zone(tz.constData());
+    Pin(Count(now));
+    g_fake_system_us = now;
+    const auto real_system = ScheduledTaskTestAccess::SwapSystemClock(&FakeSystemUs);
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    Enter(CronLine(task.get()), expression);
+    QCOMPARE(NextRuns(task.get())->text().split('\n'), lines);
+
+    // What the scheduler itself plans: a task started now publishes the first
+    // listed run as its next run.
+    task->Start();
+    const std::int64_t published = task->GetNextRun();
+    task->Stop();
+    ScheduledTaskTestAccess::SwapSystemClock(real_system);
+    const cronkit::LocalClock clock(&PinnedNow);
+    QCOMPARE(QString::fromStdString(runtimes::Format(Count(published), Count(now), clock)), lines.front());
+  }
+
+  void runListFollowsTheLocalesClock_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("24-hour locale") << QLocale(QLocale::German, QLocale::Germany)
+                                    << QStringList{"Sat 2 Mar 00:30:00", "Sat 2 Mar 12:30:00", "Sat 2 Mar 23:30:00"};
+    QTest::newRow("12-hour locale") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                    << QStringList{"Sat 2 Mar 12:30:00 AM", "Sat 2 Mar 12:30:00 PM",
+                                                   "Sat 2 Mar 11:30:00 PM"};
+  }
+  void runListFollowsTheLocalesClock() {
+    QFETCH(QLocale, locale);
+    QFETCH(QStringList, lines);
+    Pin(At(2024, 3, 2));
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    Enter(CronLine(task.get()), "0 30 0,12,23 * * ?");
+    task->setLocale(locale);
+    QCOMPARE(NextRuns(task.get())->text().split('\n').mid(0, 3), lines);
   }
 
   void refreshIsTimedToTheFirstRun_data() {

@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -64,7 +66,7 @@ class TestTaskEdits : public QObject {
   std::unique_ptr<fake::ScopedHost> host;
   std::unique_ptr<SchedulerMainView> view;
   SchedulerMainViewTestAccess::Seams real_seams{};
-  ExpressionExplainerTestAccess::LocalClockRead real_clock = nullptr;
+  ExpressionExplainerTestAccess::SystemClockRead real_clock = nullptr;
 
   QString SettingsPath() const { return host->TempPath() + "/plugins/settings/SchedulerSettings.json"; }
   QByteArray ReadSettings() const {
@@ -106,7 +108,7 @@ class TestTaskEdits : public QObject {
 
   void Pin(TimePoint now) {
     g_pinned_now = now;
-    const auto previous = ExpressionExplainerTestAccess::SwapLocalClock(&PinnedNow);
+    const auto previous = ExpressionExplainerTestAccess::SwapSystemClock(&PinnedNow);
     if (previous != &PinnedNow) real_clock = previous;
   }
   static QString FirstRun(ScheduledTask* task) { return NextRuns(task)->text().section('\n', 0, 0); }
@@ -114,6 +116,9 @@ class TestTaskEdits : public QObject {
  private slots:
   void initTestCase() {
     qRegisterMetaType<std::string>();
+    // The pinned times are read in UTC, whatever zone the machine is in.
+    setenv("TZ", "UTC0", 1);
+    tzset();
     real_seams = SchedulerMainViewTestAccess::Swap({0, 20, &RealSystemNow});
   }
   void cleanupTestCase() { SchedulerMainViewTestAccess::Swap(real_seams); }
@@ -128,7 +133,7 @@ class TestTaskEdits : public QObject {
   void cleanup() {
     view.reset();
     host.reset();
-    if (real_clock) ExpressionExplainerTestAccess::SwapLocalClock(std::exchange(real_clock, nullptr));
+    if (real_clock) ExpressionExplainerTestAccess::SwapSystemClock(std::exchange(real_clock, nullptr));
   }
 
   // The issue a user meets: a typo on a running task, then its fix.
@@ -267,7 +272,7 @@ class TestTaskEdits : public QObject {
   }
 
   void runOfThisSecondIsNoLongerUpcoming() {
-    if (real_clock) ExpressionExplainerTestAccess::SwapLocalClock(std::exchange(real_clock, nullptr));
+    if (real_clock) ExpressionExplainerTestAccess::SwapSystemClock(std::exchange(real_clock, nullptr));
     auto task = TaskWithAction(host.get(), 1);
     task->show();
     QVERIFY(QTest::qWaitForWindowExposed(task.get()));
@@ -342,7 +347,7 @@ class TestTaskEdits : public QObject {
     QFETCH(bool, devices);
     QFETCH(QString, reason);
     // The run's time is shown as of the real clock here.
-    if (real_clock) ExpressionExplainerTestAccess::SwapLocalClock(std::exchange(real_clock, nullptr));
+    if (real_clock) ExpressionExplainerTestAccess::SwapSystemClock(std::exchange(real_clock, nullptr));
     fake::FakeResourceManager bare;
     bare.SetProfiles({"Warm", "Cold"});
     if (devices) bare.AddController("A");

@@ -249,80 +249,53 @@ TEST(Explain, TakesExactlyOneExpression) {
   }
 }
 
-// A search that answers from a script and records where each one started.
-struct ScriptedSearch {
-  explicit ScriptedSearch(std::vector<std::pair<bool, TimePoint>> scripted = {})
-      : answers(std::move(scripted)) {}
+// Runs from a script; then none.
+struct ScriptedRuns {
+  explicit ScriptedRuns(std::vector<TimePoint> scripted = {}) : runs(std::move(scripted)) {}
 
-  std::vector<std::pair<bool, TimePoint>> answers;
-  std::vector<TimePoint> starts;
+  std::vector<TimePoint> runs;
+  std::size_t asked = 0;
 
-  lumora_cron::Search search() {
-    return [this](const TimePoint& from) {
-      starts.push_back(from);
-      return starts.size() <= answers.size() ? answers[starts.size() - 1]
-                                             : std::pair<bool, TimePoint>{false, from};
+  lumora_cron::NextRun next() {
+    return [this]() -> std::optional<TimePoint> {
+      ++asked;
+      if (asked > runs.size()) return std::nullopt;
+      return runs[asked - 1];
     };
   }
 };
 
-TEST(PrintRuns, EachSearchStartsOneSecondAfterThePreviousRun) {
-  ScriptedSearch script{{{true, at(10'250'000)}, {true, at(70'250'000)}, {true, at(86'400'000'000)}}};
+TEST(PrintRuns, OneLinePerRunInTheGivenFormat) {
+  ScriptedRuns script{{at(10'000'000), at(70'000'000), at(86'400'000'000)}};
   std::ostringstream out, err;
-  EXPECT_EQ(lumora_cron::kExitOk, lumora_cron::print_runs(script.search(), at(1'500'000), 3, out, err));
-  EXPECT_EQ(
-      "1970-01-01T00:00:10.250000\n1970-01-01T00:01:10.250000\n1970-01-02T00:00:00.000000\n",
-      out.str());
-  EXPECT_EQ((std::vector<TimePoint>{at(1'500'000), at(11'250'000), at(71'250'000)}), script.starts);
+  EXPECT_EQ(lumora_cron::kExitOk, lumora_cron::print_runs(script.next(), 3, format_time_point, out, err));
+  EXPECT_EQ("1970-01-01T00:00:10.000000\n1970-01-01T00:01:10.000000\n1970-01-02T00:00:00.000000\n", out.str());
+  EXPECT_EQ(3u, script.asked);
   EXPECT_EQ("", err.str());
 }
 
-TEST(PrintRuns, FailedSearchKeepsTheRunsFoundAndExitsWithThree) {
-  ScriptedSearch script{{{true, at(0)}, {true, at(5'000'000)}}};
+TEST(PrintRuns, NoFurtherRunKeepsTheRunsFoundAndExitsWithThree) {
+  ScriptedRuns script{{at(0), at(5'000'000)}};
   std::ostringstream out, err;
-  EXPECT_EQ(lumora_cron::kExitNoRun, lumora_cron::print_runs(script.search(), at(0), 5, out, err));
+  EXPECT_EQ(lumora_cron::kExitNoRun, lumora_cron::print_runs(script.next(), 5, format_time_point, out, err));
   EXPECT_EQ("1970-01-01T00:00:00.000000\n1970-01-01T00:00:05.000000\n", out.str());
-  EXPECT_EQ(3u, script.starts.size());
-  EXPECT_NE(std::string::npos, err.str().find("no run")) << err.str();
+  EXPECT_EQ(3u, script.asked);
+  EXPECT_EQ("lumora-cron: no run found after 1970-01-01T00:00:05.000000\n", err.str());
 }
 
-TEST(PrintRuns, FirstSearchFailing) {
-  ScriptedSearch script;
+TEST(PrintRuns, NoRunAtAll) {
+  ScriptedRuns script;
   std::ostringstream out, err;
-  EXPECT_EQ(lumora_cron::kExitNoRun, lumora_cron::print_runs(script.search(), at(0), 1, out, err));
+  EXPECT_EQ(lumora_cron::kExitNoRun, lumora_cron::print_runs(script.next(), 1, format_time_point, out, err));
   EXPECT_EQ("", out.str());
-  EXPECT_FALSE(err.str().empty());
+  EXPECT_EQ("lumora-cron: no run found\n", err.str());
 }
 
-TEST(PrintRuns, StopsWhereTheNextStartWouldOverflow) {
-  const TimePoint last = at(kMax - kMicrosPerSecond + 1);
-  {
-    ScriptedSearch script{{{true, last}}};
-    std::ostringstream out, err;
-    EXPECT_EQ(lumora_cron::kExitNoRun, lumora_cron::print_runs(script.search(), at(0), 2, out, err));
-    EXPECT_EQ(format_time_point(last) + "\n", out.str());
-    EXPECT_EQ(1u, script.starts.size());
-  }
-  {
-    // No later start is needed for a single run.
-    ScriptedSearch script{{{true, last}}};
-    std::ostringstream out, err;
-    EXPECT_EQ(lumora_cron::kExitOk, lumora_cron::print_runs(script.search(), at(0), 1, out, err));
-  }
-  {
-    // The last start that still fits.
-    ScriptedSearch script{{{true, at(kMax - kMicrosPerSecond)}, {true, at(kMax)}}};
-    std::ostringstream out, err;
-    EXPECT_EQ(lumora_cron::kExitOk, lumora_cron::print_runs(script.search(), at(0), 2, out, err));
-    EXPECT_EQ(at(kMax), script.starts.back());
-  }
-}
-
-TEST(PrintRuns, ZeroCountSearchesNothing) {
-  ScriptedSearch script;
+TEST(PrintRuns, ZeroCountAsksForNothing) {
+  ScriptedRuns script;
   std::ostringstream out, err;
-  EXPECT_EQ(lumora_cron::kExitOk, lumora_cron::print_runs(script.search(), at(0), 0, out, err));
-  EXPECT_TRUE(script.starts.empty());
+  EXPECT_EQ(lumora_cron::kExitOk, lumora_cron::print_runs(script.next(), 0, format_time_point, out, err));
+  EXPECT_EQ(0u, script.asked);
   EXPECT_EQ("", out.str());
 }
 

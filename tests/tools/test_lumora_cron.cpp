@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
@@ -19,10 +20,15 @@ struct Result {
   std::string err;
 };
 
-Result run_tool(const std::vector<std::string>& args) {
+// In UTC unless a zone is given (a TZ value), so that the output is the same
+// on every machine.
+Result run_tool(const std::vector<std::string>& args, const char* zone = "UTC0") {
   QStringList arguments;
   for (const std::string& a : args) arguments << QString::fromStdString(a);
   QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("TZ"), QString::fromLatin1(zone));
+  process.setProcessEnvironment(environment);
   process.start(QStringLiteral(LUMORA_CRON_EXECUTABLE), arguments);
   Result result;
   if (!process.waitForStarted(30'000) || !process.waitForFinished(60'000)) {
@@ -139,40 +145,40 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Next, LumoraCron,
     testing::Values(
-        // Day steps land on midnight and drop the fraction.
+        // Runs are planned on whole seconds, as the plugin plans them: the
+        // search starts at the start of the second TIME is in.
         Case{{"next", "0 30 8 * * MON-FRI", "--from", "2024-03-02T10:00:00.4", "--count", "2"},
              0,
-             "2024-03-04T08:30:00.000000\n2024-03-05T08:30:00.000000\n",
+             "2024-03-04T08:30:00+00:00\n2024-03-05T08:30:00+00:00\n",
              ""},
-        // Minute steps keep it, and so does every later search from run + 1 s.
         Case{{"next", "0 * * * * ?", "--from=2024-06-12T09:41:15.25", "--count=3"},
              0,
-             "2024-06-12T09:42:00.250000\n2024-06-12T09:43:00.250000\n"
-             "2024-06-12T09:44:00.250000\n",
+             "2024-06-12T09:42:00+00:00\n2024-06-12T09:43:00+00:00\n"
+             "2024-06-12T09:44:00+00:00\n",
              ""},
-        // Inclusive: a matching start is the first run.
+        // Inclusive: the second TIME is in is the first run.
         Case{{"next", "* * * * * ?", "--count", "3", "--from", "2024-12-31T23:59:59.000001"},
              0,
-             "2024-12-31T23:59:59.000001\n2025-01-01T00:00:00.000001\n"
-             "2025-01-01T00:00:01.000001\n",
+             "2024-12-31T23:59:59+00:00\n2025-01-01T00:00:00+00:00\n"
+             "2025-01-01T00:00:01+00:00\n",
              ""},
         Case{{"next", "0 0 0 29 2 ?", "--from", "2097-03-01T00:00:00", "--count", "1"},
              0,
-             "2104-02-29T00:00:00.000000\n",
+             "2104-02-29T00:00:00+00:00\n",
              ""},
         Case{{"next", "0 0 0 ? * 0", "--from", "2024-03-02T00:00:00", "--count", "0"}, 0, "", ""},
         Case{{"next", "0 0 0 1 1 ?", "--from", "9998-06-01T00:00:00"},
              0,
-             "9999-01-01T00:00:00.000000\n10000-01-01T00:00:00.000000\n"
-             "10001-01-01T00:00:00.000000\n10002-01-01T00:00:00.000000\n"
-             "10003-01-01T00:00:00.000000\n",
+             "9999-01-01T00:00:00+00:00\n10000-01-01T00:00:00+00:00\n"
+             "10001-01-01T00:00:00+00:00\n10002-01-01T00:00:00+00:00\n"
+             "10003-01-01T00:00:00+00:00\n",
              ""},
         Case{{"next", "0 0 12 * * ?", "--from", "2024-03-02T12:00:00", "--count", "007"},
              0,
-             "2024-03-02T12:00:00.000000\n2024-03-03T12:00:00.000000\n"
-             "2024-03-04T12:00:00.000000\n2024-03-05T12:00:00.000000\n"
-             "2024-03-06T12:00:00.000000\n2024-03-07T12:00:00.000000\n"
-             "2024-03-08T12:00:00.000000\n",
+             "2024-03-02T12:00:00+00:00\n2024-03-03T12:00:00+00:00\n"
+             "2024-03-04T12:00:00+00:00\n2024-03-05T12:00:00+00:00\n"
+             "2024-03-06T12:00:00+00:00\n2024-03-07T12:00:00+00:00\n"
+             "2024-03-08T12:00:00+00:00\n",
              ""},
         Case{{"next", "* * * * * *", "--from", "2024-03-02T12:00:00"}, 1, "", "invalid"},
         Case{{"next", "-5 * * * * ?", "--from", "2024-03-02T12:00:00"}, 1, "", "invalid"},
@@ -196,11 +202,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Options stand anywhere, before the command too.
         Case{{"--count", "2", "next", "0 0 12 * * ?", "--from", "2024-03-02T12:00:00"},
              0,
-             "2024-03-02T12:00:00.000000\n2024-03-03T12:00:00.000000\n",
+             "2024-03-02T12:00:00+00:00\n2024-03-03T12:00:00+00:00\n",
              ""},
         Case{{"next", "--from=2024-03-02T12:00:00", "--count=1", "--", "0 0 12 * * ?"},
              0,
-             "2024-03-02T12:00:00.000000\n",
+             "2024-03-02T12:00:00+00:00\n",
              ""},
         // Argument errors come before the expression is read.
         Case{{"next", "* * * * * *", "--count", "x"}, 2, "", "--count"},
@@ -261,8 +267,8 @@ TEST(LumoraCronNoRun, SearchPastTheTimeRangeExitsWithThree) {
   const QList<QByteArray> lines = QByteArray::fromStdString(r.out).trimmed().split('\n');
   ASSERT_GT(lines.size(), 1000);
   EXPECT_LT(lines.size(), 100000);
-  EXPECT_EQ("10000-02-29T00:00:00.000000", lines.front().toStdString());
-  EXPECT_EQ("294244-02-29T00:00:00.000000", lines.back().toStdString());
+  EXPECT_EQ("10000-02-29T00:00:00+00:00", lines.front().toStdString());
+  EXPECT_EQ("294244-02-29T00:00:00+00:00", lines.back().toStdString());
 }
 
 // Without --from the search starts now: the runs are in the future or this
@@ -273,13 +279,75 @@ TEST(LumoraCronNow, DefaultStartIsTheLocalClock) {
   const QList<QByteArray> lines = QByteArray::fromStdString(r.out).trimmed().split('\n');
   ASSERT_EQ(3, lines.size());
   for (const QByteArray& line : lines) {
-    EXPECT_EQ(26, line.size()) << line.toStdString();
+    EXPECT_EQ(25, line.size()) << line.toStdString();
     EXPECT_EQ('T', line.at(10));
-    EXPECT_EQ('.', line.at(19));
+    EXPECT_EQ("+00:00", line.mid(19).toStdString());
   }
   EXPECT_LT(lines[0], lines[1]);
   EXPECT_LT(lines[1], lines[2]);
-  EXPECT_EQ(lines[0].mid(20), lines[2].mid(20));
 }
+
+// The moments the plugin really runs a task, in the zone TZ names: daylight
+// saving in both hemispheres, and a zone without it.
+struct ZoneCase {
+  const char* zone;
+  std::vector<std::string> args;
+  std::string out;
+};
+
+void PrintTo(const ZoneCase& c, std::ostream* os) {
+  *os << "TZ=" << c.zone << " lumora-cron";
+  for (const auto& a : c.args) *os << " '" << a << "'";
+}
+
+class LumoraCronZones : public testing::TestWithParam<ZoneCase> {};
+
+TEST_P(LumoraCronZones, RealMomentsWithTheirOffsets) {
+  const ZoneCase& c = GetParam();
+  const Result r = run_tool(c.args, c.zone);
+  EXPECT_EQ(0, r.exit_code) << r.err;
+  EXPECT_EQ(c.out, r.out);
+  EXPECT_EQ("", r.err);
+}
+
+constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+constexpr const char* kSydney = "AEST-10AEDT,M10.1.0,M4.1.0/3";
+
+INSTANTIATE_TEST_SUITE_P(
+    DaylightSaving, LumoraCronZones,
+    testing::Values(
+        // A time in the spring gap runs right after the jump.
+        ZoneCase{kBerlin,
+                 {"next", "0 30 2 * * ?", "--from", "2026-03-28T12:00:00", "--count", "3"},
+                 "2026-03-29T03:00:00+02:00\n2026-03-30T02:30:00+02:00\n2026-03-31T02:30:00+02:00\n"},
+        // The repeated autumn hour: a fixed time once, a repeating task in both.
+        ZoneCase{kBerlin,
+                 {"next", "0 30 2 * * ?", "--from", "2026-10-24T12:00:00", "--count", "2"},
+                 "2026-10-25T02:30:00+02:00\n2026-10-26T02:30:00+01:00\n"},
+        ZoneCase{kBerlin,
+                 {"next", "0 */30 2 * * ?", "--from", "2026-10-24T12:00:00", "--count", "5"},
+                 "2026-10-25T02:00:00+02:00\n2026-10-25T02:30:00+02:00\n2026-10-25T02:00:00+01:00\n"
+                 "2026-10-25T02:30:00+01:00\n2026-10-26T02:00:00+01:00\n"},
+        // A yearly run that lands in the gap, far ahead.
+        ZoneCase{kBerlin,
+                 {"next", "0 30 2 29 3 ?", "--from", "2026-01-01T00:00:00", "--count", "2"},
+                 "2026-03-29T03:00:00+02:00\n2027-03-29T02:30:00+02:00\n"},
+        // --from in the gap is the moment after the jump.
+        ZoneCase{kBerlin,
+                 {"next", "* * * * * ?", "--from", "2026-03-29T02:10:00", "--count", "2"},
+                 "2026-03-29T03:00:00+02:00\n2026-03-29T03:00:01+02:00\n"},
+        ZoneCase{kSydney,
+                 {"next", "0 30 2 * * ?", "--from", "2026-10-03T12:00:00", "--count", "2"},
+                 "2026-10-04T03:00:00+11:00\n2026-10-05T02:30:00+11:00\n"},
+        ZoneCase{kSydney,
+                 {"next", "0 30 2 * * ?", "--from", "2026-04-04T12:00:00", "--count", "2"},
+                 "2026-04-05T02:30:00+11:00\n2026-04-06T02:30:00+10:00\n"},
+        ZoneCase{kSydney,
+                 {"next", "0 0 * * * ?", "--from", "2026-04-05T01:30:00", "--count", "4"},
+                 "2026-04-05T02:00:00+11:00\n2026-04-05T02:00:00+10:00\n2026-04-05T03:00:00+10:00\n"
+                 "2026-04-05T04:00:00+10:00\n"},
+        ZoneCase{"<+0530>-5:30",
+                 {"next", "0 30 2 * * ?", "--from", "2026-03-28T12:00:00", "--count", "2"},
+                 "2026-03-29T02:30:00+05:30\n2026-03-30T02:30:00+05:30\n"}));
 
 }  // namespace

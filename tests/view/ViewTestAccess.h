@@ -25,4 +25,9 @@ class SchedulerMainViewTestAccess {
   }
   static QTimer* RestoreTimer(SchedulerMainView& view) { return view.restore_timer; }
   static std::uint64_t SavesWritten(const SchedulerMainView& view) { return view.saves_written; }
+  static int SwapJumpSettle(int ms) {
+    std::swap(SchedulerMainView::jump_settle_ms, ms);
+    return ms;
+  }
+  static QTimer* JumpTimer(SchedulerMainView& view) { return view.jump_timer; }
 };

@@ -11,6 +11,7 @@
 #include "cronkit/clock.h"
 #include "cronkit/cron_data.h"
 #include "cronkit/null_lock.h"
+#include "cronkit/real_time.h"
 #include "cronkit/task.h"
 #include "cronkit/task_queue.h"
 
@@ -30,8 +31,14 @@ class Cron {
   std::size_t tick(TimePoint now);
   // Drops every task; the tick history stays.
   void clear_tasks() { task_queue.clear(); }
+  // Wall-clock time to the first task's plan; across a change of the UTC
+  // offset it is not the real wait (next_real_run gives the real instant).
   // Zero when the queue is empty.
   Duration time_to_next_run() const;
+  // The real (system, UTC) instant at which the first queued task will run,
+  // by the rule of real_time.h, from the clock's present; false when the
+  // queue is empty or no run can be found.
+  bool next_real_run(TimePoint& out) const;
   // Searches every task again from the whole second after now, without
   // re-sorting.
   void recalculate_all();
@@ -82,6 +89,14 @@ std::size_t Cron<Clock, Lock>::tick(TimePoint now) {
     const Duration moved = saturating_difference(now, previous_tick);
     if (moved >= kRecomputeJump || moved <= -kRecomputeJump) {
       for (std::size_t i = 0; i < task_queue.size(); ++i) task_queue[i].calculate_next(now);
+    } else if (moved <= -kHold) {
+      // The wall clock went back (the autumn change, a clock set back): a
+      // repeating task goes on from the new time at once instead of waiting
+      // for the wall clock to reach its old plan; a fixed-time task keeps its
+      // plan, so a fixed time that has run does not run again.
+      for (std::size_t i = 0; i < task_queue.size(); ++i) {
+        if (!is_fixed_time(task_queue[i].schedule.data())) task_queue[i].calculate_next(now);
+      }
     }
   }
   previous_tick = now;
@@ -121,6 +136,17 @@ template <typename Clock, typename Lock>
 Duration Cron<Clock, Lock>::time_to_next_run() const {
   if (task_queue.empty()) return Duration::zero();
   return task_queue[0].time_until_expiry(cron_clock.now());
+}
+
+template <typename Clock, typename Lock>
+bool Cron<Clock, Lock>::next_real_run(TimePoint& out) const {
+  if (task_queue.empty() || !task_queue[0].valid) return false;
+  const Task& first = task_queue[0];
+  const std::optional<TimePoint> run =
+      cronkit::next_real_run(first.schedule, first.next_time, start_of_second(cron_clock.system_now()), cron_clock);
+  if (!run) return false;
+  out = *run;
+  return true;
 }
 
 template <typename Clock, typename Lock>

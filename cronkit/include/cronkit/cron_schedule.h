@@ -17,6 +17,7 @@ class CronSchedule {
   // (true, that time). When the bounded search finds none, or the time would
   // lie past the 64-bit range: (false, `from`); callers read only the flag.
   std::pair<bool, TimePoint> calculate_from(const TimePoint& from) const;
+  const CronData& data() const { return cron_data; }
 
  private:
   CronData cron_data;

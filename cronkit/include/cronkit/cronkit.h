@@ -7,6 +7,7 @@
 #include "cronkit/cron_data.h"
 #include "cronkit/cron_schedule.h"
 #include "cronkit/null_lock.h"
+#include "cronkit/real_time.h"
 #include "cronkit/task.h"
 #include "cronkit/task_queue.h"
 #include "cronkit/time.h"

@@ -1,0 +1,62 @@
+// What the real instant of a run costs: the worker asks for it on every pass
+// (the countdown and the published next run), the editor for five runs, and
+// the offset read goes through the once-a-minute zone refresh. In
+// Europe/Berlin's rules, from a winter day, so that a run months away crosses
+// the spring change.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "cronkit/civil.h"
+#include "cronkit/clock.h"
+#include "cronkit/cron_data.h"
+#include "cronkit/cron_schedule.h"
+#include "cronkit/real_time.h"
+
+namespace {
+
+const std::vector<std::string> kExpressions = {"* * * * * ?", "0 0 23 * * ?", "0 30 2 * * ?", "0 0 0 29 2 ?"};
+
+cronkit::TimePoint g_now{};
+cronkit::TimePoint Now() { return g_now; }
+
+void BM_NextRealRun(benchmark::State& state, const std::string& text) {
+  const cronkit::CronSchedule schedule(cronkit::CronData::create(text));
+  const cronkit::LocalClock zone(&Now);
+  const cronkit::TimePoint wall = g_now + std::chrono::duration_cast<cronkit::Duration>(zone.utc_offset(g_now));
+  const auto [found, planned] = schedule.calculate_from(wall);
+  if (!found) state.SkipWithError("no run");
+  for (auto _ : state) benchmark::DoNotOptimize(cronkit::next_real_run(schedule, planned, g_now, zone));
+}
+
+void BM_FiveUpcoming(benchmark::State& state, const std::string& text) {
+  const cronkit::CronSchedule schedule(cronkit::CronData::create(text));
+  const cronkit::LocalClock zone(&Now);
+  for (auto _ : state) benchmark::DoNotOptimize(cronkit::upcoming_real_runs(schedule, g_now, zone, 5));
+}
+
+void BM_UtcOffset(benchmark::State& state) {
+  const cronkit::LocalClock zone(&Now);
+  for (auto _ : state) benchmark::DoNotOptimize(zone.utc_offset(g_now));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  cronkit::civil::join(cronkit::civil::days_from_date(2026, 1, 10), 12 * cronkit::kMicrosPerHour, g_now);
+  for (const std::string& e : kExpressions) {
+    benchmark::RegisterBenchmark(("next_real_run/" + e).c_str(), BM_NextRealRun, e)->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark(("five_upcoming/" + e).c_str(), BM_FiveUpcoming, e)->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark("utc_offset", BM_UtcOffset)->Unit(benchmark::kNanosecond);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,181 @@
+#include "cronkit/real_time.h"
+
+#include <chrono>
+#include <cstdio>
+#include <tuple>
+
+#include "cronkit/civil.h"
+
+namespace cronkit {
+
+namespace {
+
+constexpr Duration kSecond{kMicrosPerSecond};
+// Zones change their offset at most a few times a year; probing once a day
+// finds every change of the zones in use (none has two within a day).
+constexpr Duration kProbeStep{kMicrosPerDay};
+// A plan crosses at most a few changes before its run: a bound against a
+// zone whose offsets never settle.
+constexpr int kMostChangesCrossed = 64;
+
+Duration offset_at(const ICronClock& zone, TimePoint t) {
+  return std::chrono::duration_cast<Duration>(zone.utc_offset(t));
+}
+
+}  // namespace
+
+bool is_fixed_time(const CronData& data) { return data.get_hours().size() == 1 && data.get_minutes().size() == 1; }
+
+std::optional<TimePoint> next_offset_change(const ICronClock& zone, TimePoint after, TimePoint until) {
+  const Duration before = offset_at(zone, after);
+  TimePoint low = after;  // offset(low) == before
+  while (low < until) {
+    TimePoint high{};
+    if (!checked_add(low, kProbeStep, high) || high > until) high = until;
+    if (offset_at(zone, high) == before) {
+      low = high;
+      continue;
+    }
+    // Offsets change on whole seconds: halve (low, high] down to one second.
+    TimePoint lo = start_of_second(low);
+    TimePoint hi = start_of_second(high);
+    if (hi < high) hi += kSecond;
+    while (hi - lo > kSecond) {
+      const TimePoint mid = lo + (hi - lo) / 2 / kSecond * kSecond;
+      if (offset_at(zone, mid) == before) {
+        lo = mid;
+      } else {
+        hi = mid;
+      }
+    }
+    return hi;
+  }
+  return std::nullopt;
+}
+
+std::optional<TimePoint> next_real_run(const CronSchedule& schedule, TimePoint planned, TimePoint from,
+                                       const ICronClock& zone) {
+  const bool fixed = is_fixed_time(schedule.data());
+  TimePoint present = from;
+  TimePoint wall_plan = planned;
+  for (int crossed = 0; crossed <= kMostChangesCrossed; ++crossed) {
+    const Duration offset = offset_at(zone, present);
+    // Under this offset the wall clock shows the plan at wall_plan - offset;
+    // a plan the wall clock has passed already runs at once.
+    TimePoint run{};
+    if (!checked_add(wall_plan, -offset, run)) return std::nullopt;
+    if (run < present) run = present;
+    // Only a change soon after `present` can move the plan: a later setback
+    // repeats wall-clock times after the ones the plan was searched from,
+    // which held no run. So a run more than a day away is approached in one
+    // step, to a day before it, and only the changes near it are looked at.
+    TimePoint horizon{};
+    if (checked_add(present, kProbeStep, horizon) && horizon < run) {
+      const std::optional<TimePoint> change = next_offset_change(zone, present, horizon);
+      if (!change) {
+        TimePoint closer{};
+        if (!checked_add(run, -kProbeStep, closer) || closer <= present) return std::nullopt;
+        present = closer;
+        continue;
+      }
+      run = *change;  // handled below as a change before the run
+    }
+    const std::optional<TimePoint> change = next_offset_change(zone, present, run);
+    if (!change) return run;
+    // The wall clock jumps at `change`, before the run: go on from there.
+    const Duration new_offset = offset_at(zone, *change);
+    present = *change;
+    if (new_offset < offset && !fixed) {
+      TimePoint wall_now{};
+      if (!checked_add(present, new_offset, wall_now)) return std::nullopt;
+      const auto [found, again] = schedule.calculate_from(wall_now);
+      if (!found) return std::nullopt;
+      wall_plan = again;
+    }
+  }
+  return std::nullopt;
+}
+
+RealRuns::RealRuns(const CronSchedule& schedule, TimePoint now, const ICronClock& zone)
+    : schedule_(schedule), zone_(zone), present_(start_of_second(now)) {
+  TimePoint wall{};
+  if (!checked_add(present_, offset_at(zone_, present_), wall)) return;
+  std::tie(planned_, plan_) = schedule_.calculate_from(wall);
+}
+
+std::optional<TimePoint> RealRuns::next() {
+  if (!planned_) return std::nullopt;
+  const std::optional<TimePoint> run = next_real_run(schedule_, plan_, present_, zone_);
+  planned_ = false;
+  if (!run) return std::nullopt;
+  present_ = *run;
+  // As a tick at that second does: the next run from the wall-clock second
+  // after it.
+  TimePoint after{};
+  if (checked_add(present_, offset_at(zone_, present_) + kSecond, after))
+    std::tie(planned_, plan_) = schedule_.calculate_from(after);
+  return run;
+}
+
+std::vector<TimePoint> upcoming_real_runs(const CronSchedule& schedule, TimePoint now, const ICronClock& zone,
+                                          std::size_t count) {
+  std::vector<TimePoint> runs;
+  runs.reserve(count);
+  RealRuns real_runs(schedule, now, zone);
+  while (runs.size() < count) {
+    const std::optional<TimePoint> run = real_runs.next();
+    if (!run) break;
+    runs.push_back(*run);
+  }
+  return runs;
+}
+
+// The first real instant at which the wall clock shows `wall` or later.
+std::optional<TimePoint> real_instant(TimePoint wall, const ICronClock& zone) {
+  // No zone is more than a day from UTC: a day and a half before `wall` read
+  // as UTC, the wall clock shows an earlier time everywhere.
+  TimePoint from{};
+  if (!checked_add(wall, -Duration{kMicrosPerDay + kMicrosPerDay / 2}, from)) return std::nullopt;
+  TimePoint present = from;
+  for (int crossed = 0; crossed <= kMostChangesCrossed; ++crossed) {
+    const Duration offset = offset_at(zone, present);
+    TimePoint at{};
+    if (!checked_add(wall, -offset, at)) return std::nullopt;
+    if (at < present) at = present;
+    const std::optional<TimePoint> change = next_offset_change(zone, present, at);
+    if (!change) return at;
+    present = *change;
+  }
+  return std::nullopt;
+}
+
+std::string offset_text(std::chrono::seconds offset) {
+  const long long total = offset.count();
+  const long long magnitude = total < 0 ? -total : total;  // offsets stay within a day
+  char text[32];
+  if (magnitude % 60 != 0) {
+    std::snprintf(text, sizeof text, "%c%02lld:%02lld:%02lld", total < 0 ? '-' : '+', magnitude / 3600,
+                  magnitude / 60 % 60, magnitude % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%c%02lld:%02lld", total < 0 ? '-' : '+', magnitude / 3600, magnitude / 60 % 60);
+  }
+  return text;
+}
+
+std::string iso_8601(TimePoint real, const ICronClock& zone) {
+  const std::chrono::seconds offset = zone.utc_offset(real);
+  TimePoint local = real;
+  if (!checked_add(real, std::chrono::duration_cast<Duration>(offset), local)) local = real;
+  const civil::CivilTime c = civil::split(local);
+  const long long year = static_cast<long long>(c.date.year);
+  // Long enough for any 64-bit year and a fraction.
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%s%04lld-%02u-%02uT%02u:%02u:%02u", year < 0 ? "-" : "",
+                              year < 0 ? -year : year, c.date.month, c.date.day, c.hour, c.minute, c.second);
+  if (c.micros != 0 && n > 0 && static_cast<std::size_t>(n) < sizeof text) {
+    std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), ".%06lld", static_cast<long long>(c.micros));
+  }
+  return text + offset_text(offset);
+}
+
+}  // namespace cronkit

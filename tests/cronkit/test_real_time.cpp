@@ -1,0 +1,164 @@
+// Real instants of runs across daylight-saving changes: what the previews and
+// the published next run say, checked against a scheduler ticked once a
+// second under a pinned clock, as the task's worker ticks it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "ZoneClock.h"
+#include "cronkit/civil.h"
+#include "cronkit/cronkit.h"
+
+namespace {
+
+using cronkit::TimePoint;
+using cronkit_test::PinnedSystemTime;
+using cronkit_test::ScopedZone;
+using cronkit_test::ZoneClock;
+using std::chrono::hours;
+using std::chrono::seconds;
+
+TimePoint Utc(std::int64_t y, unsigned mo, unsigned d, int h, int mi = 0, int s = 0) {
+  TimePoint t{};
+  EXPECT_TRUE(cronkit::civil::join(cronkit::civil::days_from_date(y, mo, d),
+                                   ((h * 60 + mi) * 60 + s) * cronkit::kMicrosPerSecond, t));
+  return t;
+}
+
+struct Night {
+  const char* name;
+  const char* zone;
+  const char* expression;
+  TimePoint from;  // real, UTC
+  int hours;       // how long the window lasts
+  std::vector<std::string> runs;  // every run in the window, local with offset
+};
+
+std::ostream& operator<<(std::ostream& out, const Night& n) { return out << n.name; }
+
+std::vector<std::string> Texts(const std::vector<TimePoint>& runs) {
+  const cronkit::LocalClock zone = ZoneClock();
+  std::vector<std::string> texts;
+  for (const TimePoint r : runs) texts.push_back(cronkit::iso_8601(r, zone));
+  return texts;
+}
+
+// The scheduler itself, ticked on every second of the window at the start of
+// the second, as the worker ticks it. Also checks, at each tick, that the real
+// next run it reports is the one that then happens.
+std::vector<TimePoint> TickedRuns(const Night& n) {
+  PinnedSystemTime() = n.from;
+  cronkit::Cron<cronkit::LocalClock, cronkit::NullLock> cron(ZoneClock());
+  std::vector<TimePoint> runs;
+  EXPECT_TRUE(cron.add_schedule("t", n.expression, [&](const cronkit::TaskInformation&) {
+    runs.push_back(PinnedSystemTime());
+  }));
+  TimePoint predicted{};
+  bool have_prediction = cron.next_real_run(predicted);
+  const TimePoint end = n.from + hours{n.hours};
+  for (TimePoint t = n.from; t < end; t += seconds{1}) {
+    PinnedSystemTime() = t;
+    const std::size_t before = runs.size();
+    cron.tick(cronkit::start_of_second(cron.clock().now()));
+    if (runs.size() != before) {
+      EXPECT_TRUE(have_prediction) << cronkit::iso_8601(t, cron.clock());
+      if (have_prediction) {
+        EXPECT_EQ(cronkit::iso_8601(predicted, cron.clock()), cronkit::iso_8601(t, cron.clock()));
+      }
+    }
+    have_prediction = cron.next_real_run(predicted);
+  }
+  return runs;
+}
+
+std::vector<TimePoint> PreviewedRuns(const Night& n) {
+  const cronkit::CronSchedule schedule(cronkit::CronData::create(n.expression));
+  std::vector<TimePoint> runs;
+  const TimePoint end = n.from + hours{n.hours};
+  for (const TimePoint r : cronkit::upcoming_real_runs(schedule, n.from, ZoneClock(), 400))
+    if (r < end) runs.push_back(r);
+  return runs;
+}
+
+class DaylightSavingNights : public ::testing::TestWithParam<Night> {};
+
+TEST_P(DaylightSavingNights, PreviewAndPublishedRunAreTheScheduledRuns) {
+  const Night& n = GetParam();
+  ScopedZone zone(n.zone);
+  const std::vector<TimePoint> ticked = TickedRuns(n);
+  EXPECT_EQ(n.runs, Texts(ticked));
+  EXPECT_EQ(Texts(ticked), Texts(PreviewedRuns(n)));
+}
+
+// Windows open at local midnight of the night of the change.
+const TimePoint kBerlinSpring = Utc(2026, 3, 28, 23);  // 02:00 CET -> 03:00 CEST at 01:00 UTC
+const TimePoint kBerlinAutumn = Utc(2026, 10, 24, 22);  // 03:00 CEST -> 02:00 CET at 01:00 UTC
+const TimePoint kSydneySpring = Utc(2026, 10, 3, 14);  // 02:00 AEST -> 03:00 AEDT at 16:00 UTC
+const TimePoint kSydneyAutumn = Utc(2026, 4, 4, 13);  // 03:00 AEDT -> 02:00 AEST at 16:00 UTC
+
+INSTANTIATE_TEST_SUITE_P(
+    RealInstants, DaylightSavingNights,
+    ::testing::Values(
+        Night{"BerlinSpringFixedTimeInTheGapRunsRightAfterTheJump", cronkit_test::kBerlin, "0 30 2 * * ?",
+              kBerlinSpring, 5, {"2026-03-29T03:00:00+02:00"}},
+        Night{"BerlinSpringHourlyRunsOnceAtTheJump", cronkit_test::kBerlin, "0 0 * * * ?", kBerlinSpring, 4,
+              {"2026-03-29T00:00:00+01:00", "2026-03-29T01:00:00+01:00", "2026-03-29T03:00:00+02:00",
+               "2026-03-29T04:00:00+02:00"}},
+        Night{"BerlinSpringAfterTheGapUnchanged", cronkit_test::kBerlin, "0 0 4 * * ?", kBerlinSpring, 5,
+              {"2026-03-29T04:00:00+02:00"}},
+        Night{"BerlinAutumnFixedTimeRunsOnce", cronkit_test::kBerlin, "0 30 2 * * ?", kBerlinAutumn, 6,
+              {"2026-10-25T02:30:00+02:00"}},
+        Night{"BerlinAutumnQuarterHoursRunInBothHours", cronkit_test::kBerlin, "0 */15 2 * * ?", kBerlinAutumn, 6,
+              {"2026-10-25T02:00:00+02:00", "2026-10-25T02:15:00+02:00", "2026-10-25T02:30:00+02:00",
+               "2026-10-25T02:45:00+02:00", "2026-10-25T02:00:00+01:00", "2026-10-25T02:15:00+01:00",
+               "2026-10-25T02:30:00+01:00", "2026-10-25T02:45:00+01:00"}},
+        Night{"BerlinAutumnHourlyRunsTheRepeatedHourAgain", cronkit_test::kBerlin, "0 0 * * * ?", kBerlinAutumn, 5,
+              {"2026-10-25T00:00:00+02:00", "2026-10-25T01:00:00+02:00", "2026-10-25T02:00:00+02:00",
+               "2026-10-25T02:00:00+01:00", "2026-10-25T03:00:00+01:00"}},
+        Night{"SydneySpringFixedTimeInTheGapRunsRightAfterTheJump", cronkit_test::kSydney, "0 30 2 * * ?",
+              kSydneySpring, 5, {"2026-10-04T03:00:00+11:00"}},
+        Night{"SydneyAutumnFixedTimeRunsOnce", cronkit_test::kSydney, "0 30 2 * * ?", kSydneyAutumn, 6,
+              {"2026-04-05T02:30:00+11:00"}},
+        Night{"SydneyAutumnQuarterHoursRunInBothHours", cronkit_test::kSydney, "0 0/20 2 * * ?", kSydneyAutumn, 6,
+              {"2026-04-05T02:00:00+11:00", "2026-04-05T02:20:00+11:00", "2026-04-05T02:40:00+11:00",
+               "2026-04-05T02:00:00+10:00", "2026-04-05T02:20:00+10:00", "2026-04-05T02:40:00+10:00"}},
+        Night{"ZoneWithoutDaylightSaving", cronkit_test::kKolkata, "0 30 2 * * ?", Utc(2026, 3, 28, 18, 30), 5,
+              {"2026-03-29T02:30:00+05:30"}}),
+    [](const ::testing::TestParamInfo<Night>& info) { return std::string(info.param.name); });
+
+TEST(FixedTime, HoursAndMinutesEachASingleValue) {
+  struct Case {
+    const char* expression;
+    bool fixed;
+  };
+  for (const Case& c : {Case{"0 30 2 * * ?", true}, Case{"*/10 30 2 * * ?", true}, Case{"0 0 23 * * MON-FRI", true},
+                        Case{"0 */15 * * * ?", false}, Case{"0 0 * * * ?", false}, Case{"0 30 2,14 * * ?", false},
+                        Case{"0 0-1 2 * * ?", false}, Case{"* * * * * ?", false}}) {
+    EXPECT_EQ(c.fixed, cronkit::is_fixed_time(cronkit::CronData::create(c.expression))) << c.expression;
+  }
+}
+
+TEST(RealTimeText, Iso8601WithTheOffsetOfThatInstant) {
+  ScopedZone zone(cronkit_test::kBerlin);
+  const cronkit::LocalClock clock = ZoneClock();
+  EXPECT_EQ("2026-03-29T01:59:59+01:00", cronkit::iso_8601(Utc(2026, 3, 29, 0, 59, 59), clock));
+  EXPECT_EQ("2026-03-29T03:00:00+02:00", cronkit::iso_8601(Utc(2026, 3, 29, 1), clock));
+  EXPECT_EQ("2026-03-29T03:00:00.250000+02:00",
+            cronkit::iso_8601(Utc(2026, 3, 29, 1) + std::chrono::milliseconds{250}, clock));
+  EXPECT_EQ("-09:30", cronkit::offset_text(seconds{-9 * 3600 - 1800}));
+  EXPECT_EQ("+00:00", cronkit::offset_text(seconds{0}));
+  EXPECT_EQ("+00:53:28", cronkit::offset_text(seconds{53 * 60 + 28}));
+}
+
+TEST(RealTimeText, OffsetChangeFoundOnItsSecond) {
+  ScopedZone zone(cronkit_test::kSydney);
+  const cronkit::LocalClock clock = ZoneClock();
+  const auto change = cronkit::next_offset_change(clock, Utc(2026, 1, 1, 0), Utc(2026, 12, 31, 0));
+  ASSERT_TRUE(change.has_value());
+  EXPECT_EQ(Utc(2026, 4, 4, 16), *change);
+  EXPECT_FALSE(cronkit::next_offset_change(clock, Utc(2026, 5, 1, 0), Utc(2026, 10, 3, 15, 59, 59)).has_value());
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// lumora-host with the Scheduler plugin under a faked wall clock (libfaketime,
+// its thread-safe library; the monotonic clock stays real, as a suspended
+// machine's does): the autumn night in Berlin and a suspend of eight hours,
+// made as SIGSTOP, a step of the faked clock and SIGCONT. Skips only when
+// the library is not installed.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "HostProcess.h"
+
+using json = nlohmann::json;
+
+namespace {
+
+constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+const char kMissedRunPrefix[] = "[LumoraSchedulerPlugin] Running Missed Task ";
+const QString kLightsOffLine = QStringLiteral("[Lumora] Desk strip: FillAll(#000000)");
+const QString kEveningLine = QStringLiteral("[Lumora] ActivateProfile(Evening)");
+
+std::int64_t Utc(int y, int mo, int d, int h, int mi = 0, int s = 0) {
+  return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC).toSecsSinceEpoch();
+}
+
+QString SettingsFile(const QString& config) { return QDir(config).filePath("plugins/settings/SchedulerSettings.json"); }
+
+bool WriteFile(const QString& path, const QByteArray& text) {
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+json ReadSettings(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  return json::parse(file.readAll().toStdString(), nullptr, false);
+}
+
+// The faked clock reads this file on every call: "+N" or "-N" seconds from the real
+// time, so that the faked time starts where the test wants it.
+bool SetFakeTime(const QString& file, std::int64_t utc_seconds) {
+  const std::int64_t shift = utc_seconds - QDateTime::currentSecsSinceEpoch();
+  return WriteFile(file, (shift < 0 ? QByteArray() : QByteArray("+")) + QByteArray::number(static_cast<qlonglong>(shift)) +
+                            "\n");
+}
+
+json Task(const char* name, int action, const char* expression, const char* profile = nullptr) {
+  json task = {{"action", action}, {"cron_line", expression}, {"name", name}, {"next_run", 0}, {"run", true}};
+  if (profile) task["sub_action"] = profile;
+  return task;
+}
+
+}  // namespace
+
+class TestTimeInHost : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir;
+
+  bool StartFaked(HostProcess& host, const QString& config, const QString& clock_file) {
+    QProcessEnvironment& env = host.Environment();
+    env.insert("LD_PRELOAD", QStringLiteral(FAKETIME_LIBRARY));
+    env.insert("FAKETIME_TIMESTAMP_FILE", clock_file);
+    env.insert("FAKETIME_NO_CACHE", "1");
+    env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    env.insert("TZ", kBerlin);
+    return host.Start({"--config", config, "--plugins", SCHEDULER_PLUGIN_DIR});
+  }
+
+ private slots:
+  void initTestCase() {
+    if (!QFileInfo::exists(QStringLiteral(FAKETIME_LIBRARY)))
+      QSKIP("libfaketimeMT.so.1 is not installed (Debian package libfaketime)");
+    QVERIFY(dir.isValid());
+  }
+
+  // 25 October 2026: 03:00 CEST -> 02:00 CET. An every-second task goes on
+  // through the change; a fixed 02:30 publishes the real 02:30 CET of the
+  // next night.
+  void autumnNightInBerlin() {
+    const QString config = dir.filePath("autumn");
+    const QString clock = dir.filePath("autumn.clock");
+    QVERIFY(WriteFile(SettingsFile(config),
+                      QByteArray::fromStdString(
+                          json::array({Task("Every", 1, "* * * * * ?"), Task("Fixed", 0, "0 30 2 * * ?", "Evening")})
+                              .dump())));
+    // The restore comes 2 s after start: begin 8 s before the change.
+    QVERIFY(SetFakeTime(clock, Utc(2026, 10, 25, 0, 59, 50)));
+    HostProcess host;
+    QVERIFY(StartFaked(host, config, clock));
+    QVERIFY2(host.WaitForLine("[LumoraSchedulerPlugin] Creating widget.") >= 0, qPrintable(host.ErrorOutput()));
+    const int first = host.WaitForLine(kLightsOffLine);
+    QVERIFY2(first >= 0, qPrintable(host.Output()));
+    // Well past the change (02:59:59 CEST, then 02:00:00 CET).
+    int at = first;
+    for (int run = 1; run < 12 && at >= 0; ++run) at = host.WaitForLine(kLightsOffLine, at + 1);
+    QVERIFY2(at >= 0, qPrintable(host.Output()));
+    host.Terminate();
+    QVERIFY(host.WaitForExit());
+    QVERIFY(!host.Lines().contains(kEveningLine));
+
+    const json saved = ReadSettings(SettingsFile(config));
+    QVERIFY2(saved.is_array() && saved.size() == 2, saved.dump().c_str());
+    QCOMPARE(saved[1].value("next_run", std::int64_t{0}), Utc(2026, 10, 26, 1, 30) * 1'000'000);
+    // On a whole second, and now within a second of the faked present.
+    QCOMPARE(saved[0].value("next_run", std::int64_t{1}) % 1'000'000, std::int64_t{0});
+  }
+
+  // Off at 23:00 and Evening at 06:30, both missed over an eight-hour
+  // suspend: on resume the latest, Evening, runs once; the lights-off does not.
+  void suspendOfEightHours() {
+    const QString config = dir.filePath("suspend");
+    const QString clock = dir.filePath("suspend.clock");
+    QVERIFY(WriteFile(SettingsFile(config),
+                      QByteArray::fromStdString(
+                          json::array({Task("Off", 1, "0 0 23 * * ?"), Task("Morning", 0, "0 30 6 * * ?", "Evening")})
+                              .dump())));
+    QVERIFY(SetFakeTime(clock, Utc(2026, 1, 10, 21, 30)));  // 22:30 CET
+    HostProcess host;
+    QVERIFY(StartFaked(host, config, clock));
+    QVERIFY2(host.WaitForLine("[LumoraSchedulerPlugin] Creating widget.") >= 0, qPrintable(host.ErrorOutput()));
+    // The restore has run when its save is there.
+    QTRY_VERIFY_WITH_TIMEOUT(ReadSettings(SettingsFile(config)).dump().find("\"next_run\":0") == std::string::npos,
+                             HostProcess::kDeadlineMs);
+    QTest::qWait(1500);  // the workers pass at least once before the sleep
+
+    const qint64 pid = host.ProcessId();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+    QVERIFY(SetFakeTime(clock, Utc(2026, 1, 11, 5, 35)));  // 06:35 CET
+    QCOMPARE(::kill(static_cast<pid_t>(pid), SIGCONT), 0);
+
+    const int caught = host.WaitForLine(QLatin1String(kMissedRunPrefix) + "Morning");
+    QVERIFY2(caught >= 0, qPrintable(host.Output()));
+    QVERIFY2(host.WaitForLine(kEveningLine, caught) >= 0, qPrintable(host.Output()));
+    QTest::qWait(2500);  // no second catch-up follows
+    host.Terminate();
+    QVERIFY(host.WaitForExit());
+    QCOMPARE(host.Lines().filter(QLatin1String(kMissedRunPrefix)).size(), 1);
+    QCOMPARE(host.Lines().count(kEveningLine), 1);
+    QVERIFY(!host.Lines().contains(kLightsOffLine));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestTimeInHost)
+#include "TimeE2ETest.moc"

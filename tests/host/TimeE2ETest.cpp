@@ -71,6 +71,10 @@ class TestTimeInHost : public QObject {
     env.insert("FAKETIME_NO_CACHE", "1");
     env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
     env.insert("TZ", kBerlin);
+    // The sanitizer build's runtime wants to be the first library loaded; the
+    // faked clock, preloaded, comes before it, which is harmless here.
+    const QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ':') + "verify_asan_link_order=0");
     return host.Start({"--config", config, "--plugins", SCHEDULER_PLUGIN_DIR});
   }
 

@@ -43,9 +43,23 @@ const std::vector<std::string> kExpressions = {
     "0 15,45 9-17 * * MON-FRI",            "*/5 * * * * ?",  "0 0 0 1 1 ?"};
 
 // Rejected texts, one per kind of diagnosis: field count, value, name, the
-// day rule, the date rule, and a rejection in the last field.
+// day rule, the date rule, and a rejection in the last field; then the ones
+// that offer a mended text (the last two mend twice) and a glued name.
 const std::vector<std::string> kRejected = {"0 23 * * *",      "0 0 24 * * ?",    "0 0 12 * JANUARY ?",
-                                            "0 0 12 15 * MON", "0 0 0 31 4,6 ?", "0 0 12 ? * MON-SUNDAY"};
+                                            "0 0 12 15 * MON", "0 0 0 31 4,6 ?", "0 0 12 ? * MON-SUNDAY",
+                                            "0 0 12 * * *",    "0 */-5 * * * ?",  "0 0 12\u00A0* * ?",
+                                            "0 0 12 * JAN1 ?", "* * * * *",       "0 0 12 ? * \uFF17"};
+
+// Described besides kExpressions: the windows, lists and wrap-arounds of the
+// clock-time wording.
+const std::vector<std::string> kDescribedToo = {"0 */5 0-4,6-8 * * ?", "0 * 22-2 * * ?", "0 0 */4,6 * * ?",
+                                                "0 0 0 30 * ?", "30-20 * * * * ?", "0 */7 * * * ?"};
+
+std::vector<std::string> described() {
+  std::vector<std::string> out = kExpressions;
+  out.insert(out.end(), kDescribedToo.begin(), kDescribedToo.end());
+  return out;
+}
 
 // Sixteen instants spread over 2024 to 2026 at uneven times of day.
 std::vector<TimePoint> instants() {
@@ -274,11 +288,12 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   }
 
   void summarise_explain() const {
+    const std::vector<std::string> all_described = described();
     const struct {
       const char* what;
       const char* prefix;
       const std::vector<std::string>& texts;
-    } lines[] = {{"describe", "describe/", kExpressions},
+    } lines[] = {{"describe", "describe/", all_described},
                  {"diagnose of a valid text", "diagnose/", kExpressions},
                  {"diagnose of a rejected text", "diagnose/", kRejected}};
     for (const auto& line : lines) {
@@ -311,7 +326,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("literal_loop/" + e).c_str(), BM_LiteralLoop, e)->Unit(benchmark::kNanosecond);
   }
   benchmark::RegisterBenchmark("tick/one_due_job", BM_TickOneDueJob)->Unit(benchmark::kNanosecond);
-  for (const std::string& e : kExpressions) {
+  for (const std::string& e : described()) {
     benchmark::RegisterBenchmark(("describe/" + e).c_str(), BM_Describe, e)->Unit(benchmark::kNanosecond);
   }
   for (const std::vector<std::string>* texts : {&kExpressions, &kRejected}) {

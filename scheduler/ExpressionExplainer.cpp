@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPalette>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -40,6 +41,12 @@ runtimes::HourClock HourClockOf(const QLocale& locale) {
   const QString format = locale.timeFormat(QLocale::ShortFormat);
   return format.contains(QLatin1Char('a'), Qt::CaseInsensitive) ? runtimes::HourClock::k12
                                                                  : runtimes::HourClock::k24;
+}
+
+// The same choice for the descriptions' clock times.
+cronkit::ClockStyle ClockStyleOf(const QLocale& locale) {
+  return HourClockOf(locale) == runtimes::HourClock::k12 ? cronkit::ClockStyle::twelve_hour
+                                                          : cronkit::ClockStyle::twenty_four_hour;
 }
 
 QLabel* NewLabel(QWidget* form, const char* object_name, const QString& text) {
@@ -103,7 +110,9 @@ bool ExpressionExplainer::eventFilter(QObject* watched, QEvent* event) {
       if (explanation) Guarded("Colouring the explanation", [this] { ShowColour(); });
       break;
     case QEvent::LocaleChange:
-      if (explanation) Guarded("Listing the next runs", [this] {
+      if (explanation) Guarded("Explaining the expression", [this] {
+        const std::string current = expression->text().toStdString();
+        ShowExplanation(current, cronkit::diagnose(current));
         RefreshRuns();
         ShowLastRun();
       });
@@ -128,13 +137,18 @@ void ExpressionExplainer::Build() {
     return label;
   };
   caption("label_explanation", "Meaning", first_row);
-  caption("label_next_runs", "Upcoming runs", first_row + 1);
-  caption("label_last_run", "Last run:", first_row + 2);
+  caption("label_next_runs", "Upcoming runs", first_row + 2);
+  caption("label_last_run", "Last run:", first_row + 3);
   explanation = text("cron_explanation", QString(), first_row);
   explanation->setWordWrap(true);
-  runs = text("next_runs", QString(), first_row + 1);
-  last_run = text("last_run", QString(), first_row + 2);
-  grid->setRowStretch(first_row + 3, 1);
+  suggestion = new QPushButton(form);
+  suggestion->setObjectName(QStringLiteral("cron_suggestion"));
+  grid->addWidget(suggestion, first_row + 1, 2, 1, 2, Qt::AlignLeft);
+  connect(suggestion, &QPushButton::clicked, this,
+          [this] { Guarded("Using the suggestion", [this] { UseSuggestion(); }); });
+  runs = text("next_runs", QString(), first_row + 2);
+  last_run = text("last_run", QString(), first_row + 3);
+  grid->setRowStretch(first_row + 4, 1);
 
   refresh = new QTimer(this);
   refresh->setSingleShot(true);
@@ -148,16 +162,27 @@ void ExpressionExplainer::Build() {
 }
 
 void ExpressionExplainer::ShowExplanation(const std::string& text, const std::optional<std::string>& diagnosis) {
+  suggested.clear();
+  // The message came with the verdict; the suggestion is asked for only
+  // when there is something to mend.
+  if (diagnosis) {
+    if (const std::optional<cronkit::Diagnosis> d = cronkit::diagnosis(text); d && d->suggestion)
+      suggested = *d->suggestion;
+  }
+  // "&U": Alt+U applies it too. Suggested texts hold no '&' of their own.
+  suggestion->setText(QStringLiteral("&Use '%1'").arg(QString::fromStdString(suggested)));
+  suggestion->setVisible(!suggested.empty());
+  const cronkit::ClockStyle style = ClockStyleOf(form->locale());
   if (applied && *applied != text) {
     // The task runs on what it ran: the runs listed are those, and the user
     // reads that the text is not what runs, and how to make it so.
     const cronkit::CronData runs_now = cronkit::CronData::create(*applied);
-    const std::string still = "Still runs: " + cronkit::describe(runs_now);
+    const std::string still = "Still runs: " + cronkit::describe(runs_now, style);
     schedule.emplace(runs_now);
     if (diagnosis)
       ShowMeaning(QString::fromStdString("Not applied: " + *diagnosis + ". " + still), true);
     else
-      ShowMeaning(QString::fromStdString(cronkit::describe(cronkit::CronData::create(text)) +
+      ShowMeaning(QString::fromStdString(cronkit::describe(cronkit::CronData::create(text), style) +
                                          "\nNot applied yet: press Enter to apply. " + still),
                   false);
     return;
@@ -169,7 +194,7 @@ void ExpressionExplainer::ShowExplanation(const std::string& text, const std::op
   }
   const cronkit::CronData data = cronkit::CronData::create(text);
   schedule.emplace(data);
-  ShowMeaning(QString::fromStdString(cronkit::describe(data)), false);
+  ShowMeaning(QString::fromStdString(cronkit::describe(data, style)), false);
 }
 
 void ExpressionExplainer::ShowMeaning(const QString& text, bool is_rejection) {
@@ -181,6 +206,14 @@ void ExpressionExplainer::ShowMeaning(const QString& text, bool is_rejection) {
   // (Qt 5 has no accessible state for a rejected entry.)
   const QString reason = rejected ? text : QString();
   if (expression->accessibleDescription() != reason) expression->setAccessibleDescription(reason);
+}
+
+void ExpressionExplainer::UseSuggestion() {
+  if (suggested.empty()) return;
+  // The field's own signals carry it on: the check, the preset, the border.
+  const QString text = QString::fromStdString(suggested);
+  expression->setFocus(Qt::OtherFocusReason);
+  expression->setText(text);
 }
 
 void ExpressionExplainer::ShowColour() {

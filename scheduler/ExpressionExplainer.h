@@ -1,8 +1,9 @@
 // Explains a task's cron expression below its editor form: what the text means
-// or, in the theme's error colour, why it is rejected, and, while a running
-// task's field holds a text it does not run, that the text is not applied and
-// what still runs; the next five runs of what runs (of the text while the task
-// is stopped); the task's last run in this session, with the reason when it
+// or, in the theme's error colour, why it is rejected, with a button that puts
+// the engine's suggested text in the field, and, while a running task's field
+// holds a text it does not run, that the text is not applied and what still
+// runs; the next five runs of what runs (of the text while the task is
+// stopped); the task's last run in this session, with the reason when it
 // could not do what it was set to do. Owned by the task widget (Qt parent). Its
 // widgets are made in the form's grid the first time the form is shown, so
 // that the thousands of tasks a restore builds and nobody looks at get none,
@@ -22,6 +23,7 @@ class QColor;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QString;
 class QTimer;
 class QWidget;
@@ -33,9 +35,10 @@ class ExpressionExplainer : public QObject {
   static constexpr std::size_t kRunsListed = 5;
 
   // Explains the text of `expression`, a field of `form`. Rows `first_row` to
-  // `first_row + 2` of `grid`, the form's layout, are its own: captions in
+  // `first_row + 3` of `grid`, the form's layout, are its own: captions in
   // column 0, texts across columns 2 and 3; the row after them takes the
-  // form's spare height, so that they stay close to the fields above.
+  // form's spare height, so that they stay close to the fields above. Clock
+  // times follow the form's locale: 12-hour where its time format is.
   ExpressionExplainer(QWidget* form, QGridLayout* grid, int first_row, QLineEdit* expression);
 
   // The field's text is now `text`; `diagnosis` is cronkit::diagnose's verdict.
@@ -64,6 +67,8 @@ class ExpressionExplainer : public QObject {
   // `is_rejection`, why the text is not taken, shown in the error colour and
   // given to the expression field as its accessible description.
   void ShowMeaning(const QString& text, bool is_rejection);
+  // Puts the suggested text in the field, which then follows it as if typed.
+  void UseSuggestion();
   void ShowColour();
   // Lists the runs as of now and, while the form is visible, arms the timer
   // for the moment the list changes.
@@ -81,6 +86,7 @@ class ExpressionExplainer : public QObject {
 
   // Made by Build, null before; children of the form, the timer of this.
   QLabel* explanation = nullptr;
+  QPushButton* suggestion = nullptr;  // shown only while there is a suggestion
   QLabel* runs = nullptr;
   QLabel* last_run = nullptr;
   QTimer* refresh = nullptr;
@@ -88,6 +94,7 @@ class ExpressionExplainer : public QObject {
   // task is stopped and the text is valid.
   std::optional<cronkit::CronSchedule> schedule;
   bool rejected = false;  // the explanation shows a diagnosis
+  std::string suggested;  // the text the suggestion button puts in the field
   std::optional<std::string> applied;  // what the task runs; none while stopped
   std::optional<cronkit::TimePoint> last_run_second;  // real, UTC
   std::optional<std::string> last_run_failure;

@@ -3,8 +3,10 @@
 #include <charconv>
 #include <ctime>
 #include <chrono>
+#include <istream>
 #include <limits>
 #include <ostream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -61,7 +63,7 @@ nlohmann::json values_of(const Set& set) {
 
 constexpr const char* kUsage =
     "usage: lumora-cron parse EXPRESSION\n"
-    "       lumora-cron explain EXPRESSION\n"
+    "       lumora-cron explain EXPRESSION|-\n"
     "       lumora-cron next EXPRESSION [--from YYYY-MM-DDTHH:MM:SS[.ffffff]] [--count N]\n"
     "       lumora-cron duration SECONDS\n"
     "       lumora-cron --help\n";
@@ -76,10 +78,13 @@ constexpr const char* kHelp =
     "      {\"valid\":false} and exits with 1 when the expression is rejected.\n"
     "\n"
     "  lumora-cron explain EXPRESSION\n"
-    "      Prints when the expression runs, in words such as \"At 08:30:00, Monday\n"
-    "      to Friday\", and exits with 0. For a rejected expression it prints the\n"
-    "      first rule broken, such as \"field 3 (hours): 24 is outside 0-23\", and\n"
-    "      exits with 1.\n"
+    "      Prints when the expression runs, in words such as \"At 08:30, Monday to\n"
+    "      Friday\", and exits with 0. For a rejected expression it prints the\n"
+    "      first rule broken, such as \"field 3 (hours): 24 is outside 0-23\", with\n"
+    "      the text to type instead where one is obvious, and exits with 1.\n"
+    "  lumora-cron explain -\n"
+    "      Reads one expression per line from standard input and prints one answer\n"
+    "      per line; exits with 0 when every expression was accepted, else 1.\n"
     "\n"
     "  lumora-cron next EXPRESSION [--from TIME] [--count N]\n"
     "      Prints the next N runs (default 5), one per line, as the moments the\n"
@@ -93,6 +98,7 @@ constexpr const char* kHelp =
     "      after the run before. TIME is YYYY-MM-DDTHH:MM:SS with an optional\n"
     "      fraction of 1 to 6 digits, read as local wall-clock time (a time in a\n"
     "      spring gap as the moment after the jump). Also --from=TIME, --count=N.\n"
+    "      N is a whole number from 0 to 1000000.\n"
     "      Exits with 1 for a rejected expression and 3 when a search finds no run.\n"
     "\n"
     "  lumora-cron duration SECONDS\n"
@@ -102,9 +108,10 @@ constexpr const char* kHelp =
     "  lumora-cron help, lumora-cron --help, lumora-cron -h\n"
     "      Shows this text.\n"
     "\n"
-    "After the command, an argument that begins with '-' is an expression or a\n"
-    "number, not an option (only --from, --count and --help are options).\n"
-    "Malformed arguments exit with 2.\n"
+    "Options may stand anywhere on the line. Only --from, --count (next only)\n"
+    "and --help are options; any other argument that begins with '-', such as\n"
+    "'-1 * * * * ?' or -61, is an expression or a number. After --, every\n"
+    "argument is one. Malformed arguments exit with 2.\n"
     "\n"
     "Examples:\n"
     "  lumora-cron parse '0 0 12 * * MON-FRI'\n"
@@ -119,66 +126,111 @@ int usage_error(std::ostream& err, const std::string& message) {
   return kExitUsage;
 }
 
-int run_parse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 2) return usage_error(err, "parse takes exactly one EXPRESSION");
-  const cronkit::CronData data = cronkit::CronData::create(args[1]);
+// The arguments sorted: the command and its operands in order, and the
+// options wherever they stood. An option is only one of the names below,
+// with its value in the next argument or after '='; "--" makes every later
+// argument an operand.
+struct Arguments {
+  std::vector<std::string> operands;  // [0] is the command
+  std::optional<std::string> from;
+  std::optional<std::string> count;
+  bool help = false;
+};
+
+// Empty when the arguments read; else the usage error to print.
+std::optional<std::string> sort_arguments(const std::vector<std::string>& args, Arguments& out) {
+  bool options = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!options) {
+      out.operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options = false;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      out.help = true;
+      continue;
+    }
+    std::string name;
+    std::string value;
+    if (arg == "--from" || arg == "--count") {
+      name = arg;
+      if (i + 1 >= args.size()) return name + " needs a value";
+      value = args[++i];
+    } else if (arg.rfind("--from=", 0) == 0 || arg.rfind("--count=", 0) == 0) {
+      name = arg.substr(0, arg.find('='));
+      value = arg.substr(name.size() + 1);
+    } else {
+      out.operands.push_back(arg);
+      continue;
+    }
+    std::optional<std::string>& slot = name == "--from" ? out.from : out.count;
+    if (slot) return name + " is given more than once";
+    slot = std::move(value);
+  }
+  return std::nullopt;
+}
+
+// Only next takes --from and --count.
+std::optional<std::string> no_options(const Arguments& a) {
+  const char* given = a.from ? "--from" : a.count ? "--count" : nullptr;
+  if (given == nullptr) return std::nullopt;
+  return std::string(given) + " is an option of next, not of " + a.operands[0] +
+         " (for an expression that begins with '--', put -- before it)";
+}
+
+int run_parse(const Arguments& a, std::ostream& out, std::ostream& err) {
+  if (const auto problem = no_options(a)) return usage_error(err, *problem);
+  if (a.operands.size() != 2) return usage_error(err, "parse takes exactly one EXPRESSION");
+  const cronkit::CronData data = cronkit::CronData::create(a.operands[1]);
   out << parse_json(data) << '\n';
   return data.is_valid() ? kExitOk : kExitInvalidExpression;
 }
 
-// Like parse, the verdict goes to standard output: it is what was asked for.
-int run_explain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 2) return usage_error(err, "explain takes exactly one EXPRESSION");
-  if (const std::optional<std::string> why = cronkit::diagnose(args[1])) {
+// The description, or the diagnosis; false for a rejected expression.
+bool explain_one(const std::string& expression, std::ostream& out) {
+  if (const std::optional<std::string> why = cronkit::diagnose(expression)) {
     out << *why << '\n';
-    return kExitInvalidExpression;
+    return false;
   }
-  out << cronkit::describe(cronkit::CronData::create(args[1])) << '\n';
-  return kExitOk;
+  out << cronkit::describe(cronkit::CronData::create(expression)) << '\n';
+  return true;
 }
 
-int run_duration(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 2) return usage_error(err, "duration takes exactly one SECONDS");
-  const auto seconds = parse_seconds(args[1]);
+// Like parse, the verdict goes to standard output: it is what was asked for.
+int run_explain(const Arguments& a, std::istream& in, std::ostream& out, std::ostream& err) {
+  if (const auto problem = no_options(a)) return usage_error(err, *problem);
+  if (a.operands.size() != 2) return usage_error(err, "explain takes exactly one EXPRESSION");
+  if (a.operands[1] != "-") return explain_one(a.operands[1], out) ? kExitOk : kExitInvalidExpression;
+  bool all_accepted = true;
+  for (std::string line; std::getline(in, line);) all_accepted &= explain_one(line, out);
+  out.flush();
+  return all_accepted ? kExitOk : kExitInvalidExpression;
+}
+
+int run_duration(const Arguments& a, std::ostream& out, std::ostream& err) {
+  if (const auto problem = no_options(a)) return usage_error(err, *problem);
+  if (a.operands.size() != 2) return usage_error(err, "duration takes exactly one SECONDS");
+  const std::string& text = a.operands[1];
+  const auto seconds = parse_seconds(text);
   if (!seconds) {
     return usage_error(err, "SECONDS must be a whole number of seconds from "
                             "-9223372036854775808 to 9223372036854775807, not '" +
-                                args[1] + "'");
+                                text + "'");
   }
   out << TimeUtils::beautify_duration(std::chrono::seconds{*seconds}) << '\n';
   return kExitOk;
 }
 
-int run_next(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::optional<std::string> expression;
-  std::optional<std::string> from_text;
-  std::optional<std::string> count_text;
-
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::optional<std::string>* option = nullptr;
-    std::string value;
-    std::string name;
-    if (arg == "--from" || arg == "--count") {
-      name = arg;
-      if (i + 1 >= args.size()) return usage_error(err, name + " needs a value");
-      value = args[++i];
-    } else if (arg.rfind("--from=", 0) == 0) {
-      name = "--from";
-      value = arg.substr(7);
-    } else if (arg.rfind("--count=", 0) == 0) {
-      name = "--count";
-      value = arg.substr(8);
-    } else {
-      if (expression) return usage_error(err, "next takes exactly one EXPRESSION");
-      expression = arg;
-      continue;
-    }
-    option = name == "--from" ? &from_text : &count_text;
-    if (*option) return usage_error(err, name + " is given more than once");
-    *option = std::move(value);
-  }
-  if (!expression) return usage_error(err, "next needs an EXPRESSION");
+int run_next(const Arguments& a, std::ostream& out, std::ostream& err) {
+  if (a.operands.size() > 2) return usage_error(err, "next takes exactly one EXPRESSION");
+  if (a.operands.size() < 2) return usage_error(err, "next needs an EXPRESSION");
+  const std::string& expression = a.operands[1];
+  const std::optional<std::string>& from_text = a.from;
+  const std::optional<std::string>& count_text = a.count;
 
   std::optional<TimePoint> from;
   if (from_text) {
@@ -192,16 +244,16 @@ int run_next(const std::vector<std::string>& args, std::ostream& out, std::ostre
   std::uint64_t count = 5;
   if (count_text) {
     const auto parsed = parse_count(*count_text);
-    if (!parsed) {
-      return usage_error(err, "--count must be a non-negative whole number, not '" +
+    if (!parsed || *parsed > kMostRuns) {
+      return usage_error(err, "--count must be a whole number from 0 to " + std::to_string(kMostRuns) + ", not '" +
                                   *count_text + "'");
     }
     count = *parsed;
   }
 
-  const cronkit::CronData data = cronkit::CronData::create(*expression);
+  const cronkit::CronData data = cronkit::CronData::create(expression);
   if (!data.is_valid()) {
-    err << "lumora-cron: invalid cron expression '" << *expression << "'\n";
+    err << "lumora-cron: invalid cron expression '" << expression << "'\n";
     return kExitInvalidExpression;
   }
   const cronkit::CronSchedule schedule(data);
@@ -337,28 +389,35 @@ int print_runs(const NextRun& next, std::uint64_t count, const FormatRun& format
   return kExitOk;
 }
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
     err << kUsage;
     return kExitUsage;
   }
-  for (const std::string& arg : args) {
-    if (arg == "--help" || arg == "-h") {
-      out << kHelp;
-      return kExitOk;
-    }
-  }
-  const std::string& command = args[0];
-  if (command == "help") {
-    if (args.size() != 1) return usage_error(err, "help takes no arguments");
+  Arguments a;
+  const std::optional<std::string> problem = sort_arguments(args, a);
+  if (a.help) {
     out << kHelp;
     return kExitOk;
   }
-  if (command == "parse") return run_parse(args, out, err);
-  if (command == "explain") return run_explain(args, out, err);
-  if (command == "next") return run_next(args, out, err);
-  if (command == "duration") return run_duration(args, out, err);
+  if (problem) return usage_error(err, *problem);
+  if (a.operands.empty()) return usage_error(err, "no command given");
+  const std::string& command = a.operands[0];
+  if (command == "help") {
+    if (a.operands.size() != 1 || a.from || a.count) return usage_error(err, "help takes no arguments");
+    out << kHelp;
+    return kExitOk;
+  }
+  if (command == "parse") return run_parse(a, out, err);
+  if (command == "explain") return run_explain(a, in, out, err);
+  if (command == "next") return run_next(a, out, err);
+  if (command == "duration") return run_duration(a, out, err);
   return usage_error(err, "unknown command '" + command + "'");
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::istringstream nothing;
+  return run(args, nothing, out, err);
 }
 
 }  // namespace lumora_cron

@@ -32,6 +32,10 @@ std::optional<cronkit::TimePoint> parse_time_point(std::string_view text);
 // Engine time point as YYYY-MM-DDTHH:MM:SS.ffffff; years past 9999 get more digits.
 std::string format_time_point(cronkit::TimePoint time);
 
+// The most runs next prints: more than anyone reads, and a mistyped count
+// cannot keep it printing until it is killed.
+inline constexpr std::uint64_t kMostRuns = 1'000'000;
+
 // A non-negative decimal integer that fits 64 bits; nothing else.
 std::optional<std::uint64_t> parse_count(std::string_view text);
 
@@ -52,7 +56,10 @@ using FormatRun = std::function<std::string(cronkit::TimePoint)>;
 int print_runs(const NextRun& next, std::uint64_t count, const FormatRun& format, std::ostream& out,
                std::ostream& err);
 
-// The whole tool; `args` excludes the program name.
+// The whole tool; `args` excludes the program name. `in` is read only by
+// "explain -".
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+// The same with nothing to read.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace lumora_cron

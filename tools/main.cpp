@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   // Arguments stay raw bytes: an expression is looked up byte for byte.
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
-    return lumora_cron::run(args, std::cout, std::cerr);
+    return lumora_cron::run(args, std::cin, std::cout, std::cerr);
   } catch (const std::exception& e) {
     // Only resource exhaustion can get here; say so rather than abort.
     std::cout.flush();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -14,6 +15,7 @@
 
 #include "ascii.h"
 #include "cron_data_internal.h"
+#include "cronkit/names.h"
 #include "parse_failure.h"
 
 namespace cronkit {
@@ -184,11 +186,12 @@ std::size_t count_fields(std::string_view text) {
 // one case-insensitive pattern per name does (validate_literal there). The
 // digits are never longer than the name, so the text is compacted in place
 // in one pass: the write position never passes the read position.
-void replace_all_ignore_case(std::string& text, std::string_view name, int number) {
+// True when it replaced an occurrence.
+bool replace_all_ignore_case(std::string& text, std::string_view name, int number) {
   char digits[12];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
   const std::size_t length = ec == std::errc{} ? static_cast<std::size_t>(end - digits) : 0;
-  if (name.empty() || length > name.size()) return;
+  if (name.empty() || length > name.size()) return false;
   std::size_t read = 0;
   std::size_t write = 0;
   const std::size_t size = text.size();
@@ -203,7 +206,17 @@ void replace_all_ignore_case(std::string& text, std::string_view name, int numbe
       text[write++] = text[read++];
     }
   }
+  const bool replaced = write != size;
   text.resize(write);
+  return replaced;
+}
+
+// Bit i set: the letter 'A' + i is in the text, in either case.
+std::uint32_t initials_of(std::string_view text) {
+  std::uint32_t initials = 0;
+  for (char c : text)
+    if (ascii::is_letter(c)) initials |= std::uint32_t{1} << (ascii::upper(c) - 'A');
+  return initials;
 }
 
 bool has_ascii_letter(std::string_view text) {
@@ -219,9 +232,24 @@ std::size_t g_parse_count = 0;
 
 }  // namespace
 
-const std::vector<std::string> CronData::month_names{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-const std::vector<std::string> CronData::day_names{"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+namespace {
+
+// The parser's names: the table's abbreviations in capitals.
+template <std::size_t N>
+std::vector<std::string> upper_abbreviations(const std::array<std::string_view, N>& table) {
+  std::vector<std::string> out;
+  for (const std::string_view name : table) {
+    std::string upper(names::abbreviation(name));
+    for (char& c : upper) c = ascii::upper(c);
+    out.push_back(std::move(upper));
+  }
+  return out;
+}
+
+}  // namespace
+
+const std::vector<std::string> CronData::month_names = upper_abbreviations(names::kMonths);
+const std::vector<std::string> CronData::day_names = upper_abbreviations(names::kWeekdays);
 const std::vector<Months> CronData::months_with_31{
     Months{1}, Months{3}, Months{5}, Months{7}, Months{8}, Months{10}, Months{12}};
 
@@ -307,6 +335,7 @@ void CronData::parse(std::string_view expression, ParseFailure* failure) {
 
   std::size_t step = 0;
   while (passed[step]) ++step;  // [0, 7]: one step failed
+  failure->locate(text, fields);
   switch (step) {
     case 0:
       failure->find_rejected_item<Seconds>(1, fields[0], nullptr);
@@ -361,6 +390,8 @@ template <typename T>
 std::string_view CronData::read_literal_item(std::string_view item, const std::vector<std::string>& names,
                                              std::string& buffer) {
   if (!has_ascii_letter(item)) return item;
+  // Left as written, its letters make the item fail.
+  if (find_glued_name(item, names).has_value()) return item;
   buffer.assign(item);
   return replace_string_name_with_numeric<T>(buffer, names);
 }
@@ -498,9 +529,78 @@ bool CronData::validate_date_vs_months() const {
 template <typename T>
 std::string& CronData::replace_string_name_with_numeric(std::string& text,
                                                         const std::vector<std::string>& names) {
+  // A replacement only takes letters away, so a name whose first letter is
+  // not in the text now cannot appear later: its pass is skipped.
+  std::uint32_t initials = initials_of(text);
   int number = FieldTraits<T>::name_base;  // [0, 12]
-  for (const std::string& name : names) replace_all_ignore_case(text, name, number++);
+  for (const std::string& name : names) {
+    if (((initials >> (name[0] - 'A')) & 1u) && replace_all_ignore_case(text, name, number))
+      initials = initials_of(text);
+    ++number;
+  }
   return text;
+}
+
+bool names_only(std::string_view letters, const std::vector<std::string>& names) {
+  constexpr std::size_t kLength = names::kAbbreviationLength;
+  static_assert(kLength == 3, "names are compared three letters at a time");
+  if (letters.empty() || letters.size() % kLength != 0) return false;
+  for (std::size_t at = 0; at < letters.size(); at += kLength) {
+    const char a = ascii::upper(letters[at]);
+    const char b = ascii::upper(letters[at + 1]);
+    const char c = ascii::upper(letters[at + 2]);
+    bool found = false;
+    for (const std::string& name : names) {
+      if (name[0] == a && name[1] == b && name[2] == c) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+std::optional<GluedName> find_glued_name(std::string_view item, const std::vector<std::string>& names) {
+  // A run of letters that is not names end to end keeps letters after the
+  // replacement and fails anyway; one that is stands for digits, and must
+  // neither touch a digit nor hold two names.
+  const std::size_t n = item.size();
+  for (std::size_t begin = 0; begin < n;) {
+    if (!ascii::is_letter(item[begin])) {
+      ++begin;
+      continue;
+    }
+    std::size_t end = begin;
+    while (end < n && ascii::is_letter(item[end])) ++end;
+    const std::string_view letters = item.substr(begin, end - begin);
+    const bool digit_before = begin > 0 && is_digit(item[begin - 1]);
+    const bool digit_after = end < n && is_digit(item[end]);
+    // The cheap tests first: a name alone between other characters is the
+    // common case.
+    if ((digit_before || digit_after || letters.size() > names::kAbbreviationLength) && names_only(letters, names)) {
+      GluedName glued;
+      glued.name_at = begin;
+      glued.name_size = names::kAbbreviationLength;
+      if (digit_before) {
+        glued.other_at = begin - 1;
+        while (glued.other_at > 0 && is_digit(item[glued.other_at - 1])) --glued.other_at;
+        glued.other_size = begin - glued.other_at;
+      } else if (letters.size() > names::kAbbreviationLength) {
+        glued.other_at = begin + names::kAbbreviationLength;
+        glued.other_size = names::kAbbreviationLength;
+        glued.other_is_name = true;
+      } else {
+        glued.other_at = end;
+        std::size_t e = end;
+        while (e < n && is_digit(item[e])) ++e;
+        glued.other_size = e - end;
+      }
+      return glued;
+    }
+    begin = end;
+  }
+  return std::nullopt;
 }
 
 CronData ParseFailure::parse(std::string_view expression, ParseFailure& failure) {
@@ -530,7 +630,14 @@ void ParseFailure::find_rejected_item(int field_position, std::string_view text,
     found = true;
     item = written;
     item_read = read;
+    item_at =
+        field_at[static_cast<std::size_t>(field_position - 1)] + static_cast<std::size_t>(written.data() - text.data());
   });
+}
+
+void ParseFailure::locate(std::string_view split, const std::array<std::string_view, 6>& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    field_at[i] = static_cast<std::size_t>(fields[i].data() - split.data());
 }
 
 std::size_t CronDataInternals::parse_count() { return g_parse_count; }

@@ -45,12 +45,16 @@ int common_step(const Values& s) {
   return k;
 }
 
-// Every k-th value from the field's first, with k dividing the cycle, so the
-// gap over the cycle's end is k too: "every 15 minutes". 0 when not.
-int period(const Values& s) {
+// Every k-th value around the whole cycle, so the gap over the cycle's end is
+// k too and "every k minutes" is true at every hour: k divides the cycle and
+// the values fill it. 0 when not.
+int cycle_step(const Values& s) {
   const int k = common_step(s);
-  return k > 0 && s.front() == s.first && s.span() % k == 0 && s.n == s.span() / k ? k : 0;
+  return k > 0 && s.span() % k == 0 && s.n == s.span() / k ? k : 0;
 }
+
+// As cycle_step, starting at the field's first value: "every 15 minutes".
+int period(const Values& s) { return s.n > 0 && s.front() == s.first ? cycle_step(s) : 0; }
 
 struct Run {
   int from;
@@ -114,9 +118,25 @@ std::string two_digits(int value) {
   return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
 }
 
-std::string clock(int hour, int minute, int second) {
-  return two_digits(hour) + ":" + two_digits(minute) + ":" + two_digits(second);
-}
+// Clock times in the caller's style, with the seconds only where they say
+// something: all the times of one description show them, or none does.
+struct Clock {
+  ClockStyle style;
+  bool with_seconds;
+
+  std::string operator()(int hour, int minute, int second) const {
+    std::string out;
+    if (style == ClockStyle::twelve_hour) {
+      const int h = hour % 12 == 0 ? 12 : hour % 12;  // [1, 12]
+      out = number(h) + ":" + two_digits(minute);
+    } else {
+      out = two_digits(hour) + ":" + two_digits(minute);
+    }
+    if (with_seconds) out += ":" + two_digits(second);
+    if (style == ClockStyle::twelve_hour) out += hour < 12 ? " AM" : " PM";
+    return out;
+  }
+};
 
 std::string capitalised(std::string text) {
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
@@ -130,54 +150,157 @@ struct Phrase {
   bool every;
 };
 
-Phrase time_phrase(const Values& s, const std::string& unit, Wrap wrap) {
+// Progressions whose step does not go evenly round the cycle are listed up to
+// this many values: ":00, :07, ..., :56" is not "every 7 minutes".
+constexpr int kListedProgression = 10;
+
+Phrase time_phrase(const Values& s, const std::string& unit, const std::string& larger, Wrap wrap) {
   const std::string units = unit + "s";
   if (s.full()) return {"every " + unit, true};
   if (const int k = period(s); k > 0) return {"every " + number(k) + " " + units, true};
   if (s.n == 1) return {unit + " " + number(s.front()), false};
-  if (const int k = common_step(s); k > 0 && s.n >= 4) {
-    std::string text = "every " + number(k) + " " + units + " from " + unit + " " + number(s.front());
-    if (s.back() + k <= s.last) text += " to " + number(s.back());
-    return {text, true};
-  }
-  return {units + " " + wording::join(entries(runs(s, wrap), s, number)), false};
+  if (const int k = cycle_step(s); k > 0)
+    return {"every " + number(k) + " " + units + " from " + unit + " " + number(s.front()), true};
+  if (const int k = common_step(s); k > 0 && s.n > kListedProgression)
+    return {"every " + number(k) + " " + units + " from " + unit + " " + number(s.front()) + " to " + number(s.back()),
+            true};
+  const std::vector<Run> rs = runs(s, wrap);
+  // A run through the end of the cycle, said so: seconds 50 to 10 run on into
+  // the next minute.
+  if (rs.size() == 1 && rs[0].from > rs[0].to)
+    return {"every " + unit + " from " + unit + " " + number(rs[0].from) + " to " + unit + " " + number(rs[0].to) +
+                " of the next " + larger,
+            true};
+  return {units + " " + wording::join(entries(rs, s, number)), false};
 }
 
 struct TimePart {
   std::string text;
-  bool at_times;  // "At 08:30:00" and the like: times of one day, so "every day" reads after it
+  bool at_times;  // "At 08:30" and the like: times of one day, so "every day" reads after it
 };
+
+// Clock times are listed while there are at most this many in a day, but
+// hours stepped evenly round the clock read better as "Every 2 hours from
+// 01:00 to 23:00" once there are this many of them.
+constexpr int kListedTimes = 12;
+constexpr int kSteppedHoursListed = 7;
+
+// "Every minute", "Every 15 minutes", "Every hour": the runs within each hour
+// when they are that regular; empty otherwise.
+std::string within_hour(const Values& sec, const Values& min) {
+  if (sec.full()) return min.full() ? "Every second" : std::string();
+  if (sec.n != 1) return {};
+  if (min.full()) return "Every minute";
+  if (const int k = cycle_step(min); k > 0) return "Every " + number(k) + " minutes";
+  if (min.n == 1) return "Every hour";
+  return {};
+}
+
+// The hours as windows of clock time: "Every 5 minutes from 00:00 to 04:55
+// and from 06:00 to 08:55", "Every minute from 22:00 to 02:59, across
+// midnight". Empty when the runs do not read as a few windows.
+std::string windows(const Values& sec, const Values& min, const Values& hour, Wrap wrap, const Clock& at) {
+  const int s_first = sec.front();
+  const int s_last = sec.back();
+  // Runs of seconds in one minute of a few hours: "Every second from
+  // 12:00:50 to 12:00:59".
+  if (min.n == 1 && sec.n >= 2 && !sec.full()) {
+    const std::vector<Run> second_runs = runs(sec, Wrap::never);
+    if (cycle_step(sec) > 0 || second_runs.size() * static_cast<std::size_t>(hour.n) > 4) return {};
+    std::vector<std::string> parts;
+    for (int i = 0; i < hour.n; ++i)
+      for (const Run& r : second_runs) {
+        const int h = hour.v[static_cast<std::size_t>(i)];
+        parts.push_back(r.length == 1 ? "at " + at(h, min.front(), r.from)
+                                      : "from " + at(h, min.front(), r.from) + " to " + at(h, min.front(), r.to));
+      }
+    return "Every second " + wording::join(parts);
+  }
+  std::string every = within_hour(sec, min);
+  // One run of minutes in each of a few hours: "Every minute from 11:00 to 11:10".
+  const std::vector<Run> minute_runs = runs(min, Wrap::never);
+  const bool minute_run = every.empty() && sec.n == 1 && minute_runs.size() == 1 && min.n >= 2 && hour.n <= 4;
+  if (minute_run) every = "Every minute";
+  if (every.empty()) return {};
+  std::vector<std::string> parts;
+  bool across = false;
+  if (minute_run) {
+    for (int i = 0; i < hour.n; ++i) {
+      const int h = hour.v[static_cast<std::size_t>(i)];
+      parts.push_back("from " + at(h, min.front(), s_first) + " to " + at(h, min.back(), s_last));
+    }
+  } else if (const int k = cycle_step(hour); k > 0 && min.n == 1) {
+    return "Every " + number(k) + " hours from " + at(hour.front(), min.front(), s_first) + " to " +
+           at(hour.back(), min.front(), s_first);
+  } else {
+    const std::vector<Run> hour_runs = runs(hour, wrap);
+    if (hour_runs.size() > 4) return {};
+    // Hours on their own are times, said first: "At 10:19, and every hour
+    // from 16:19 to 19:19".
+    std::vector<std::string> singles;
+    for (const Run& r : hour_runs) {
+      across |= r.from > r.to;
+      const bool single = min.n == 1 && r.length == 1;
+      if (single && parts.empty())
+        singles.push_back(at(r.from, min.front(), s_first));
+      else if (single)
+        parts.push_back("at " + at(r.from, min.front(), s_first));
+      else
+        parts.push_back("from " + at(r.from, min.front(), s_first) + " to " + at(r.to, min.back(), s_last));
+    }
+    if (!singles.empty() && !parts.empty()) {
+      every[0] = 'e';
+      return "At " + wording::join(singles) + ", and " + every + " " + wording::join(parts) +
+             (across ? ", across midnight" : "");
+    }
+    if (!singles.empty()) {
+      for (std::string& time : singles) time = "at " + time;
+      parts = singles;
+    }
+  }
+  return every + " " + wording::join(parts) + (across ? ", across midnight" : "");
+}
 
 // `rest_full`: days and months unrestricted, so a run of hours may run on
 // through midnight (and minutes and seconds through their hour and minute
 // when the larger time fields are full as well).
-TimePart time_part(const Values& sec, const Values& min, const Values& hour, bool rest_full) {
+TimePart time_part(const Values& sec, const Values& min, const Values& hour, bool rest_full, ClockStyle style) {
   const Wrap wrap_hours = rest_full ? Wrap::into_long_run : Wrap::never;
   const Wrap wrap_minutes = rest_full && hour.full() ? Wrap::into_long_run : Wrap::never;
   const Wrap wrap_seconds = rest_full && hour.full() && min.full() ? Wrap::into_long_run : Wrap::never;
+  const Clock at{style, !sec.is(0)};
 
-  if (sec.n == 1 && min.n == 1) {
-    const int m = min.front();
-    const int s = sec.front();
-    if (hour.n == 1) return {"At " + clock(hour.front(), m, s), true};
-    if (s == 0 && m == 0 && hour.full()) return {"Every hour", false};
-    if (s == 0 && m == 0 && period(hour) > 0) return {"Every " + number(period(hour)) + " hours", false};
-    const std::vector<Run> rs = runs(hour, wrap_hours);
-    if (rs.size() == 1 && rs[0].length >= 3 && !hour.full())
-      return {"Every hour from " + clock(rs[0].from, m, s) + " to " + clock(rs[0].to, m, s), false};
-    if (hour.n <= 4) {
-      std::vector<std::string> times;
-      for (int i = 0; i < hour.n; ++i) times.push_back(clock(hour.v[static_cast<std::size_t>(i)], m, s));
-      return {"At " + wording::join(times), true};
-    }
+  if (sec.is(0) && min.is(0)) {
+    if (hour.full()) return {"Every hour", false};
+    if (const int k = period(hour); k > 0) return {"Every " + number(k) + " hours", false};
+  }
+  // A short list of clock times, unless a run of three or more reads better
+  // as a window.
+  const bool long_runs = has_long_run(runs(hour, wrap_hours)) || has_long_run(runs(min, Wrap::never)) ||
+                         has_long_run(runs(sec, Wrap::never));
+  const bool stepped_hours = sec.n == 1 && min.n == 1 && cycle_step(hour) > 0 && hour.n > kSteppedHoursListed;
+  if (sec.n * min.n * hour.n <= kListedTimes && !long_runs && !stepped_hours) {
+    std::vector<std::string> times;
+    for (int i = 0; i < hour.n; ++i)
+      for (int j = 0; j < min.n; ++j)
+        for (int k = 0; k < sec.n; ++k)
+          times.push_back(at(hour.v[static_cast<std::size_t>(i)], min.v[static_cast<std::size_t>(j)],
+                             sec.v[static_cast<std::size_t>(k)]));
+    return {"At " + wording::join(times), true};
+  }
+  if (!hour.full() || (min.n == 1 && sec.n >= 2 && !sec.full() && hour.n <= 4)) {
+    if (std::string text = windows(sec, min, hour, wrap_hours, at); !text.empty()) return {text, false};
   }
 
-  const Phrase sp = time_phrase(sec, "second", wrap_seconds);
-  const Phrase mp = time_phrase(min, "minute", wrap_minutes);
-  const Phrase hp = time_phrase(hour, "hour", wrap_hours);
+  const Phrase sp = time_phrase(sec, "second", "minute", wrap_seconds);
+  const Phrase mp = time_phrase(min, "minute", "hour", wrap_minutes);
+  const Phrase hp = time_phrase(hour, "hour", "day", wrap_hours);
   std::string text;
   if (sec.is(0) && mp.every) {
     text = capitalised(mp.text);  // "Every minute", "Every 15 minutes"
+  } else if (sec.is(0)) {
+    // "At minutes 0, 7 and 14 of every hour": second 0 goes without saying.
+    return {"At " + mp.text + " of " + (hour.full() ? "every hour" : hp.text), false};
   } else {
     text = sp.every ? capitalised(sp.text) : "At " + sp.text;
     if (!(min.full() && sp.every)) text += " of " + mp.text;
@@ -243,8 +366,18 @@ int keep_existing_dates(Values& days, Values& months) {
 }
 
 std::string days_of_month(Values days, Values months, bool after_times) {
+  const bool every_month = months.full();
   const int longest = keep_existing_dates(days, months);
-  if (days.n == 1 && months.n == 1) return " on " + number(days.front()) + " " + month(months.front());
+  // 29 February comes only in leap years: said, so a run missing for three
+  // years surprises nobody.
+  const bool leap_only = months.n == 1 && months.front() == 2 && days.n == 1 && days.front() == 29;
+  if (days.n == 1 && months.n == 1)
+    return " on " + number(days.front()) + " " + month(months.front()) + (leap_only ? " (in leap years only)" : "");
+  // February alone lacks the day: said so, not hidden in a list of months.
+  if (every_month && months.n == 11 && months.v[1] == 3) {
+    return " on the " + wording::join(entries(runs(days, Wrap::never), days, wording::ordinal)) +
+           " of every month (not in February)";
+  }
   if (const int k = common_step(days); k > 0 && days.n >= 4) {
     std::string text = std::string(after_times ? " " : ", ") + "every " + wording::ordinal(k) +
                        " day of the month from the " + wording::ordinal(days.front());
@@ -256,7 +389,7 @@ std::string days_of_month(Values days, Values months, bool after_times) {
 
 }  // namespace
 
-std::string describe(const CronData& data) {
+std::string describe(const CronData& data, ClockStyle style) {
   if (!data.is_valid()) return {};
   const Values sec = values_of(data.get_seconds(), 0, 59);
   const Values min = values_of(data.get_minutes(), 0, 59);
@@ -268,7 +401,7 @@ std::string describe(const CronData& data) {
   // As in the search: the day of week counts only when every day of the month does.
   const bool weekday_decides = dom.full();
   const bool every_day = weekday_decides && dow.full();
-  const TimePart time = time_part(sec, min, hour, every_day && months.full());
+  const TimePart time = time_part(sec, min, hour, every_day && months.full(), style);
   std::string out = time.text;
   if (!weekday_decides) {
     out += days_of_month(dom, months, time.at_times);

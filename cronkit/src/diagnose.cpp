@@ -1,5 +1,6 @@
 #include "cronkit/diagnose.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,7 +8,9 @@
 #include <vector>
 
 #include "ascii.h"
+#include "characters.h"
 #include "cronkit/cron_data.h"
+#include "cronkit/names.h"
 #include "parse_failure.h"
 #include "wording.h"
 
@@ -15,9 +18,12 @@ namespace cronkit {
 
 namespace {
 
-constexpr std::string_view kFieldNames[6] = {"seconds", "minutes", "hours", "day of month", "month", "day of week"};
-// Quoted texts are cut here: a message stays one readable line whatever was typed.
+// Quoted texts are cut here (in characters): a message stays one readable
+// line whatever was typed.
 constexpr std::size_t kQuoteLimit = 40;
+// A suggestion mends one thing at a time; a text that needs more than this
+// many mends has no single obvious reading.
+constexpr int kMostMends = 4;
 
 using ascii::is_digit;
 using ascii::is_letter;
@@ -34,23 +40,39 @@ bool number_within(std::string_view digits, int first, int last) {
   return first <= value && value <= last;
 }
 
+// Digits only, at most three significant ones (callers check number_within).
+int small_number(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
 bool all_zeros(std::string_view digits) { return digits.find_first_not_of('0') == std::string_view::npos; }
 
-// Bytes that would not show on a terminal appear as \xNN.
+// The text as it reads inside quotes: printable ASCII and visible characters
+// as they are, invisible characters as <U+00A0>, bytes that are not UTF-8
+// (and ASCII controls) as \xNN.
 void append_visible(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  const bool cut = text.size() > kQuoteLimit;
-  for (char ch : text.substr(0, kQuoteLimit)) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7f) {
-      out += ch;
-    } else {
+  std::size_t shown = 0;
+  std::size_t at = 0;
+  for (; at < text.size() && shown < kQuoteLimit; ++shown) {
+    const characters::Decoded d = characters::decode(text, at);
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (d.code >= 0x20 && d.code < 0x7f) {
+      out += text[at];
+    } else if (d.code < 0x80) {
       out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else if (characters::invisible(d.code)) {
+      out += "<" + characters::code_point(d.code) + ">";
+    } else {
+      out.append(text, at, d.size);
     }
+    at += d.size;
   }
-  if (cut) out += "...";
+  if (at < text.size()) out += "...";
 }
 
 std::string quoted(std::string_view text) {
@@ -59,8 +81,22 @@ std::string quoted(std::string_view text) {
   return out + "'";
 }
 
+// "U+00A0 NO-BREAK SPACE" for an invisible character, "'７' (U+FF17 FULLWIDTH
+// DIGIT SEVEN)" for a visible one.
+std::string named_character(std::string_view text, characters::Decoded d) {
+  std::string name = characters::code_point(d.code);
+  if (const std::string unicode = characters::unicode_name(d.code); !unicode.empty()) name += " " + unicode;
+  if (characters::invisible(d.code)) return name;
+  return quoted(text.substr(0, d.size)) + " (" + name + ")";
+}
+
+std::string plain_form(std::string_view ascii) { return "'" + std::string(ascii) + "'"; }
+
 std::string field_label(int position) {
-  return "field " + std::to_string(position) + " (" + std::string(kFieldNames[position - 1]) + ")";
+  static constexpr std::string_view kLabels[6] = {"field 1 (seconds)", "field 2 (minutes)",
+                                                  "field 3 (hours)",   "field 4 (day of month)",
+                                                  "field 5 (month)",   "field 6 (day of week)"};
+  return std::string(kLabels[position - 1]);
 }
 
 // "0-59"; the day of week adds where its cycle starts.
@@ -73,7 +109,17 @@ std::string range_of(const ParseFailure& f) {
 std::string outside(std::string_view digits, const ParseFailure& f) {
   std::string out;
   append_visible(out, digits);
-  return out + " is outside " + range_of(f);
+  out += " is outside " + range_of(f);
+  if (f.position == 6 && number_within(digits, 7, 7)) out += ": for Sunday type 0";
+  return out;
+}
+
+// Whether the letters equal `name`, whatever their case.
+bool same_letters(std::string_view letters, std::string_view name) {
+  if (letters.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (upper(letters[i]) != upper(name[i])) return false;
+  return true;
 }
 
 // The first month or day name inside `text`, in capitals; empty if none.
@@ -83,9 +129,7 @@ std::string first_name(std::string_view text) {
   for (const auto* table : {&CronData::month_names, &CronData::day_names}) {
     for (const std::string& name : *table) {
       for (std::size_t at = 0; at + name.size() <= text.size() && at < best; ++at) {
-        std::size_t k = 0;
-        while (k < name.size() && upper(text[at + k]) == name[k]) ++k;
-        if (k == name.size()) {
+        if (same_letters(text.substr(at, name.size()), name)) {
           best = at;
           found = name;
         }
@@ -95,38 +139,150 @@ std::string first_name(std::string_view text) {
   return std::string(found);
 }
 
+// The field's full names (January, Monday); empty for fields without names.
+template <std::size_t N>
+std::string_view full_name_of(std::string_view letters, const std::array<std::string_view, N>& table) {
+  for (const std::string_view name : table)
+    if (same_letters(letters, name)) return name;
+  return {};
+}
+std::string_view full_name(std::string_view letters, int position) {
+  if (position == 5) return full_name_of(letters, names::kMonths);
+  if (position == 6) return full_name_of(letters, names::kWeekdays);
+  return {};
+}
+
+// The first run of letters in `written` that is not names end to end: the
+// part of the item that is not a month or a day.
+std::string_view bad_letters(std::string_view written, const std::vector<std::string>& table) {
+  for (std::size_t begin = 0; begin < written.size();) {
+    if (!is_letter(written[begin])) {
+      ++begin;
+      continue;
+    }
+    std::size_t end = begin;
+    while (end < written.size() && is_letter(written[end])) ++end;
+    const std::string_view run = written.substr(begin, end - begin);
+    if (!names_only(run, table)) return run;
+    begin = end;
+  }
+  return {};
+}
+
+// The forms some other cron dialects have for "the last day", "the nearest
+// weekday" and "the n-th weekday": named, so the user learns they are not
+// read here. Empty for any other item.
+std::string other_dialect(const ParseFailure& f) {
+  const std::string_view w = f.item;
+  const std::string_view read = f.item_read;
+  if (f.position == 4) {
+    if (same_letters(w, "L")) return "the last day of the month";
+    if (same_letters(w, "LW")) return "the last weekday of the month";
+    if (w.size() >= 2 && upper(w.back()) == 'W' && is_number(w.substr(0, w.size() - 1)))
+      return "the weekday nearest the " +
+             wording::ordinal(small_number(w.substr(0, std::min<std::size_t>(w.size() - 1, 3))));
+    if (w.size() >= 3 && upper(w[0]) == 'L' && w[1] == '-' && is_number(w.substr(2))) return "days before the last";
+  }
+  if (f.position == 6) {
+    const auto weekday = [](char digit) {
+      const int d = (digit - '0') % 7;  // 7 is Sunday too, in those dialects
+      return std::string(wording::weekday_name(d));
+    };
+    if (same_letters(w, "L")) return "the last day of the week";
+    if (read.size() == 3 && is_digit(read[0]) && read[0] <= '7' && read[1] == '#' && read[2] >= '1' && read[2] <= '5')
+      return "the " + wording::ordinal(read[2] - '0') + " " + weekday(read[0]) + " of the month";
+    if (read.size() == 2 && is_digit(read[0]) && read[0] <= '7' && upper(read[1]) == 'L')
+      return "the last " + weekday(read[0]) + " of the month";
+  }
+  return {};
+}
+
 // Why the parse rejected the item `f.item` (read as `f.item_read`). The parse
 // has already decided that it is rejected; this only names the broken rule.
 std::string item_reason(const ParseFailure& f) {
   const std::string_view written = f.item;
   const std::string_view read = f.item_read;
-  if (written.empty()) return "empty item in " + quoted(f.field_text);
+  if (written.empty()) return "empty item in " + quoted(f.field_text) + ": remove the extra ','";
+  if (const std::string form = other_dialect(f); !form.empty()) {
+    return quoted(written) + " (" + form + ") is not supported here: " +
+           (f.position == 4 ? "name the days by number, 1 to 31" : "name the days of the week, SUN to SAT or 0 to 6");
+  }
   if (f.position <= 4) {
     const std::string name = first_name(written);
-    if (!name.empty()) return "names like " + name + " are allowed only in month and day of week";
+    if (!name.empty()) return "names like " + name + " are allowed only in month and day of week: use numbers here";
   }
-  for (char c : read) {
+  if (f.position >= 5) {
+    const std::vector<std::string>& table = f.position == 5 ? CronData::month_names : CronData::day_names;
+    if (const std::optional<GluedName> g = find_glued_name(written, table)) {
+      const std::string name = quoted(written.substr(g->name_at, g->name_size));
+      const std::string other = quoted(written.substr(g->other_at, g->other_size));
+      if (g->other_is_name)
+        return "in " + quoted(written) + " the names " + name + " and " + other + " touch: put ',' or '-' between them";
+      return "in " + quoted(written) + " the name " + name + " touches " + other +
+             ": put ',' or '-' between them, or keep one of them";
+    }
+  }
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    const char c = read[i];
     if (is_digit(c) || c == '*' || c == '?' || c == '-' || c == '/') continue;
-    if (is_letter(c) && f.position == 5) return quoted(written) + " is not a month: use JAN to DEC or 1 to 12";
-    if (is_letter(c) && f.position == 6) return quoted(written) + " is not a day of the week: use SUN to SAT or 0 to 6";
+    if (is_letter(c) && f.position >= 5) {
+      const std::string_view what =
+          f.position == 5 ? "a month: use JAN to DEC or 1 to 12" : "a day of the week: use SUN to SAT or 0 to 6";
+      const std::vector<std::string>& table = f.position == 5 ? CronData::month_names : CronData::day_names;
+      const std::string_view bad = bad_letters(written, table);
+      if (const std::string_view full = full_name(bad, f.position); !full.empty()) {
+        return quoted(bad) + (f.position == 5 ? " is too long: months" : " is too long: days of the week") +
+               " are written with their first three letters, " + quoted(bad.substr(0, names::kAbbreviationLength));
+      }
+      if (bad.empty() || bad.size() == written.size()) return quoted(written) + " is not " + std::string(what);
+      return quoted(bad) + " in " + quoted(written) + " is not " + std::string(what);
+    }
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      // Names are ASCII letters, so the first such byte is at the same place
+      // among the non-ASCII bytes of what was typed.
+      std::size_t at = 0;
+      while (static_cast<unsigned char>(written[at]) < 0x80) ++at;
+      const characters::Decoded d = characters::decode(written, at);
+      if (d.code >= 0) {
+        characters::LookAlike buffer{};
+        const characters::LookAlike* known = characters::look_alike(d.code, buffer);
+        const std::string shown = named_character(written.substr(at), d);
+        const std::string in = written.size() == d.size ? std::string() : " in " + quoted(written);
+        if (known != nullptr && known->ascii.empty()) return shown + in + " is invisible: delete it";
+        if (known != nullptr && known->ascii == " ") return shown + in + " is not a plain space: delete it";
+        if (known != nullptr)
+          return shown + in + " looks like " + plain_form(known->ascii) + " but is not it: type " +
+                 plain_form(known->ascii);
+        return shown + in + " is not allowed: use ASCII digits and * ? , - /";
+      }
+    }
     const std::string shown = quoted(std::string_view(&c, 1));
-    return written.size() == 1 ? shown + " is not allowed" : shown + " is not allowed in " + quoted(written);
+    const std::string use = f.position >= 5 ? ": use digits, names and * ? , - /" : ": use digits and * ? , - /";
+    return (written.size() == 1 ? shown + " is not allowed" : shown + " is not allowed in " + quoted(written)) + use;
   }
 
+  const std::size_t dash = read.find('-');
+  const std::size_t slash = read.find('/');
   std::size_t dashes = 0;
   std::size_t slashes = 0;
   for (char c : read) {
     dashes += c == '-' ? 1 : 0;
     slashes += c == '/' ? 1 : 0;
   }
-  const std::string generic = quoted(written) + " is not a number, range or step";
+  const std::string generic =
+      quoted(written) + " is not a number, range or step: write one such as '5', '1-5', '*/5' or '*'";
+  if (slashes == 1 && dashes == 1 && dash == slash + 1 && is_number(read.substr(dash + 1)))
+    return "the step " + quoted(written) + " has a sign: a step is a whole number from 1, as in " +
+           quoted(std::string(read.substr(0, slash + 1)) + std::string(read.substr(dash + 1)));
+  if (slashes == 1 && dashes >= 1 && dash > slash)
+    return "the step " + quoted(written) +
+           " takes one number after '/', not a range: write it as start/step, as in '5/10'";
   if (dashes > 0 && slashes > 0) return "a range cannot take a step: " + quoted(written) + ", list the values instead";
-  if (dashes > 1) return quoted(written) + " has more than one '-'";
-  if (slashes > 1) return quoted(written) + " has more than one '/'";
+  if (dashes > 1) return quoted(written) + " has more than one '-': a range is two numbers, as in '1-5'";
+  if (slashes > 1) return quoted(written) + " has more than one '/': a step is one start and one step, as in '*/5'";
   if (dashes == 1) {
-    const std::size_t at = read.find('-');
-    const std::string_view left = read.substr(0, at);
-    const std::string_view right = read.substr(at + 1);
+    const std::string_view left = read.substr(0, dash);
+    const std::string_view right = read.substr(dash + 1);
     if (left.empty() && is_number(right)) return quoted(written) + ": numbers have no sign";
     if (!is_number(left) || !is_number(right)) return "the range " + quoted(written) + " needs a number on each side of '-'";
     if (!number_within(left, f.first, f.last)) return outside(left, f);
@@ -134,9 +290,8 @@ std::string item_reason(const ParseFailure& f) {
     return generic;
   }
   if (slashes == 1) {
-    const std::size_t at = read.find('/');
-    const std::string_view start = read.substr(0, at);
-    const std::string_view step = read.substr(at + 1);
+    const std::string_view start = read.substr(0, slash);
+    const std::string_view step = read.substr(slash + 1);
     if (!is_number(step)) return "the step " + quoted(written) + " needs a number after '/'";
     if (start != "*" && !is_number(start)) return "the step " + quoted(written) + " needs a number or * before '/'";
     if (start != "*" && !number_within(start, f.first, f.last)) {
@@ -155,28 +310,104 @@ std::string item_reason(const ParseFailure& f) {
 std::string date_reason(const CronData& record) {
   const std::uint64_t days = record.get_day_of_month().bits();
   const FieldSet<Months>& months = record.get_months();
-  std::vector<std::string> names;
-  for (const Months m : months) names.emplace_back(wording::month_name(static_cast<int>(m)));
+  std::vector<std::string> month_list;
+  for (const Months m : months) month_list.emplace_back(wording::month_name(static_cast<int>(m)));
   // The rule fails only on days past the 29th.
   std::vector<std::string> missing;
   for (int d = 30; d <= 31; ++d)
     if ((days >> d) & 1u) missing.push_back(wording::ordinal(d));
-  return "no such date: " + wording::join(names) + (names.size() == 1 ? " has no " : " have no ") +
-         wording::join(missing, " or ");
+  // Only February alone lacks the 30th; otherwise only the 31st is missing.
+  const std::string_view instead =
+      missing.front() == "30th" ? ": use a day from 1 to 29" : ": use a day up to the 30th, or a month with a 31st";
+  return "no such date: " + wording::join(month_list) + (month_list.size() == 1 ? " has no " : " have no ") +
+         wording::join(missing, " or ") + std::string(instead);
 }
 
-std::string message(const ParseFailure& f, const CronData& record) {
+// The text between the outermost non-whitespace characters.
+std::string_view trimmed(std::string_view text) {
+  const std::size_t begin = text.find_first_not_of(" \t\n\v\f\r");
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(" \t\n\v\f\r") - begin + 1);
+}
+
+struct Word {
+  std::string_view word;
+  std::string_view six_fields;
+};
+// The shorthand words of other crons, and what they stand for here.
+constexpr std::array<Word, 7> kWords{{{"@yearly", "0 0 0 1 1 ?"},
+                                      {"@annually", "0 0 0 1 1 ?"},
+                                      {"@monthly", "0 0 0 1 * ?"},
+                                      {"@weekly", "0 0 0 ? * 0"},
+                                      {"@daily", "0 0 0 * * ?"},
+                                      {"@midnight", "0 0 0 * * ?"},
+                                      {"@hourly", "0 0 * * * ?"}}};
+
+const Word* word_like(std::string_view text) {
+  for (const Word& w : kWords)
+    if (same_letters(text, w.word)) return &w;
+  return nullptr;
+}
+
+// The first invisible or look-alike character of the text, with its offset.
+struct Found {
+  std::size_t at = 0;
+  characters::Decoded d{-1, 0};
+  std::string_view ascii;
+};
+std::optional<Found> first_look_alike(std::string_view text, bool spaces_only) {
+  for (std::size_t at = 0; at < text.size();) {
+    const characters::Decoded d = characters::decode(text, at);
+    if (d.code >= 0x80) {
+      characters::LookAlike buffer{};
+      const characters::LookAlike* known = characters::look_alike(d.code, buffer);
+      if (known != nullptr && (!spaces_only || known->ascii == " " || known->ascii.empty()))
+        return Found{at, d, known->ascii};
+    }
+    at += d.size;
+  }
+  return std::nullopt;
+}
+
+std::string split_reason(const ParseFailure& f, std::string_view expression) {
+  if (f.field_count == 0) return "the expression is empty";
+  const std::string_view word = trimmed(expression);
+  if (f.field_count == 1 && !word.empty() && word[0] == '@') {
+    if (same_letters(word, "@reboot"))
+      return quoted(word) +
+             " is not supported here: a task runs at times of day, not at start-up; write six fields, seconds first";
+    if (const Word* w = word_like(word)) {
+      if (w->word == "@midnight") return quoted(word) + " is not a shorthand here: '@daily' runs at midnight";
+      return quoted(word) + " is not a shorthand: shorthands are written in lower case, " + quoted(w->word);
+    }
+    return quoted(word) +
+           " is not a shorthand: use @yearly, @monthly, @weekly, @daily or @hourly, or write six fields, seconds first";
+  }
+  std::string out = "expected 6 fields (seconds first), found " + std::to_string(f.field_count);
+  if (const std::optional<Found> space = first_look_alike(expression, true)) {
+    const std::string_view before = trimmed(expression.substr(0, space->at));
+    const std::size_t word_at = before.find_last_of(" \t\n\v\f\r");
+    const std::string_view last_word = word_at == std::string_view::npos ? before : before.substr(word_at + 1);
+    out += ": " + named_character(expression.substr(space->at), space->d);
+    if (!last_word.empty()) out += " after " + quoted(last_word);
+    return out + " does not separate fields: type a plain space";
+  }
+  if (f.field_count == 5 && expression.find('@') == std::string_view::npos)
+    out += ": the seconds field comes first, so a five-field line needs '0 ' in front";
+  return out;
+}
+
+std::string message(const ParseFailure& f, const CronData& record, std::string_view expression) {
   switch (f.step) {
     case ParseFailure::Step::split:
-      if (f.field_count == 0) return "the expression is empty";
-      return "expected 6 fields (seconds first), found " + std::to_string(f.field_count);
+      return split_reason(f, expression);
     case ParseFailure::Step::field:
       return field_label(f.position) + ": " + item_reason(f);
     case ParseFailure::Step::day_rule:
       if (f.day_of_month_text == "*" && f.day_of_week_text == "*")
-        return field_label(4) + " and " + field_label(6) + " are both *: make one of them ?";
+        return field_label(4) + " and " + field_label(6) + " are both '*': make one of them '?'";
       return field_label(4) + " " + quoted(f.day_of_month_text) + " and " + field_label(6) + " " +
-             quoted(f.day_of_week_text) + " both restrict the day: make one of them ?";
+             quoted(f.day_of_week_text) + " both restrict the day: make one of them '?'";
     case ParseFailure::Step::date_rule:
       return date_reason(record);
     case ParseFailure::Step::none:
@@ -185,16 +416,142 @@ std::string message(const ParseFailure& f, const CronData& record) {
   return "rejected";  // not reached: an invalid parse always names its step
 }
 
+// `text` with [at, at + size) replaced by `by`.
+std::string replaced(std::string_view text, std::size_t at, std::size_t size, std::string_view by) {
+  std::string out(text.substr(0, at));
+  out += by;
+  out += text.substr(at + size);
+  return out;
+}
+
+// The item as the one obvious mend of it would read; empty when there is none.
+std::string mended_item(const ParseFailure& f) {
+  const std::string_view w = f.item;
+  const std::string_view read = f.item_read;
+  if (f.position >= 5) {
+    const std::vector<std::string>& table = f.position == 5 ? CronData::month_names : CronData::day_names;
+    const std::string_view bad = bad_letters(w, table);
+    if (!full_name(bad, f.position).empty()) {
+      const std::size_t at = static_cast<std::size_t>(bad.data() - w.data());
+      return replaced(w, at + names::kAbbreviationLength, bad.size() - names::kAbbreviationLength, "");
+    }
+  }
+  if (f.position == 6 && read == "7") return "0";
+  if (f.position == 6 && read.size() >= 3 && read.substr(read.size() - 2) == "-7" && w.substr(w.size() - 2) == "-7") {
+    const std::string_view start = read.substr(0, read.size() - 2);
+    if (is_number(start) && number_within(start, 0, 0)) return "0-6";
+    return std::string(w.substr(0, w.size() - 2)) + "-6,0";
+  }
+  const std::size_t slash = read.find('/');
+  const std::size_t dash = read.find('-');
+  // '*/-5': the sign dropped.
+  if (slash != std::string_view::npos && dash == slash + 1 && is_number(read.substr(dash + 1)) &&
+      w.find("/-") != std::string_view::npos) {
+    const std::size_t at = w.find("/-");
+    return replaced(w, at + 1, 1, "");
+  }
+  // '1-5/2': the values it means, listed.
+  if (slash != std::string_view::npos && dash != std::string_view::npos && dash < slash) {
+    const std::string_view a = read.substr(0, dash);
+    const std::string_view b = read.substr(dash + 1, slash - dash - 1);
+    const std::string_view n = read.substr(slash + 1);
+    if (is_number(a) && is_number(b) && is_number(n) && number_within(a, f.first, f.last) &&
+        number_within(b, f.first, f.last) && number_within(n, 1, f.last)) {
+      const int from = small_number(a);
+      const int to = small_number(b);
+      const int step = small_number(n);
+      if (from > to) return {};
+      std::string list;
+      for (int v = from; v <= to; v += step) list += (list.empty() ? "" : ",") + std::to_string(v);
+      return list;
+    }
+  }
+  return {};
+}
+
+// The text mended in the one obvious way for its first failure `f`; empty
+// when there is none.
+// `typed_five`: the text as typed had five fields; only such a line is taken
+// for a five-field line (not one that a mend left with five).
+std::string mended(const ParseFailure& f, std::string_view text, bool typed_five) {
+  // Look-alikes go first: whatever else is wrong, they are not what was meant.
+  if (first_look_alike(text, false)) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+      const characters::Decoded d = characters::decode(text, at);
+      characters::LookAlike buffer{};
+      const characters::LookAlike* known = d.code >= 0x80 ? characters::look_alike(d.code, buffer) : nullptr;
+      if (known != nullptr)
+        out += known->ascii;
+      else
+        out.append(text, at, d.size);
+      at += d.size;
+    }
+    return out;
+  }
+  switch (f.step) {
+    case ParseFailure::Step::split: {
+      const std::string_view word = trimmed(text);
+      if (f.field_count == 1 && !word.empty() && word[0] == '@') {
+        const Word* w = word_like(word);
+        return w != nullptr ? std::string(w->six_fields) : std::string();
+      }
+      if (typed_five && f.field_count == 5 && text.find('@') == std::string_view::npos) return "0 " + std::string(text);
+      return {};
+    }
+    case ParseFailure::Step::field: {
+      // ',5' and '5,,6': the stray comma goes.
+      const std::string_view split = f.split_text(text);
+      if (f.item.empty()) {
+        if (f.field_text.size() < 2) return {};  // a field of one ',' has no value to keep
+        const std::size_t comma = f.item_at < split.size() && split[f.item_at] == ',' ? f.item_at : f.item_at - 1;
+        return replaced(split, comma, 1, "");
+      }
+      const std::string item = mended_item(f);
+      if (item.empty()) return {};
+      return replaced(split, f.item_at, f.item.size(), item);
+    }
+    case ParseFailure::Step::day_rule:
+      if (f.day_of_month_text == "*" && f.day_of_week_text == "*")
+        return replaced(f.split_text(text), f.field_at[5], 1, "?");
+      return {};
+    default:
+      return {};
+  }
+}
+
+// Mends the text one failure at a time until create would accept it; empty
+// when a failure has no obvious mend.
+std::optional<std::string> suggestion_for(const ParseFailure& first, std::string_view expression) {
+  const bool typed_five = first.step == ParseFailure::Step::split && first.field_count == 5;
+  std::string text = mended(first, expression, typed_five);
+  for (int round = 1; !text.empty() && round <= kMostMends; ++round) {
+    ParseFailure failure;
+    if (ParseFailure::parse(text, failure).is_valid()) return text;
+    text = mended(failure, text, typed_five);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<std::string> diagnose(std::string_view expression) {
+std::optional<Diagnosis> diagnosis(std::string_view expression) {
   ParseFailure failure;
   const CronData record = ParseFailure::parse(expression, failure);
   if (record.is_valid()) return std::nullopt;
-  std::string text = message(failure, record);
+  Diagnosis out;
+  out.message = message(failure, record, expression);
   // A shorthand word stands for six fields; show what the fields were.
-  if (failure.had_shorthand) text += " (read as " + quoted(failure.expanded) + ")";
-  return text;
+  if (failure.had_shorthand) out.message += " (read as " + quoted(failure.expanded) + ")";
+  out.suggestion = suggestion_for(failure, expression);
+  if (out.suggestion) out.message += "; did you mean " + quoted(*out.suggestion) + "?";
+  return out;
+}
+
+std::optional<std::string> diagnose(std::string_view expression) {
+  std::optional<Diagnosis> d = diagnosis(expression);
+  if (!d) return std::nullopt;
+  return std::move(d->message);
 }
 
 }  // namespace cronkit

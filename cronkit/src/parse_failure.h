@@ -3,7 +3,9 @@
 // one; CronData::create never does, so its parse builds nothing of this.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,25 @@
 #include "cronkit/cron_data.h"
 
 namespace cronkit {
+
+// A month or day name in an item that touches a digit or another name
+// ("JAN1", "1FEB", "SUNMON"): offsets into the item of the name and of the
+// digits or name it touches.
+struct GluedName {
+  std::size_t name_at = 0;
+  std::size_t name_size = 0;
+  std::size_t other_at = 0;
+  std::size_t other_size = 0;
+  bool other_is_name = false;
+};
+
+// Whether `letters`, a run of ASCII letters, is names of the table end to
+// end, whatever their case ("SUN", "jANfeb").
+bool names_only(std::string_view letters, const std::vector<std::string>& names);
+
+// The first such name in `item`, an item of field 5 or 6 with `names` its
+// field's names. The parse rejects every item that has one.
+std::optional<GluedName> find_glued_name(std::string_view item, const std::vector<std::string>& names);
 
 struct ParseFailure {
   enum class Step {
@@ -41,6 +62,15 @@ struct ParseFailure {
   std::string field_text;
   std::string item;
   std::string item_read;
+  // Past the split, where each field begins in the text that was split (see
+  // split_text), and for `field` where the rejected item begins.
+  std::array<std::size_t, 6> field_at{};
+  std::size_t item_at = 0;
+  // The text that was split into fields, of the `expression` parsed: the
+  // expression itself, or `expanded` after a shorthand.
+  std::string_view split_text(std::string_view expression) const {
+    return had_shorthand ? std::string_view(expanded) : expression;
+  }
   // day_rule: the two field texts.
   std::string day_of_month_text;
   std::string day_of_week_text;
@@ -51,6 +81,8 @@ struct ParseFailure {
   // parse rejects. `names` is null for the fields without names.
   template <typename T>
   void find_rejected_item(int field_position, std::string_view text, const std::vector<std::string>* names);
+  // Records where each field begins in `split`, the text split into fields.
+  void locate(std::string_view split, const std::array<std::string_view, 6>& fields);
 };
 
 }  // namespace cronkit

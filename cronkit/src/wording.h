@@ -1,25 +1,23 @@
-// The English words diagnose() and describe() share: month and weekday names,
-// ordinals and the "a, b and c" list. Constant tables only.
+// The English words diagnose() and describe() share: month and weekday names
+// (from cronkit/names.h), ordinals and the "a, b and c" list.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cronkit/names.h"
+
 namespace cronkit::wording {
 
 // 1 = January ... 12 = December.
 inline std::string_view month_name(int month) {
-  static constexpr std::string_view kNames[13] = {"",     "January", "February",  "March",   "April",    "May",     "June",
-                                                  "July", "August",  "September", "October", "November", "December"};
-  return month >= 1 && month <= 12 ? kNames[month] : std::string_view{};
+  return month >= 1 && month <= 12 ? names::kMonths[static_cast<std::size_t>(month - 1)] : std::string_view{};
 }
 
 // 0 = Sunday ... 6 = Saturday.
 inline std::string_view weekday_name(int day) {
-  static constexpr std::string_view kNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                 "Thursday", "Friday", "Saturday"};
-  return day >= 0 && day <= 6 ? kNames[day] : std::string_view{};
+  return day >= 0 && day <= 6 ? names::kWeekdays[static_cast<std::size_t>(day)] : std::string_view{};
 }
 
 // 1st 2nd 3rd 4th ... 11th 12th 13th ... 21st 22nd 23rd ... 31st.

@@ -223,11 +223,15 @@ TEST(HugeTexts, AreJudgedLikeShortOnes) {
   EXPECT_FALSE(CronData::create("0 0 12 ? * " + long_name).is_valid());
 
   // Replacing names or words one occurrence at a time would move the rest
-  // of the text each time: quadratic, many seconds for these.
+  // of the text each time: quadratic, many seconds for these. Names end to
+  // end touch each other; with a letter in front they are replaced first.
   std::string many_names;
   for (int i = 0; i < 300'000; ++i) many_names += "sun";
-  EXPECT_TRUE(CronData::create("0 0 12 ? * " + many_names).is_valid());
-  EXPECT_EQ(std::set<int>{0}, to_set(CronData::create("0 0 12 ? * " + many_names).get_day_of_week()));
+  EXPECT_FALSE(CronData::create("0 0 12 ? * " + many_names).is_valid());
+  EXPECT_FALSE(CronData::create("0 0 12 ? * x" + many_names).is_valid());
+  std::string many_items_with_names = "sun";
+  for (int i = 0; i < 100'000; ++i) many_items_with_names += ",mon-sat";
+  EXPECT_TRUE(CronData::create("0 0 12 ? * " + many_items_with_names).is_valid());
 
   std::string many_words;
   for (int i = 0; i < 200'000; ++i) many_words += "@daily";

@@ -136,8 +136,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{kMonth, "jul/2", true, {7, 9, 11}},
                       FieldCase{kMonth, "JANUARY", false, kRejected},
                       FieldCase{kMonth, "DECEMBER", false, kRejected},
-                      // Name by name in table order: 'jAnfeb' becomes '12'.
-                      FieldCase{kMonth, "jAnfeb", true, {12}},
+                      // A name that touches a digit or another name is a
+                      // typo, not a number: 'jAnfeb' would read as '12',
+                      // 'JAN1' as '11'.
+                      FieldCase{kMonth, "jAnfeb", false, kRejected},
+                      FieldCase{kMonth, "JAN1", false, kRejected},
+                      FieldCase{kMonth, "1FEB", false, kRejected},
+                      FieldCase{kMonth, "JAN0", false, kRejected},
+                      FieldCase{kMonth, "JAN-1", true, {1}},
+                      FieldCase{kMonth, "1-FEB", true, {1, 2}},
+                      FieldCase{kMonth, "JAN/2", true, {1, 3, 5, 7, 9, 11}},
                       FieldCase{kMonth, "MON", false, kRejected},
                       FieldCase{kDayOfWeek, "MON-FRI", true, {1, 2, 3, 4, 5}},
                       FieldCase{kDayOfWeek, "SAT-SUN", true, {6, 0}},
@@ -145,8 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{kDayOfWeek, "*/MON", true, span(0, 6)},
                       FieldCase{kDayOfWeek, "Mon,wed", true, {1, 3}},
                       FieldCase{kDayOfWeek, "MONDAY", false, kRejected},
-                      // 'SUNMON' becomes '0MON', then '01'.
-                      FieldCase{kDayOfWeek, "SUNMON", true, {1}},
+                      FieldCase{kDayOfWeek, "SUNMON", false, kRejected},
+                      FieldCase{kDayOfWeek, "SUN1", false, kRejected},
+                      FieldCase{kDayOfWeek, "SUN5", false, kRejected},
+                      FieldCase{kDayOfWeek, "MON0", false, kRejected},
+                      FieldCase{kDayOfWeek, "2-MON0", false, kRejected},
                       FieldCase{kDayOfWeek, "JAN", false, kRejected},
                       FieldCase{kHours, "MON", false, kRejected},
                       FieldCase{kDayOfMonth, "L", false, kRejected}));

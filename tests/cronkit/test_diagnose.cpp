@@ -28,14 +28,58 @@ TEST_P(Diagnose, NamesTheFirstBrokenRule) {
   const std::string text(GetParam().expression);
   ASSERT_FALSE(CronData::create(text).is_valid());
   EXPECT_EQ(std::optional<std::string>(GetParam().text), cronkit::diagnose(text));
+  const std::optional<cronkit::Diagnosis> d = cronkit::diagnosis(text);
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(GetParam().suggestion, d->suggestion.value_or(""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Diagnose, testing::ValuesIn(explain_cases::kDiagnosed));
 
+// Names stuck to a digit or to another name. Before, the names were replaced
+// and the digits left read as another value: `was` is that reading, which the
+// field accepted on its own (`was_accepted`), so each typo silently became
+// another schedule, or was blamed for a value never typed ('MON0', "10 is
+// outside 0-6").
+struct Glued {
+  std::string_view expression;
+  int position;
+  std::string_view item;
+  std::string_view was;
+  bool was_accepted = true;
+};
+
+void PrintTo(const Glued& g, std::ostream* os) { *os << "'" << g.expression << "'"; }
+
+class GluedName : public testing::TestWithParam<Glued> {};
+
+TEST_P(GluedName, IsRejectedWithTheTypedTextQuoted) {
+  const std::string text(GetParam().expression);
+  std::uint64_t bits = 0;
+  ASSERT_EQ(GetParam().was_accepted, CronDataInternals::parse_field(GetParam().position, GetParam().was, bits))
+      << GetParam().was;
+  EXPECT_FALSE(CronData::create(text).is_valid());
+  const std::optional<cronkit::Diagnosis> d = cronkit::diagnosis(text);
+  ASSERT_TRUE(d.has_value());
+  const std::string field = "field " + std::to_string(GetParam().position);
+  EXPECT_EQ(0u, d->message.find(field)) << d->message;
+  EXPECT_NE(std::string::npos, d->message.find("in '" + std::string(GetParam().item) + "' the name")) << d->message;
+  EXPECT_EQ(std::nullopt, d->suggestion);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GluedName,
+    testing::Values(Glued{"0 0 12 * JAN1 ?", 5, "JAN1", "11"}, Glued{"0 0 12 * 1FEB ?", 5, "1FEB", "12"},
+                    Glued{"0 0 12 * JAN0 ?", 5, "JAN0", "10"}, Glued{"0 0 12 * jAnfeb ?", 5, "jAnfeb", "12"},
+                    Glued{"0 0 12 * 3,JAN1-MAR ?", 5, "JAN1-MAR", "11-3"}, Glued{"0 0 12 ? * SUN1", 6, "SUN1", "01"},
+                    Glued{"0 0 12 ? * SUN5", 6, "SUN5", "05"}, Glued{"0 0 12 ? * MON0", 6, "MON0", "10", false},
+                    Glued{"0 0 12 ? * SUNMON", 6, "SUNMON", "01"}, Glued{"0 0 12 ? * SUN3-5", 6, "SUN3-5", "03-5"}));
+
 TEST(Diagnose, NulBytesAreShownAndDoNotEndTheText) {
   using namespace std::string_literals;
-  EXPECT_EQ("field 6 (day of week): '\\x00' is not allowed in '?\\x00'", cronkit::diagnose("0 0 12 * * ?\0"s));
-  EXPECT_EQ("field 3 (hours): '\\x00' is not allowed in '1\\x002'", cronkit::diagnose("0 0 1\0002 * * ?"s));
+  EXPECT_EQ("field 6 (day of week): '\\x00' is not allowed in '?\\x00': use digits, names and * ? , - /",
+            cronkit::diagnose("0 0 12 * * ?\0"s));
+  EXPECT_EQ("field 3 (hours): '\\x00' is not allowed in '1\\x002': use digits and * ? , - /",
+            cronkit::diagnose("0 0 1\0002 * * ?"s));
 }
 
 std::vector<std::string_view> fields_of(std::string_view text) {
@@ -71,14 +115,25 @@ std::string expected_opening(std::string_view text) {
   return day_free ? "no such date: " : "field 4 (day of month) ";
 }
 
-// Empty when diagnose agrees with create on `text`, else what is wrong.
-std::string check(const std::string& text, int& rejected) {
+// Empty when diagnose agrees with create on `text`, else what is wrong. A
+// suggestion must be a text create accepts, and the message must offer it.
+std::string check(const std::string& text, int& rejected, int* suggested = nullptr) {
   const bool valid = CronData::create(text).is_valid();
   const std::optional<std::string> why = cronkit::diagnose(text);
   if (why.has_value() == valid) return valid ? "valid, yet diagnosed: " + *why : "rejected, yet no diagnosis";
   if (valid) return {};
   ++rejected;
   if (why->empty() || why->find('\n') != std::string::npos) return "not one line: '" + *why + "'";
+  const std::optional<cronkit::Diagnosis> d = cronkit::diagnosis(text);
+  if (!d || d->message != *why) return "diagnosis and diagnose differ";
+  const bool offered = why->find("; did you mean '") != std::string::npos;
+  if (offered != d->suggestion.has_value()) return "message and suggestion disagree: '" + *why + "'";
+  if (d->suggestion) {
+    if (suggested != nullptr) ++*suggested;
+    if (!CronData::create(*d->suggestion).is_valid())
+      return "suggests " + cronkit_test::printable(*d->suggestion) + ", which is rejected";
+    if (*d->suggestion == text) return "suggests the text itself";
+  }
   if (text.find('@') == std::string::npos) {
     const std::string opening = expected_opening(text);
     if (why->rfind(opening, 0) != 0) return "'" + *why + "' does not begin with '" + opening + "'";
@@ -92,10 +147,11 @@ TEST_P(DiagnoseDifferential, AgreesWithCreateOnRandomTexts) {
   constexpr int kTexts = 40'000;
   cronkit_test::TextGenerator gen(GetParam());
   int rejected = 0;
+  int suggested = 0;
   int failures = 0;
   for (int i = 0; i < kTexts && failures < 10; ++i) {
     const std::string text = gen.next();
-    const std::string problem = check(text, rejected);
+    const std::string problem = check(text, rejected, &suggested);
     if (!problem.empty()) {
       ADD_FAILURE() << cronkit_test::printable(text) << ": " << problem;
       ++failures;
@@ -104,6 +160,14 @@ TEST_P(DiagnoseDifferential, AgreesWithCreateOnRandomTexts) {
   // Both verdicts must be common, or one side of the agreement goes unchecked.
   EXPECT_GT(rejected, kTexts / 20);
   EXPECT_LT(rejected, kTexts - kTexts / 20);
+  // And suggestions must be offered often enough for their check to count.
+  EXPECT_GT(suggested, kTexts / 400);
+}
+
+TEST(DiagnoseDifferential, SuggestionsOnTheTablesAreAccepted) {
+  int rejected = 0;
+  for (const explain_cases::Case& c : explain_cases::kDiagnosed)
+    EXPECT_EQ("", check(std::string(c.expression), rejected)) << c.expression;
 }
 
 // The same eight seeds as the parse differential test.

@@ -109,10 +109,11 @@ class TestScheduledTask : public QObject {
     QTest::newRow("reload_sub_actions") << "reload_sub_actions" << 4 << 3 << 1 << "" << false;
     QTest::newRow("label_explanation") << "label_explanation" << 7 << 0 << 1 << "Meaning" << true;
     QTest::newRow("cron_explanation") << "cron_explanation" << 7 << 2 << 2 << "Every second" << true;
-    QTest::newRow("label_next_runs") << "label_next_runs" << 8 << 0 << 1 << "Upcoming runs" << true;
-    QTest::newRow("next_runs") << "next_runs" << 8 << 2 << 2 << "" << true;
-    QTest::newRow("label_last_run") << "label_last_run" << 9 << 0 << 1 << "Last run:" << true;
-    QTest::newRow("last_run") << "last_run" << 9 << 2 << 2 << "-" << true;
+    // Row 8 holds the suggestion button, shown only while there is a suggestion.
+    QTest::newRow("label_next_runs") << "label_next_runs" << 9 << 0 << 1 << "Upcoming runs" << true;
+    QTest::newRow("next_runs") << "next_runs" << 9 << 2 << 2 << "" << true;
+    QTest::newRow("label_last_run") << "label_last_run" << 10 << 0 << 1 << "Last run:" << true;
+    QTest::newRow("last_run") << "last_run" << 10 << 2 << 2 << "-" << true;
   }
   void formLayout() {
     QFETCH(QString, object);

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLocale>
 #include <QPalette>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 #include <algorithm>
@@ -167,7 +168,7 @@ class TestTaskEditor : public QObject {
     QTest::addColumn<bool>("invalid");
     QTest::newRow("hello, then fixed") << "hello\b\b\b\b\b0 23 * * * ?"
                                        << "0 23 * * * ?"
-                                       << "At second 0 of minute 23, every hour" << false;
+                                       << "At minute 23 of every hour" << false;
     QTest::newRow("61 seconds, fixed with backspace") << "61 * * * * ?\x01\x06\x06\b"
                                                       << "6 * * * * ?"
                                                       << "At second 6 of every minute" << false;
@@ -177,9 +178,10 @@ class TestTaskEditor : public QObject {
     QTest::newRow("hour 24") << "0 0 24 * * ?"
                              << "0 0 24 * * ?"
                              << "field 3 (hours): 24 is outside 0-23" << true;
-    QTest::newRow("markup shown as typed") << "<b>1</b> * * * * ?"
-                                           << "<b>1</b> * * * * ?"
-                                           << "field 1 (seconds): '<' is not allowed in '<b>1</b>'" << true;
+    QTest::newRow("markup shown as typed")
+        << "<b>1</b> * * * * ?"
+        << "<b>1</b> * * * * ?"
+        << "field 1 (seconds): '<' is not allowed in '<b>1</b>': use digits and * ? , - /" << true;
     QTest::newRow("typed away") << "1\b"
                                 << ""
                                 << "the expression is empty" << true;
@@ -228,7 +230,7 @@ class TestTaskEditor : public QObject {
     task->Start();
     QVERIFY(task->IsRunning());
     QCOMPARE(CronLine(task.get())->styleSheet(), QString());
-    QCOMPARE(Explanation(task.get())->text(), QString("At 23:00:00 every day"));
+    QCOMPARE(Explanation(task.get())->text(), QString("At 23:00 every day"));
     task->Stop();
   }
 
@@ -256,6 +258,114 @@ class TestTaskEditor : public QObject {
     QCOMPARE(Explanation(task.get())->text(), QString("field 3 (hours): 24 is outside 0-23"));
     QCOMPARE(ExplanationColour(task.get()), Colour::kError);
     QCOMPARE(NextRuns(task.get())->text(), QString("-"));
+  }
+
+  // A rejected text with an obvious mend offers it under the diagnosis; one
+  // click, or Alt+U, puts it in the field, and the form follows as if it
+  // had been typed: the border goes, the meaning and the runs come.
+  void suggestionIsOneClickOrOneKeyAway_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<bool>("by_key");
+    QTest::newRow("both day fields *, clicked") << "0 0 12 * * *" << "0 0 12 * * ?" << false;
+    QTest::newRow("five fields, clicked") << "30 8 * * *" << "0 30 8 * * ?" << false;
+    QTest::newRow("no-break space, Alt+U") << QString::fromUtf8("0 0 12\u00a0* * ?") << "0 0 12 * * ?" << true;
+    QTest::newRow("Sunday as 7, Alt+U") << "0 0 12 ? * 7" << "0 0 12 ? * 0" << true;
+  }
+  void suggestionIsOneClickOrOneKeyAway() {
+    QFETCH(QString, typed);
+    QFETCH(QString, suggested);
+    QFETCH(bool, by_key);
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    QLineEdit* field = CronLine(task.get());
+    auto* use = task->findChild<QPushButton*>("cron_suggestion");
+    QVERIFY(use);
+    QVERIFY(!use->isVisible());
+    Enter(field, typed);
+    QCOMPARE(field->styleSheet(), kRedBorder);
+    QVERIFY(use->isVisible());
+    QCOMPARE(use->text(), "&Use '" + suggested + "'");
+    // Right under the meaning it mends.
+    auto* grid = task->findChild<QGridLayout*>("gridLayout");
+    const GridCell cell = CellAt(grid, grid->indexOf(use));
+    QCOMPARE(cell.row, CellAt(grid, grid->indexOf(Explanation(task.get()))).row + 1);
+    QCOMPARE(cell.column, 2);
+    QVERIFY(Explanation(task.get())->text().endsWith("did you mean '" + suggested + "'?"));
+
+    if (by_key) {
+      // A mnemonic works in the active window; the button then shows its press
+      // before it clicks.
+      QApplication::setActiveWindow(task.get());
+      QVERIFY(QTest::qWaitForWindowActive(task.get()));
+      QTest::keyClick(field, Qt::Key_U, Qt::AltModifier);
+    } else {
+      QTest::mouseClick(use, Qt::LeftButton);
+    }
+    QTRY_COMPARE(field->text(), suggested);
+    QCOMPARE(field->styleSheet(), QString());
+    QVERIFY(!use->isVisible());
+    ExpectFollowsTheEngine(task.get());
+    // Back in the field, where editing goes on.
+    QVERIFY(field->hasFocus());
+    QVERIFY(!task->IsRunning());
+  }
+
+  // On a running task the suggestion goes into the field like typed text: not
+  // applied until Enter, and then applied.
+  void suggestionOnARunningTaskIsAppliedByEnter() {
+    Pin(At(2024, 3, 2, 10, 0, 0));
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    QLineEdit* field = CronLine(task.get());
+    Enter(field, "0 0 23 * * ?");
+    task->Start();
+    QVERIFY(task->IsRunning());
+    Enter(field, "0 0 12 * * *");
+    auto* use = task->findChild<QPushButton*>("cron_suggestion");
+    QVERIFY(use && use->isVisible());
+    QVERIFY(Explanation(task.get())->text().startsWith("Not applied: "));
+    QTest::mouseClick(use, Qt::LeftButton);
+    QCOMPARE(field->text(), QString("0 0 12 * * ?"));
+    QCOMPARE(field->styleSheet(), QString());
+    QVERIFY(Explanation(task.get())->text().startsWith("At 12:00 every day\nNot applied yet"));
+    QVERIFY(task->IsRunning());
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(Explanation(task.get())->text(), QString("At 12:00 every day"));
+    QCOMPARE(NextRuns(task.get())->text().section('\n', 0, 0), QString("Sat 2 Mar 12:00:00"));
+    QVERIFY(task->IsRunning());
+    task->Stop();
+  }
+
+  void noSuggestionWithoutAnObviousMend() {
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    Enter(CronLine(task.get()), "0 0 12 15 * MON");
+    QCOMPARE(CronLine(task.get())->styleSheet(), kRedBorder);
+    QVERIFY(!task->findChild<QPushButton*>("cron_suggestion")->isVisible());
+  }
+
+  // The meaning's clock times follow the form's locale.
+  void clockTimesFollowTheLocale_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("meaning");
+    QTest::newRow("en_US, 12-hour") << QLocale(QLocale::English, QLocale::UnitedStates) << "At 8:30 PM every day";
+    QTest::newRow("de_DE, 24-hour") << QLocale(QLocale::German, QLocale::Germany) << "At 20:30 every day";
+    QTest::newRow("en_GB, 24-hour") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "At 20:30 every day";
+  }
+  void clockTimesFollowTheLocale() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, meaning);
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    Enter(CronLine(task.get()), "0 30 20 * * ?");
+    QCOMPARE(Explanation(task.get())->text(), QString("At 20:30 every day"));
+    // A locale set on the shown form is followed at once, and then as typed.
+    task->setLocale(locale);
+    QCOMPARE(Explanation(task.get())->text(), meaning);
+    Type(CronLine(task.get()), "\b");
+    Type(CronLine(task.get()), "?");
+    QCOMPARE(Explanation(task.get())->text(), meaning);
   }
 
   void errorColourFollowsTheTheme() {

@@ -45,7 +45,7 @@ TimePoint PinnedNow() { return g_pinned_now; }
 std::int64_t RealSystemNow() { return TimeUtils::system_now_micros(); }
 
 const QString kRedBorder = QStringLiteral("border:2px solid red");
-const char kStillAt23[] = "Still runs: At 23:00:00 every day";
+const char kStillAt23[] = "Still runs: At 23:00 every day";
 
 void Clear(QLineEdit* field) {
   QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
@@ -209,7 +209,7 @@ class TestTaskEdits : public QObject {
     QVERIFY(task);
     QTest::mouseClick(StartStop(task), Qt::LeftButton);
     QVERIFY(task->IsRunning());
-    QCOMPARE(Explanation(task)->text(), QString("At 23:00:00 every day"));
+    QCOMPARE(Explanation(task)->text(), QString("At 23:00 every day"));
 
     QLineEdit* field = CronLine(task);
     Clear(field);
@@ -229,7 +229,7 @@ class TestTaskEdits : public QObject {
     // Typed back to what runs: nothing is pending any more.
     Clear(field);
     QTest::keyClicks(field, "0 0 23 * * ?");
-    QCOMPARE(Explanation(task)->text(), QString("At 23:00:00 every day"));
+    QCOMPARE(Explanation(task)->text(), QString("At 23:00 every day"));
 
     // A stopped task simply explains its text, and its record holds it.
     Clear(field);

@@ -4,6 +4,7 @@
 // gets texts no command line can carry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -187,15 +188,56 @@ TEST_P(Explain, PrintsTheDescriptionOrTheDiagnosis) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Explain,
     testing::Values(
-        ExplainCase{"0 0 12 * * MON-FRI", lumora_cron::kExitOk, "At 12:00:00, Monday to Friday\n"},
+        ExplainCase{"0 0 12 * * MON-FRI", lumora_cron::kExitOk, "At 12:00, Monday to Friday\n"},
         ExplainCase{"0 0 */12 ? * *", lumora_cron::kExitOk, "Every 12 hours\n"},
         ExplainCase{"0 0 12 15 * MON", lumora_cron::kExitInvalidExpression,
                     "field 4 (day of month) '15' and field 6 (day of week) 'MON' both restrict the day: "
-                    "make one of them ?\n"},
+                    "make one of them '?'\n"},
         ExplainCase{"0 0 12 * * \xff", lumora_cron::kExitInvalidExpression,
-                    "field 6 (day of week): '\\xff' is not allowed\n"},
+                    "field 6 (day of week): '\\xff' is not allowed: use digits, names and * ? , - /\n"},
         ExplainCase{std::string("0 0 12 * * ?\0", 13), lumora_cron::kExitInvalidExpression,
-                    "field 6 (day of week): '\\x00' is not allowed in '?\\x00'\n"}));
+                    "field 6 (day of week): '\\x00' is not allowed in '?\\x00': use digits, names and * ? , - /\n"}));
+
+// "explain -": the lines of standard input, one answer each, in order; exit 0
+// only when every one was accepted.
+TEST(Explain, ReadsOneExpressionPerLineFromStandardInput) {
+  const struct {
+    std::string in;
+    int exit_code;
+    std::string out;
+  } cases[] = {
+      {"0 0 12 * * ?\n0 0 22 * * ?\n", lumora_cron::kExitOk, "At 12:00 every day\nAt 22:00 every day\n"},
+      // The last line needs no line feed; an empty line is an empty expression.
+      {"0 0 12 * * ?\n\n0 0 24 * * ?", lumora_cron::kExitInvalidExpression,
+       "At 12:00 every day\nthe expression is empty\nfield 3 (hours): 24 is outside 0-23\n"},
+      {"", lumora_cron::kExitOk, ""},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.in);
+    std::ostringstream out, err;
+    EXPECT_EQ(c.exit_code, lumora_cron::run({"explain", "-"}, in, out, err)) << c.in;
+    EXPECT_EQ(c.out, out.str()) << c.in;
+    EXPECT_EQ("", err.str());
+  }
+}
+
+TEST(Next, CountIsBoundedAndTheHelpSaysSo) {
+  const std::string bound = std::to_string(lumora_cron::kMostRuns);
+  std::ostringstream help, help_err;
+  ASSERT_EQ(lumora_cron::kExitOk, lumora_cron::run({"--help"}, help, help_err));
+  EXPECT_NE(std::string::npos, help.str().find("from 0 to " + bound)) << help.str();
+
+  // The bound itself is taken: these runs end with the time range, before it.
+  std::ostringstream out, err;
+  EXPECT_EQ(lumora_cron::kExitNoRun,
+            lumora_cron::run({"next", "0 0 0 29 2 ?", "--from", "9999-01-01T00:00:00", "--count", bound}, out, err));
+  EXPECT_NE(std::string::npos, err.str().find("no run")) << err.str();
+  std::ostringstream over, over_err;
+  EXPECT_EQ(
+      lumora_cron::kExitUsage,
+      lumora_cron::run({"next", "* * * * * ?", "--count", std::to_string(lumora_cron::kMostRuns + 1)}, over, over_err));
+  EXPECT_EQ("", over.str());
+}
 
 TEST(Explain, TakesExactlyOneExpression) {
   for (const std::vector<std::string>& args :

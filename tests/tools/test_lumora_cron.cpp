@@ -104,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"parse", ""}, 1, kInvalidJson, ""},
         // Beginning with "-" it is still the expression, not an option.
         Case{{"parse", "-1 * * * * ?"}, 1, kInvalidJson, ""},
-        Case{{"parse", "--from"}, 1, kInvalidJson, ""},
+        // Options are options wherever they stand; after -- they are not.
+        Case{{"parse", "--from"}, 2, "", "--from needs a value"},
+        Case{{"parse", "0 0 12 * * ?", "--from", "2024-01-01T00:00:00"}, 2, "", "--from is an option of next"},
+        Case{{"parse", "--", "--from"}, 1, kInvalidJson, ""},
         Case{{"parse"}, 2, "", "usage"},
         Case{{"parse", "0 0 12 * * ?", "extra"}, 2, "", "usage"}));
 
@@ -112,20 +115,30 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Explain, LumoraCron,
     testing::Values(
-        Case{{"explain", "0 30 8 * * MON-FRI"}, 0, "At 08:30:00, Monday to Friday\n", ""},
-        Case{{"explain", "0 23 * * * ?"}, 0, "At second 0 of minute 23, every hour\n", ""},
-        Case{{"explain", "  @daily\t"}, 0, "At 00:00:00 every day\n", ""},
+        Case{{"explain", "0 30 8 * * MON-FRI"}, 0, "At 08:30, Monday to Friday\n", ""},
+        Case{{"explain", "0 23 * * * ?"}, 0, "At minute 23 of every hour\n", ""},
+        Case{{"explain", "  @daily\t"}, 0, "At 00:00 every day\n", ""},
         Case{{"explain", "0 0 24 * * ?"}, 1, "field 3 (hours): 24 is outside 0-23\n", ""},
-        Case{{"explain", "0 0 12 * *"}, 1, "expected 6 fields (seconds first), found 5\n", ""},
+        Case{{"explain", "0 0 12 * *"},
+             1,
+             "expected 6 fields (seconds first), found 5: the seconds field comes first, so a five-field line needs "
+             "'0 ' in front; did you mean '0 0 0 12 * *'?\n",
+             ""},
         Case{{"explain", "* * * * * *"},
              1,
-             "field 4 (day of month) and field 6 (day of week) are both *: make one of them ?\n",
+             "field 4 (day of month) and field 6 (day of week) are both '*': make one of them '?'; did you mean '* * "
+             "* * * ?'?\n",
              ""},
-        Case{{"explain", "0 0 0 31 4,6 ?"}, 1, "no such date: April and June have no 31st\n", ""},
+        Case{{"explain", "0 0 0 31 4,6 ?"},
+             1,
+             "no such date: April and June have no 31st: use a day up to the 30th, or a month with a 31st\n",
+             ""},
         Case{{"explain", ""}, 1, "the expression is empty\n", ""},
         // Beginning with "-" it is still the expression, not an option.
         Case{{"explain", "-1 * * * * ?"}, 1, "field 1 (seconds): '-1': numbers have no sign\n", ""},
-        Case{{"explain", "--count"}, 1, "expected 6 fields (seconds first), found 1\n", ""},
+        Case{{"explain", "--count"}, 2, "", "--count needs a value"},
+        Case{{"explain", "--count", "3", "0 0 12 * * ?"}, 2, "", "--count is an option of next, not of explain"},
+        Case{{"explain", "--", "--count"}, 1, "expected 6 fields (seconds first), found 1\n", ""},
         Case{{"explain"}, 2, "", "usage"},
         Case{{"explain", "0 0 12 * * ?", "extra"}, 2, "", "usage"}));
 
@@ -183,6 +196,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"next", "0 0 12 * * ?", "--count=abc"}, 2, "", "--count"},
         Case{{"next", "0 0 12 * * ?", "--count", "99999999999999999999999"}, 2, "", "--count"},
         Case{{"next", "0 0 12 * * ?", "--count", "1", "--count", "2"}, 2, "", "--count"},
+        // Bounded, so that a mistyped count cannot print until killed.
+        Case{{"next", "* * * * * ?", "--count", "2147483648"}, 2, "", "from 0 to 1000000"},
+        Case{{"next", "* * * * * ?", "--count=1000001"}, 2, "", "from 0 to 1000000"},
+        // Options stand anywhere, before the command too.
+        Case{{"--count", "2", "next", "0 0 12 * * ?", "--from", "2024-03-02T12:00:00"},
+             0,
+             "2024-03-02T12:00:00+00:00\n2024-03-03T12:00:00+00:00\n",
+             ""},
+        Case{{"next", "--from=2024-03-02T12:00:00", "--count=1", "--", "0 0 12 * * ?"},
+             0,
+             "2024-03-02T12:00:00+00:00\n",
+             ""},
         // Argument errors come before the expression is read.
         Case{{"next", "* * * * * *", "--count", "x"}, 2, "", "--count"},
         Case{{"next"}, 2, "", "usage"},

@@ -898,7 +898,7 @@ class TestMainView : public QObject {
     QVERIFY(explained(4));
     QVERIFY(refreshing(4));
     QVERIFY(!refreshing(20));
-    QCOMPARE(TaskAt(view, 4)->findChild<QLabel*>("cron_explanation")->text(), QString("At 23:00:00 every day"));
+    QCOMPARE(TaskAt(view, 4)->findChild<QLabel*>("cron_explanation")->text(), QString("At 23:00 every day"));
   }
 
   void missedRunScan_data() {

@@ -47,6 +47,24 @@ const std::vector<std::regex>& day_patterns() {
   static const std::vector<std::regex> re = compile_names(kDayNames);
   return re;
 }
+// A run of letters that is nothing but names and touches a digit or holds
+// two names: "JAN1", "1FEB", "SUNMON".
+std::regex glued_pattern(const std::vector<std::string>& names) {
+  std::string any;
+  for (const std::string& n : names) any += (any.empty() ? "" : "|") + n;
+  const std::string name = "(?:" + any + ")";
+  return std::regex("(?:^|[^A-Za-z])" + name + "{2,}(?![A-Za-z])|(?:^|[^A-Za-z])" + name + "+\\d|\\d" + name +
+                        "+(?![A-Za-z])",
+                    std::regex::ECMAScript | std::regex::icase);
+}
+const std::regex& glued_month() {
+  static const std::regex re = glued_pattern(kMonthNames);
+  return re;
+}
+const std::regex& glued_day() {
+  static const std::regex re = glued_pattern(kDayNames);
+  return re;
+}
 
 // A plain text replacement: the words hold no pattern characters.
 std::string expand_shorthands(std::string text) {
@@ -181,7 +199,12 @@ bool validate_numeric(const Field& f, const std::string& text, std::set<int>& se
 bool validate_literal(const Field& f, const std::string& text, std::set<int>& set,
                       const std::vector<std::regex>& names, int counter_start) {
   bool ok = true;
+  const std::regex& glued = &names == &month_patterns() ? glued_month() : glued_day();
   for (std::string item : split(text, ',')) {
+    if (std::regex_search(item, glued)) {
+      ok = false;
+      continue;
+    }
     int counter = counter_start;
     for (const std::regex& name : names) item = std::regex_replace(item, name, std::to_string(counter++));
     ok = convert(f, item, set) && ok;

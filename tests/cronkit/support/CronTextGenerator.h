@@ -88,6 +88,9 @@ class TextGenerator {
     if (chance(10)) s = from_alphabet(1 + pick(3), "ADEHNORSUYaey") + s;
     if (chance(10)) s += from_alphabet(1 + pick(3), "ADEHNORSUYaey");
     if (chance(10)) s += name();
+    // A digit stuck to a name, a typo the parser must not read as a number.
+    if (chance(6)) s = std::to_string(pick(10)) + s;
+    if (chance(6)) s += std::to_string(pick(10));
     return s;
   }
 
@@ -217,6 +220,10 @@ inline const std::vector<std::string>& hostile_texts() {
     "0 0 12 ? * mOnTuE",
     "0 0 12 * jAnfeb ?",
     "0 0 12 * JUNOV ?",
+    "0 0 12 * JAN1 ?",
+    "0 0 12 * 1FEB ?",
+    "0 0 12 ? * MON0",
+    "0 0 12 ? * 5-SUN1",
     "0 0 12 * NOVJAN ?",
     "0 0 12 * DECEMBER ?",
     "0 0 12 * MAR-FEB ?",

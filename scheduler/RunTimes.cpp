@@ -1,19 +1,20 @@
 #include "RunTimes.h"
 
-#include <array>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 
 #include "cronkit/civil.h"
+#include "cronkit/names.h"
 #include "cronkit/real_time.h"
 
 namespace runtimes {
 
 namespace {
 
-constexpr std::array<const char*, 7> kDays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+// "Mon", "Dec": the engine's names, shortened as everywhere.
+std::string_view Day(unsigned weekday) { return cronkit::names::abbreviation(cronkit::names::kWeekdays[weekday]); }
+std::string_view Month(unsigned month) { return cronkit::names::abbreviation(cronkit::names::kMonths[month - 1]); }
 
 cronkit::civil::CivilTime LocalFields(cronkit::TimePoint real, std::chrono::seconds offset) {
   cronkit::TimePoint local = real;
@@ -44,10 +45,10 @@ std::string Format(cronkit::TimePoint run, cronkit::TimePoint now, const cronkit
   // Long enough for any 64-bit year.
   char date[64];
   if (same_year) {
-    std::snprintf(date, sizeof date, "%s %u %s", kDays[t.weekday], t.date.day, kMonths[t.date.month - 1]);
+    std::snprintf(date, sizeof date, "%.3s %u %.3s", Day(t.weekday).data(), t.date.day, Month(t.date.month).data());
   } else {
-    std::snprintf(date, sizeof date, "%s %u %s %lld", kDays[t.weekday], t.date.day, kMonths[t.date.month - 1],
-                  static_cast<long long>(t.date.year));
+    std::snprintf(date, sizeof date, "%.3s %u %.3s %lld", Day(t.weekday).data(), t.date.day,
+                  Month(t.date.month).data(), static_cast<long long>(t.date.year));
   }
   char time[32];
   // A 12-hour clock writes the hour without padding, as such locales do.

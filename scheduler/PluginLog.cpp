@@ -3,33 +3,14 @@
 #include <QString>
 #include <cstdio>
 
+#include "LogText.h"
+
 namespace pluginlog {
 
 std::string Printable(std::string_view text) {
   // Read as UTF-8 through Qt, so that C1 controls and the separators are
   // recognised as the characters they encode and broken bytes never pass.
-  const QString in = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-  QString out;
-  out.reserve(in.size());
-  for (const QChar c : in) {
-    const uint u = c.unicode();
-    if (u == '\\') {
-      out += QLatin1String("\\\\");
-    } else if (u == '\n') {
-      out += QLatin1String("\\n");
-    } else if (u == '\r') {
-      out += QLatin1String("\\r");
-    } else if (u == '\t') {
-      out += QLatin1String("\\t");
-    } else if (u < 0x20 || (u >= 0x7f && u <= 0x9f)) {
-      out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
-    } else if (u == 0x2028 || u == 0x2029) {
-      out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
-    } else {
-      out += c;
-    }
-  }
-  return out.toStdString();
+  return lumora::LogPrintable(QString::fromUtf8(text.data(), static_cast<int>(text.size()))).toStdString();
 }
 
 std::string Compose(std::initializer_list<Piece> pieces) {

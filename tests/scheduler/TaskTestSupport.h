@@ -29,6 +29,8 @@
 #include "StdoutCapture.h"
 #include "TimeUtilsCore.h"
 
+#include <optional>
+
 Q_DECLARE_METATYPE(std::string)
 
 class ScheduledTaskTestAccess {
@@ -56,6 +58,8 @@ class ScheduledTaskTestAccess {
     return clock;
   }
   static std::uint64_t PassesMade(const ScheduledTask& task) { return task.passes_made.load(); }
+  // The wall-clock second (engine time) of the run carried out last, if any.
+  static std::optional<cronkit::TimePoint> LastRunSecond(const ScheduledTask& task) { return task.last_run_second; }
 
   // A worker that the test drives pass by pass on its own thread: Start makes
   // a thread that ends at once, and Pass does what one turn of the worker's

@@ -18,6 +18,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,8 +29,8 @@
 #include "ScopedHost.h"
 #include "StdoutCapture.h"
 #include "TimeUtilsCore.h"
-
-#include <optional>
+#include "cronkit/civil.h"
+#include "cronkit/time.h"
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -90,6 +91,16 @@ class ExpressionExplainerTestAccess {
 };
 
 namespace tasktest {
+
+// An engine time point from calendar fields, read as the engine reads them
+// (wall-clock or UTC as the caller means it).
+inline cronkit::TimePoint At(int year, unsigned month, unsigned day, unsigned hour = 0, unsigned minute = 0,
+                             unsigned second = 0, std::int64_t micros = 0) {
+  const std::int64_t days = cronkit::civil::days_from_date(year, month, day);
+  const std::int64_t seconds = (std::int64_t{hour} * 60 + minute) * 60 + second;
+  return cronkit::TimePoint{
+      cronkit::Duration{days * cronkit::kMicrosPerDay + seconds * cronkit::kMicrosPerSecond + micros}};
+}
 
 template <typename W>
 W* Part(QWidget* task, const char* object_name) {

@@ -38,12 +38,6 @@ const QString kRedBorder = QStringLiteral("border:2px solid red");
 const QString kPrompt = QStringLiteral("Choose a preset...");
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
-TimePoint At(int year, unsigned month, unsigned day, unsigned hour = 0, unsigned minute = 0, unsigned second = 0,
-             std::int64_t micros = 0) {
-  const std::int64_t days = cronkit::civil::days_from_date(year, month, day);
-  const std::int64_t seconds = (std::int64_t{hour} * 60 + minute) * 60 + second;
-  return TimePoint{cronkit::Duration{days * cronkit::kMicrosPerDay + seconds * cronkit::kMicrosPerSecond + micros}};
-}
 TimePoint Count(std::int64_t micros) { return TimePoint{cronkit::Duration{micros}}; }
 
 TimePoint g_pinned_now{};

@@ -34,11 +34,6 @@ using cronkit::TimePoint;
 
 namespace {
 
-TimePoint At(int year, unsigned month, unsigned day, unsigned hour = 0, unsigned minute = 0, unsigned second = 0) {
-  const std::int64_t days = cronkit::civil::days_from_date(year, month, day);
-  const std::int64_t seconds = (std::int64_t{hour} * 60 + minute) * 60 + second;
-  return TimePoint{cronkit::Duration{days * cronkit::kMicrosPerDay + seconds * cronkit::kMicrosPerSecond}};
-}
 
 TimePoint g_pinned_now{};
 TimePoint PinnedNow() { return g_pinned_now; }

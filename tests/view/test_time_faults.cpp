@@ -41,8 +41,8 @@ TimePoint SystemTime() { return TimePoint{cronkit::Duration{g_system_us}}; }
 constexpr std::int64_t kSecond = 1'000'000;
 constexpr std::int64_t kHour = 3600 * kSecond;
 
-qint64 Utc(std::int64_t y, unsigned mo, unsigned d, int h, int mi = 0, int s = 0) {
-  return (cronkit::civil::days_from_date(y, mo, d) * 86'400 + (h * 60 + mi) * 60 + s) * kSecond;
+qint64 Utc(int y, unsigned mo, unsigned d, unsigned h, unsigned mi = 0, unsigned s = 0) {
+  return tasktest::At(y, mo, d, h, mi, s).time_since_epoch().count();
 }
 
 std::string Iso(std::int64_t us) { return cronkit::iso_8601(TimePoint{cronkit::Duration{us}}, cronkit::LocalClock(&SystemTime)); }

@@ -1,8 +1,15 @@
 # Fails when a source file includes a header of a layer above its own.
-# Layers, bottom to top: host_api, cronkit, scheduler, plugin, host. Run as
+# Layers, bottom to top: host_api, cronkit, the scheduler's libraries in their
+# own order, plugin, host. Run as
 #   cmake -DSOURCE_DIR=<tree> -P CheckLayers.cmake
-# A header is known by its file name, which is unique across the layers.
-set(layers host_api cronkit scheduler plugin host)
+# A header is known by its file name, which is unique across the layers. The
+# scheduler's libraries also keep to their own include directories, so that a
+# reach across the grain does not compile; this check also catches a reach
+# upwards that a header on a shared path would let through.
+set(layers host_api cronkit
+    scheduler/timeutils_core scheduler/timeutils scheduler/shell
+    scheduler/storage scheduler/tasks scheduler/view
+    plugin host)
 
 set(index 0)
 foreach(layer IN LISTS layers)

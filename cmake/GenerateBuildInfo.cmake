@@ -1,4 +1,4 @@
-# Writes the build information header (scheduler/BuildInfo.h.in) at build
+# Writes the build information header (scheduler/shell/BuildInfo.h.in) at build
 # time, so that it names the commit that was built. The header is replaced
 # only when its text changes, so an unchanged commit rebuilds nothing. Run as
 #   cmake -DSOURCE_DIR=<tree> -DTEMPLATE=<BuildInfo.h.in> -DOUTPUT=<header>

@@ -21,7 +21,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${LUMORA_PROJECT_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The plugin reads Qt's private tab-bar records (scheduler/BulkTabs.cpp): the
+# The plugin reads Qt's private tab-bar records (scheduler/view/BulkTabs.cpp): the
 # exact Qt ABI it was built against, as Debian names it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qtbase-abi-${Qt5Core_VERSION_MAJOR}-${Qt5Core_VERSION_MINOR}-${Qt5Core_VERSION_PATCH}")
 

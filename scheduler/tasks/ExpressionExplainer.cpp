@@ -36,11 +36,8 @@ const QColor kLightRed(0xFF, 0x8A, 0x80);
 
 cronkit::TimePoint SystemNow() { return cronkit::system_time(); }
 
-// The locale's own time format says whether it counts hours to 12.
 runtimes::HourClock HourClockOf(const QLocale& locale) {
-  const QString format = locale.timeFormat(QLocale::ShortFormat);
-  return format.contains(QLatin1Char('a'), Qt::CaseInsensitive) ? runtimes::HourClock::k12
-                                                                 : runtimes::HourClock::k24;
+  return ExpressionExplainer::CountsTwelveHours(locale) ? runtimes::HourClock::k12 : runtimes::HourClock::k24;
 }
 
 // The same choice for the descriptions' clock times.
@@ -64,6 +61,10 @@ ExpressionExplainer::SystemClockRead ExpressionExplainer::system_now = &SystemNo
 ExpressionExplainer::ExpressionExplainer(QWidget* form, QGridLayout* grid, int first_row, QLineEdit* expression)
     : QObject(form), form(form), grid(grid), first_row(first_row), expression(expression) {
   form->installEventFilter(this);
+}
+
+bool ExpressionExplainer::CountsTwelveHours(const QLocale& locale) {
+  return locale.timeFormat(QLocale::ShortFormat).contains(QLatin1Char('a'), Qt::CaseInsensitive);
 }
 
 QColor ExpressionExplainer::ErrorColour(const QColor& window) {

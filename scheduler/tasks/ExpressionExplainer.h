@@ -23,6 +23,7 @@ class QColor;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QLocale;
 class QPushButton;
 class QString;
 class QTimer;
@@ -52,6 +53,9 @@ class ExpressionExplainer : public QObject {
   // Readable on `window`: a dark red on light windows, a light red on dark,
   // at readable::kOnWindow.
   static QColor ErrorColour(const QColor& window);
+  // Whether the locale's own time format counts hours to 12: run times and
+  // descriptions follow it.
+  static bool CountsTwelveHours(const QLocale& locale);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

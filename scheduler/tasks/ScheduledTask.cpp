@@ -284,7 +284,7 @@ void ScheduledTask::TaskFunction() {
       real_second = cronkit::start_of_second(cron.clock().system_now());
       cron.recalculate_all();
     }
-    explainer->RunCarriedOut(real_second, failure);
+    NoteRunCarriedOut(real_second, failure);
     RecalculateNextRun();
   });
 }
@@ -306,9 +306,16 @@ void ScheduledTask::RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second
   // The worker's tick has searched the next run already, from the whole second
   // after this one; searching again here, later, could step over a second.
   Guarded("Task follow-up", [this, real_second, &failure] {
-    explainer->RunCarriedOut(real_second, failure);
+    NoteRunCarriedOut(real_second, failure);
     RecalculateNextRun();
   });
+}
+
+void ScheduledTask::NoteRunCarriedOut(cronkit::TimePoint real_second, const std::optional<std::string>& failure) {
+  last_run = real_second.time_since_epoch().count();
+  last_run_failure = failure;
+  explainer->RunCarriedOut(real_second, failure);
+  emit LastRunChanged();
 }
 
 std::optional<std::string> ScheduledTask::CarryOutAction() {
@@ -408,11 +415,19 @@ void ScheduledTask::ReloadSubActions() {
   }
 }
 
-json ScheduledTask::ToJson() const {
-  json record;
+std::string ScheduledTask::GetCronLine() const {
   // What runs, for a running task: a text typed and not applied, or rejected,
   // must not change what runs after a restart.
-  record["cron_line"] = IsRunning() ? applied : ui->cron_line->text().toStdString();
+  return IsRunning() ? applied : ui->cron_line->text().toStdString();
+}
+
+std::int64_t ScheduledTask::GetLastRun() const { return last_run; }
+
+std::optional<std::string> ScheduledTask::GetLastRunFailure() const { return last_run_failure; }
+
+json ScheduledTask::ToJson() const {
+  json record;
+  record["cron_line"] = GetCronLine();
   record["run"] = IsRunning();
   const int action = ui->action->currentIndex();
   record["action"] = action;

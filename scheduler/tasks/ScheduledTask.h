@@ -48,6 +48,15 @@ class ScheduledTask : public QWidget {
   // replace it; 0 for a task that was not restored or whose record had none.
   std::int64_t GetRestoredNextRun() const;
   void ReloadSubActions();
+  // The expression the record holds: what runs, for a running task; the
+  // field's text, for a stopped one.
+  std::string GetCronLine() const;
+  // The real second (µs since the epoch, UTC) of the task's last run in this
+  // session; 0 before its first.
+  std::int64_t GetLastRun() const;
+  // Why that run did nothing; none when it did what it was set to do, or
+  // before the first run.
+  std::optional<std::string> GetLastRunFailure() const;
 
   nlohmann::json ToJson() const;
   // Never throws; a member it cannot read is skipped and reported, and a task
@@ -84,6 +93,8 @@ class ScheduledTask : public QWidget {
   void Renamed(std::string name);
   void TaskState(bool running);
   void NextRunChanged();
+  // A run was carried out: GetLastRun and GetLastRunFailure tell of it.
+  void LastRunChanged();
   // The user changed what the record holds in the form: the expression text,
   // the action or the sub-action.
   void Edited();
@@ -147,6 +158,9 @@ class ScheduledTask : public QWidget {
   // `planned_real`: the real next run the pass saw, published by the rule (a
   // change of zone or a re-plan moves it without a run).
   void ApplyRefresh(const QString& text, std::int64_t planned_real, std::uint64_t from_generation);
+  // A run was carried out in the real second `real_second`: the record and the
+  // form tell of it.
+  void NoteRunCarriedOut(cronkit::TimePoint real_second, const std::optional<std::string>& failure);
   // Selects the item of that text; one the host does not list now is kept as
   // an item marked as not available, so that a stored choice is never lost.
   void SelectSubAction(const QString& text);
@@ -175,6 +189,8 @@ class ScheduledTask : public QWidget {
   std::string name = "Untitled";        // user-interface thread
   std::int64_t next_run = 0;            // user-interface thread; µs since the epoch, UTC
   std::int64_t restored_next_run = 0;   // user-interface thread; set once by FromJson
+  std::int64_t last_run = 0;            // user-interface thread; µs since the epoch, UTC
+  std::optional<std::string> last_run_failure;  // user-interface thread
   // User-interface thread: the expression the task runs, from its start to
   // its stop; empty while stopped. The field may hold another text meanwhile,
   // typed and not applied, or rejected: the record keeps what runs.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "SchedulerSettings.h"
 #include "TabBarAccessible.h"
 #include "TabHeader.h"
+#include "TaskListModel.h"
 #include "TimeUtils.h"
 #include "ui_SchedulerMainView.h"
 
@@ -74,7 +76,7 @@ ScanResult Scan(const std::vector<TaskRunState>& tasks, std::int64_t now) {
 }  // namespace MissedRuns
 
 SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
-    : QWidget(parent), host(host), settings(host), ui(new Ui::SchedulerMainView) {
+    : QWidget(parent), host(host), settings(host), ui(new Ui::SchedulerMainView), tasks(new TaskListModel(this)) {
   // Before the tab bar exists: its accessible interface is made once.
   tabbaraccessible::Install();
   ui->setupUi(this);
@@ -87,6 +89,14 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
   ui->tabs->tabBar()->setStyleSheet(
       "QTabBar::close-button{image:url(:images/close.png);}\n"
       "QTabBar::tab:hover {text-decoration: underline;}");
+
+  // Beside the tabs, where no scrolling of the tab bar takes its buttons away.
+  auto* corner = new QWidget(ui->tabs);
+  corner->setObjectName(QStringLiteral("corner_buttons"));
+  auto* corner_layout = new QHBoxLayout(corner);
+  corner_layout->setContentsMargins(0, 0, 0, 0);
+  corner_layout->setSpacing(2);
+  ui->tabs->setCornerWidget(corner, Qt::TopRightCorner);
 
   auto* menu = new QMenu(this);
 
@@ -139,7 +149,7 @@ SchedulerMainView::~SchedulerMainView() {
   // come back as they were; then the tasks, which stop as they go, are cut off
   // from this half-destroyed view.
   Guarded("Saving the tasks", [this] { SaveBeforeGoing(); });
-  for (ScheduledTask* task : tasks) disconnect(task, nullptr, this, nullptr);
+  for (ScheduledTask* task : tasks->Tasks()) disconnect(task, nullptr, this, nullptr);
   delete ui;
 }
 
@@ -166,7 +176,7 @@ TabHeader* SchedulerMainView::NewHeader(ScheduledTask* task) {
 void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header) {
   // Its tab is the last one (entry n of the list sits in tab n + 1) until
   // tabs before it close, so later names look the tab up.
-  ui->tabs->tabBar()->setAccessibleTabName(static_cast<int>(tasks.size()) + 1, TabName(task));
+  ui->tabs->tabBar()->setAccessibleTabName(tasks->Count() + 1, TabName(task));
   // A stop of a stopped task, as an edit of its expression makes, is no news.
   auto show_tab_name = [this, task] {
     Guarded("Naming a tab", [&] {
@@ -221,13 +231,13 @@ void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header) {
       },
       Qt::DirectConnection);
 
-  tasks.push_back(task);
+  tasks->Append(task);
 }
 
 void SchedulerMainView::CloseTask(ScheduledTask* task, QWidget* header) {
   tabbaraccessible::TabRemoving(ui->tabs->tabBar(), ui->tabs->indexOf(task));
   ui->tabs->removeTab(ui->tabs->indexOf(task));
-  tasks.erase(std::remove(tasks.begin(), tasks.end(), task), tasks.end());
+  tasks->Remove(tasks->Row(task));
   // Stops the task and joins its worker before the form goes; the stop is no
   // change of the list any more.
   disconnect(task, nullptr, this, nullptr);
@@ -285,7 +295,7 @@ void SchedulerMainView::on_save_clicked() {
   save_timer->stop();
   try {
     nlohmann::json list = nlohmann::json::array();
-    for (ScheduledTask* task : tasks) list.push_back(task->ToJson());
+    for (ScheduledTask* task : tasks->Tasks()) list.push_back(task->ToJson());
     if (unrestored)
       for (const nlohmann::json& item : *unrestored) list.push_back(item);
     // A save that failed is tried again with the next change, or at the end.
@@ -320,7 +330,7 @@ void SchedulerMainView::RestoreTasks() {
   // would reach for a host that is not there.
   if (!host) return;
   restored = true;
-  const std::size_t first_restored = tasks.size();
+  const int first_restored = tasks->Count();
   try {
     {
       // Read already when a save had to come first.
@@ -343,7 +353,7 @@ void SchedulerMainView::RestoreTasks() {
       }
     }
     focusorder::Arrange(ui->tabs, ui->save);
-    if (tasks.size() > first_restored) {
+    if (tasks->Count() > first_restored) {
       ui->tabs->setCurrentIndex(ui->tabs->count() - 1);
       ui->tabs->repaint();
     }
@@ -351,9 +361,9 @@ void SchedulerMainView::RestoreTasks() {
     // Judged by the next run each record held: a start replaces it with the
     // next one to come, which is never missed.
     std::vector<MissedRuns::TaskRunState> states;
-    states.reserve(tasks.size());
-    for (ScheduledTask* task : tasks) states.push_back({task->GetRestoredNextRun(), task->IsRunning()});
-    RunLatestMissed(tasks, states);
+    states.reserve(tasks->Tasks().size());
+    for (ScheduledTask* task : tasks->Tasks()) states.push_back({task->GetRestoredNextRun(), task->IsRunning()});
+    RunLatestMissed(tasks->Tasks(), states);
   } catch (const std::exception& e) {
     PrintLine({"[LumoraSchedulerPlugin] Cannot restore tasks: ", Outside(e.what())});
   } catch (...) {
@@ -361,7 +371,7 @@ void SchedulerMainView::RestoreTasks() {
   }
   // One save for the whole restore, and for what waited for it; none when
   // there was nothing to restore and nothing changed.
-  if (changed || tasks.size() > first_restored) {
+  if (changed || tasks->Count() > first_restored) {
     Guarded("Saving the tasks", [this] { on_save_clicked(); });
   }
 }
@@ -392,7 +402,7 @@ void SchedulerMainView::RunMissedInJump() {
   std::vector<MissedRuns::TaskRunState> states;
   for (const auto& [task, missed] : std::exchange(missed_in_jump, {})) {
     // A task closed meanwhile is gone; one that reported twice counts once.
-    if (std::find(tasks.begin(), tasks.end(), task) == tasks.end()) continue;
+    if (tasks->Row(task) < 0) continue;
     if (std::find(candidates.begin(), candidates.end(), task) != candidates.end()) continue;
     candidates.push_back(task);
     states.push_back({missed, task->IsRunning()});

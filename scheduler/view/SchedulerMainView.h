@@ -1,7 +1,7 @@
 // The panel the plugin hands to the host: one tab per task behind a fixed,
 // disabled first tab that carries the "Schedule" menu button. The host owns the
-// view; the tab widget owns the tasks, the tab bar their headers, and `tasks`
-// only points at them. The host is given by the plugin entry and only used; the
+// view; the tab widget owns the tasks, the tab bar their headers, and the task
+// list model (`tasks`) only points at them. The host is given by the plugin entry and only used; the
 // view hands it to its tasks, its settings and its About panel. User-interface
 // thread only.
 #pragma once
@@ -21,6 +21,7 @@ class QTimer;
 class ResourceManager;
 class ScheduledTask;
 class TabHeader;
+class TaskListModel;
 namespace Ui {
 class SchedulerMainView;
 }
@@ -114,7 +115,9 @@ class SchedulerMainView : public QWidget {
   // The tasks that reported a jump, with the run each missed; collected until
   // jump_timer fires.
   std::vector<std::pair<ScheduledTask*, std::int64_t>> missed_in_jump;
-  std::vector<ScheduledTask*> tasks;  // not owned; entry n sits in tab n + 1
+  // The one list of tasks, in tab order: row n sits in tab n + 1. A child of
+  // the view; the tab widget owns the tasks.
+  TaskListModel* tasks = nullptr;
   // A save before the restore would replace the file the restore is about to
   // read with the few tasks added so far; it waits for the restore instead.
   bool restored = false;

@@ -1,5 +1,5 @@
-// Reaches the main view's seams for its tests and benchmarks: the restore and
-// save delays, the restore's clock, and what the view did. Set the seams
+// Reaches the main view's seams for its tests and benchmarks: the restore,
+// save and undo delays, the restore's clock, and what the view did. Set the seams
 // before a view is made; user-interface thread only.
 #pragma once
 
@@ -30,4 +30,9 @@ class SchedulerMainViewTestAccess {
     return ms;
   }
   static QTimer* JumpTimer(SchedulerMainView& view) { return view.jump_timer; }
+  // How long the undo bar offers a closed task back; returns the one in place.
+  static int SwapUndoDelay(int ms) {
+    std::swap(SchedulerMainView::undo_delay_ms, ms);
+    return ms;
+  }
 };

@@ -330,9 +330,8 @@ void SchedulerMainView::UndoClose() {
 void SchedulerMainView::HideUndoBar() {
   undo_timer->stop();
   closed.reset();
-  const bool had_focus = ui->undo->hasFocus();
+  // Qt moves a focus on the Undo button on along the chain: to the tab bar.
   ui->undo_bar->hide();
-  if (had_focus) ui->tabs->tabBar()->setFocus(Qt::OtherFocusReason);
 }
 
 ScheduledTask* SchedulerMainView::CurrentTask() const {

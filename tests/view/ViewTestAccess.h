@@ -35,4 +35,5 @@ class SchedulerMainViewTestAccess {
     std::swap(SchedulerMainView::undo_delay_ms, ms);
     return ms;
   }
+  static QTimer* UndoTimer(SchedulerMainView& view) { return view.undo_timer; }
 };

@@ -69,7 +69,7 @@ struct HostWindow {
     view = new SchedulerMainView(host, window.get());
     layout->addWidget(view);
     host_save = new QAction("Host save", window.get());
-    host_save->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_S));
+    host_save->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_S));
     host_save->setShortcutContext(Qt::WidgetShortcut);
     outside->addAction(host_save);
   }

@@ -1,0 +1,273 @@
+// Closing a task in the scheduler panel and taking it back: the undo bar, the
+// task back in its place with its record and running state, the file
+// following both ways, the bar's time, and what a quit keeps meanwhile.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "ScheduledTask.h"
+#include "SchedulerMainView.h"
+#include "ScopedHost.h"
+#include "TabHeader.h"
+#include "TimeUtils.h"
+#include "ViewTestAccess.h"
+
+namespace {
+
+constexpr int kDeadlineMs = 10000;
+const QString kRunningGlyph = QString(QChar(0xE0F0));
+
+QTabWidget* Tabs(SchedulerMainView& view) { return view.findChild<QTabWidget*>("tabs"); }
+QTabBar* Bar(SchedulerMainView& view) { return Tabs(view)->tabBar(); }
+ScheduledTask* TaskAt(SchedulerMainView& view, int tab) { return qobject_cast<ScheduledTask*>(Tabs(view)->widget(tab)); }
+TabHeader* HeaderAt(SchedulerMainView& view, int tab) {
+  return qobject_cast<TabHeader*>(Bar(view)->tabButton(tab, QTabBar::RightSide));
+}
+template <typename W>
+W* Part(QWidget* parent, const char* name) {
+  return parent->findChild<W*>(QString::fromLatin1(name));
+}
+QWidget* UndoBar(SchedulerMainView& view) { return Part<QWidget>(&view, "undo_bar"); }
+QToolButton* UndoButton(SchedulerMainView& view) { return Part<QToolButton>(&view, "undo"); }
+QString UndoText(SchedulerMainView& view) { return Part<QLabel>(&view, "undo_text")->text(); }
+
+QStringList TaskNames(SchedulerMainView& view) {
+  QStringList names;
+  for (int tab = 1; tab < Tabs(view)->count(); ++tab) names << QString::fromStdString(TaskAt(view, tab)->GetName());
+  return names;
+}
+
+bool ShowActive(QWidget* window) {
+  window->resize(900, 600);
+  window->show();
+  window->activateWindow();
+  return QTest::qWaitForWindowActive(window, kDeadlineMs);
+}
+
+// Closes the task in `tab` as the user does: its header's close button, or
+// the close key with that tab shown.
+void Close(SchedulerMainView& view, int tab, const QString& how) {
+  if (how == "close button") {
+    QTest::mouseClick(Part<QToolButton>(HeaderAt(view, tab), "close"), Qt::LeftButton);
+    return;
+  }
+  Tabs(view)->setCurrentIndex(tab);
+  Bar(view)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(Bar(view), Qt::Key_W, Qt::ControlModifier);
+}
+
+}  // namespace
+
+class TestCloseUndo : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<fake::ScopedHost> host;
+  SchedulerMainViewTestAccess::Seams real_seams{};
+  int real_undo_delay = 0;
+
+  QString SettingsPath() const { return host->TempPath() + "/plugins/settings/SchedulerSettings.json"; }
+  bool WriteSettings(const nlohmann::json& list) {
+    if (!QDir().mkpath(host->TempPath() + "/plugins/settings")) return false;
+    QFile file(SettingsPath());
+    const QByteArray text = QByteArray::fromStdString(list.dump());
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+  }
+  // The saved list; null while there is no file or it does not parse.
+  nlohmann::json Saved() const {
+    QFile file(SettingsPath());
+    if (!file.open(QIODevice::ReadOnly)) return nullptr;
+    return nlohmann::json::parse(file.readAll().toStdString(), nullptr, /*allow_exceptions=*/false);
+  }
+  QStringList SavedNames() const {
+    const nlohmann::json saved = Saved();
+    if (!saved.is_array()) return {"<no list>"};
+    QStringList names;
+    for (const auto& record : saved) names << QString::fromStdString(record.value("name", "<no name>"));
+    return names;
+  }
+
+  static bool WaitForRestore(SchedulerMainView& view) {
+    QTimer* timer = SchedulerMainViewTestAccess::RestoreTimer(view);
+    if (!timer || !timer->isActive()) return false;
+    QSignalSpy fired(timer, &QTimer::timeout);
+    return fired.wait(kDeadlineMs);
+  }
+
+  // A shown panel that restored "Morning", "Evening" and "Night", each with
+  // an action and an expression of its own.
+  std::unique_ptr<SchedulerMainView> ViewWithThreeTasks() {
+    const nlohmann::json list = {
+        {{"name", "Morning"}, {"cron_line", "0 30 8 * * MON-FRI"}, {"action", 0}, {"sub_action", "Night"}},
+        {{"name", "Evening"}, {"cron_line", "0 0 19 * * ?"}, {"action", 0}, {"sub_action", "Evening"}},
+        {{"name", "Night"}, {"cron_line", "0 0 23 * * ?"}, {"action", 1}}};
+    if (!WriteSettings(list)) return nullptr;
+    auto view = std::make_unique<SchedulerMainView>(host.get());
+    if (!WaitForRestore(*view) || !ShowActive(view.get())) return nullptr;
+    return view;
+  }
+
+ private slots:
+  void initTestCase() {
+    real_seams = SchedulerMainViewTestAccess::Swap({0, 0, &TimeUtils::system_now_micros});
+    // Long enough that no bar goes by itself in a test that does not wait for it.
+    real_undo_delay = SchedulerMainViewTestAccess::SwapUndoDelay(60000);
+  }
+  void cleanupTestCase() {
+    SchedulerMainViewTestAccess::Swap(real_seams);
+    SchedulerMainViewTestAccess::SwapUndoDelay(real_undo_delay);
+  }
+  void init() {
+    host = std::make_unique<fake::ScopedHost>();
+    QVERIFY(host->IsValid());
+    host->SetProfiles({"Evening", "Night"});
+  }
+  void cleanup() { host.reset(); }
+
+  void closeThenUndo_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("undo_by");
+    QTest::newRow("close button, stopped") << "close button" << false << "click";
+    QTest::newRow("close button, running") << "close button" << true << "click";
+    QTest::newRow("Ctrl+W, stopped") << "Ctrl+W" << false << "click";
+    QTest::newRow("Ctrl+W, running, undone by keyboard") << "Ctrl+W" << true << "Space";
+  }
+  void closeThenUndo() {
+    QFETCH(QString, how);
+    QFETCH(bool, running);
+    QFETCH(QString, undo_by);
+    auto view = ViewWithThreeTasks();
+    QVERIFY(view);
+    if (running) {
+      QTest::mouseClick(Part<QToolButton>(HeaderAt(*view, 2), "start_stop"), Qt::LeftButton);
+      QVERIFY(TaskAt(*view, 2)->IsRunning());
+    }
+    const nlohmann::json record = TaskAt(*view, 2)->ToJson();
+    QTRY_COMPARE_WITH_TIMEOUT(Saved()[1], record, kDeadlineMs);
+    const nlohmann::json file_before = Saved();
+    QVERIFY(!UndoBar(*view)->isVisible());
+
+    QPointer<ScheduledTask> closed = TaskAt(*view, 2);
+    Close(*view, 2, how);
+    QVERIFY(closed.isNull());
+    QCOMPARE(TaskNames(*view), QStringList({"Morning", "Night"}));
+    QVERIFY(UndoBar(*view)->isVisible());
+    QCOMPARE(UndoText(*view), QString("Task \u201c" "Evening" "\u201d closed"));
+    QTRY_COMPARE_WITH_TIMEOUT(SavedNames(), QStringList({"Morning", "Night"}), kDeadlineMs);
+
+    if (undo_by == "click") {
+      QTest::mouseClick(UndoButton(*view), Qt::LeftButton);
+    } else {
+      // Back from the tab bar to the bar above it.
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(UndoButton(*view)));
+      QTest::keyClick(UndoButton(*view), Qt::Key_Space);
+    }
+
+    QCOMPARE(TaskNames(*view), QStringList({"Morning", "Evening", "Night"}));
+    ScheduledTask* back = TaskAt(*view, 2);
+    QCOMPARE(Tabs(*view)->currentIndex(), 2);
+    QCOMPARE(back->IsRunning(), running);
+    QCOMPARE(back->ToJson(), record);
+    QCOMPARE(Part<QLineEdit>(HeaderAt(*view, 2), "editor")->text(), QString("Evening"));
+    QCOMPARE(Part<QToolButton>(HeaderAt(*view, 2), "start_stop")->text() == kRunningGlyph, running);
+    QVERIFY(!UndoBar(*view)->isVisible());
+    QVERIFY(view->isAncestorOf(QApplication::focusWidget()));
+    QTRY_COMPARE_WITH_TIMEOUT(Saved(), file_before, kDeadlineMs);
+
+    // It is a task like the others: its header drives it.
+    QTest::mouseClick(Part<QToolButton>(HeaderAt(*view, 2), "start_stop"), Qt::LeftButton);
+    QCOMPARE(back->IsRunning(), !running);
+    QTRY_COMPARE_WITH_TIMEOUT(Saved()[1]["run"].get<bool>(), !running, kDeadlineMs);
+    if (back->IsRunning()) back->Stop();
+  }
+
+  // The bar offers the task for ten seconds, then goes, and the close is final.
+  void undoBarGoesAfterItsTime() {
+    auto view = ViewWithThreeTasks();
+    QVERIFY(view);
+    const int earlier = SchedulerMainViewTestAccess::SwapUndoDelay(real_undo_delay);
+    Close(*view, 1, "close button");
+    SchedulerMainViewTestAccess::SwapUndoDelay(earlier);
+    QTimer* timer = SchedulerMainViewTestAccess::UndoTimer(*view);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 10000);
+
+    // Through the seam, not ten real seconds.
+    SchedulerMainViewTestAccess::SwapUndoDelay(50);
+    Close(*view, 1, "close button");
+    SchedulerMainViewTestAccess::SwapUndoDelay(earlier);
+    QVERIFY(UndoBar(*view)->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!UndoBar(*view)->isVisible(), kDeadlineMs);
+    QCOMPARE(TaskNames(*view), QStringList({"Night"}));
+    QTRY_COMPARE_WITH_TIMEOUT(SavedNames(), QStringList({"Night"}), kDeadlineMs);
+  }
+
+  // One task at a time: a second close makes the first one final, and the
+  // bar offers the second, for its full time.
+  void secondCloseReplacesTheFirst() {
+    auto view = ViewWithThreeTasks();
+    QVERIFY(view);
+    Close(*view, 3, "close button");
+    QCOMPARE(UndoText(*view), QString("Task \u201c" "Night" "\u201d closed"));
+    Close(*view, 1, "Ctrl+W");
+    QCOMPARE(UndoText(*view), QString("Task \u201c" "Morning" "\u201d closed"));
+    QTest::mouseClick(UndoButton(*view), Qt::LeftButton);
+    QCOMPARE(TaskNames(*view), QStringList({"Morning", "Evening"}));
+    QCOMPARE(Tabs(*view)->currentIndex(), 1);
+    QVERIFY(!UndoBar(*view)->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(SavedNames(), QStringList({"Morning", "Evening"}), kDeadlineMs);
+  }
+
+  // Tasks added after the close leave its place to it; it goes back between
+  // the same neighbours.
+  void undoAfterANewTaskKeepsItsPlace() {
+    auto view = ViewWithThreeTasks();
+    QVERIFY(view);
+    Close(*view, 1, "close button");
+    QTest::mouseClick(Part<QToolButton>(view.get(), "new_task"), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "Late");
+    QTest::mouseClick(UndoButton(*view), Qt::LeftButton);
+    QCOMPARE(TaskNames(*view), QStringList({"Morning", "Evening", "Night", "Late"}));
+    QCOMPARE(Tabs(*view)->currentIndex(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(SavedNames(), QStringList({"Morning", "Evening", "Night", "Late"}), kDeadlineMs);
+  }
+
+  // The panel goes (a quit) while the bar shows, with changes waiting for
+  // their save: the file has every task that was not closed, as it was left.
+  void goingWhileTheBarShowsKeepsWhatWasNotClosed_data() {
+    QTest::addColumn<int>("to_close");
+    QTest::newRow("one of three closed") << 1;
+    QTest::newRow("all closed") << 3;
+  }
+  void goingWhileTheBarShowsKeepsWhatWasNotClosed() {
+    QFETCH(int, to_close);
+    auto view = ViewWithThreeTasks();
+    QVERIFY(view);
+    QTRY_COMPARE_WITH_TIMEOUT(SavedNames(), QStringList({"Morning", "Evening", "Night"}), kDeadlineMs);
+    const auto seams = SchedulerMainViewTestAccess::Swap({0, 60000, &TimeUtils::system_now_micros});
+    // Typed into the first name and not confirmed.
+    auto* name = Part<QLineEdit>(HeaderAt(*view, 1), "editor");
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, " light");
+    for (int i = 0; i < to_close; ++i) Close(*view, Tabs(*view)->count() - 1, "Ctrl+W");
+    QVERIFY(UndoBar(*view)->isVisible());
+    view.reset();
+    SchedulerMainViewTestAccess::Swap(seams);
+    const QStringList kept = QStringList({"Morning light", "Evening", "Night"}).mid(0, 3 - to_close);
+    QCOMPARE(SavedNames(), kept);
+  }
+};
+
+QTEST_MAIN(TestCloseUndo)
+#include "test_close_undo.moc"

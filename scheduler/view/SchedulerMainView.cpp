@@ -343,10 +343,6 @@ void SchedulerMainView::FollowCurrentTab() {
   rename_action->setEnabled(task_shown);
   close_action->setEnabled(task_shown);
   focusorder::Arrange(ui->tabs, ui->save);
-  // From the button at the bottom, Tab goes on to the bars at the top, then
-  // back into the tabs.
-  QWidget::setTabOrder(ui->save, ui->message_dismiss);
-  QWidget::setTabOrder(ui->message_dismiss, ui->undo);
 }
 
 void SchedulerMainView::MarkChanged() {

@@ -160,11 +160,6 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
   FollowCurrentTab();
   connect(ui->tabs, &QTabWidget::currentChanged, this, [this] { Guarded("Showing a task", [this] { FollowCurrentTab(); }); });
 
-  undo_timer = new QTimer(this);
-  undo_timer->setSingleShot(true);
-  connect(undo_timer, &QTimer::timeout, this, [this] { Guarded("Closing a task", [this] { HideUndoBar(); }); });
-  connect(ui->undo, &QAbstractButton::clicked, this, [this] { Guarded("Undoing a close", [this] { UndoClose(); }); });
-
   // A child timer: destroying the view before it fires cancels the restore.
   restore_timer = new QTimer(this);
   restore_timer->setSingleShot(true);
@@ -179,6 +174,12 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
   jump_timer->setSingleShot(true);
   connect(jump_timer, &QTimer::timeout, this,
           [this] { Guarded("Running a missed task", [this] { RunMissedInJump(); }); });
+  // After the restore timer, which stays the view's first timer.
+  undo_timer = new QTimer(this);
+  undo_timer->setSingleShot(true);
+  connect(undo_timer, &QTimer::timeout, this, [this] { Guarded("Closing a task", [this] { HideUndoBar(); }); });
+  connect(ui->undo, &QAbstractButton::clicked, this, [this] { Guarded("Undoing a close", [this] { UndoClose(); }); });
+
   // A host that quits without destroying its views still gets the last changes.
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Guarded("Saving the tasks", [this] { SaveBeforeGoing(); }); });
 

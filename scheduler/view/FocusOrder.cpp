@@ -52,11 +52,6 @@ void SetReachable(QWidget* widget, bool reachable) {
   }
 }
 
-void SetButtonsReachable(QTabBar* bar, int index, bool reachable) {
-  for (QTabBar::ButtonPosition side : {QTabBar::LeftSide, QTabBar::RightSide})
-    if (QWidget* button = bar->tabButton(index, side)) SetReachable(button, reachable);
-}
-
 // Each call moves the second widget to just after the first.
 void Chain(const std::vector<QWidget*>& order) {
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
@@ -64,11 +59,18 @@ void Chain(const std::vector<QWidget*>& order) {
 
 }  // namespace
 
-void Arrange(QTabWidget* tabs, QWidget* last) {
+void LeaveOutOfTab(QWidget* button) { SetReachable(button, false); }
+
+void Arrange(QTabWidget* tabs, QWidget* last, QPointer<QWidget>& in_reach) {
   QTabBar* bar = tabs->tabBar();
   const int current = tabs->currentIndex();
   // Tab 0 is the panel's fixed tab; its button is always in reach.
-  for (int i = 1; i < bar->count(); ++i) SetButtonsReachable(bar, i, i == current);
+  QWidget* shown = current > 0 ? bar->tabButton(current, QTabBar::RightSide) : nullptr;
+  if (in_reach != shown) {
+    if (in_reach) SetReachable(in_reach, false);
+    if (shown) SetReachable(shown, true);
+    in_reach = shown;
+  }
 
   std::vector<QWidget*> order{bar};
   if (bar->count() > 0) AppendButtons(bar, 0, order);

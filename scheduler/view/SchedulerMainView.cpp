@@ -216,6 +216,7 @@ TabHeader* SchedulerMainView::NewHeader(ScheduledTask* task) {
   auto* header = new TabHeader(nullptr);
   header->Rename(QString::fromStdString(task->GetName()));
   header->ToogleRunningIndicator(task->IsRunning());
+  focusorder::LeaveOutOfTab(header);
   return header;
 }
 
@@ -343,7 +344,7 @@ void SchedulerMainView::FollowCurrentTab() {
   const bool task_shown = CurrentTask() != nullptr;
   rename_action->setEnabled(task_shown);
   close_action->setEnabled(task_shown);
-  focusorder::Arrange(ui->tabs, ui->save);
+  focusorder::Arrange(ui->tabs, ui->save, header_in_reach);
 }
 
 void SchedulerMainView::MarkChanged() {

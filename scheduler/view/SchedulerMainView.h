@@ -6,6 +6,7 @@
 // thread only.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <cstddef>
 #include <cstdint>
@@ -127,6 +128,8 @@ class SchedulerMainView : public QWidget {
   QTimer* save_timer = nullptr;  // runs while a change waits for its save
   QTimer* jump_timer = nullptr;  // runs while reports of a jump come in
   QTimer* undo_timer = nullptr;  // runs while the undo bar shows
+  // The header Tab reaches: the shown task's, once the tab order followed it.
+  QPointer<QWidget> header_in_reach;
   // Children of the view; enabled while a task tab is current.
   QAction* rename_action = nullptr;
   QAction* close_action = nullptr;

@@ -134,6 +134,10 @@ def main():
 
     pyatspi.Registry.registerEventListener(heard, *EVENTS)
     first_tab = bar.getChildAtIndex(1)
+    expression_tab = bar.getChildAtIndex(bar.childCount - 1)
+    for i in range(bar.childCount):
+        if bar.getChildAtIndex(i).getRoleName() == "page tab":
+            expression_tab = bar.getChildAtIndex(i)
     start_stop = first_tab.getChildAtIndex(0).getChildAtIndex(0)
     expression = find(app, lambda a: a.getRole() == pyatspi.ROLE_TEXT and a.name == "Cron expression"
                       and a.getState().contains(pyatspi.STATE_SHOWING))
@@ -144,10 +148,14 @@ def main():
         steps.append((title, action))
 
     def press_space_on_start_stop():
+        # Tab and the focus reach only the shown tab's controls: its tab first.
+        first_tab.queryAction().doAction(0)
         start_stop.queryComponent().grabFocus()
         key(0x20)
 
     def reject_the_expression():
+        # The expression's own tab, which the start and stop above left.
+        expression_tab.queryAction().doAction(0)
         expression.queryComponent().grabFocus()
         expression.queryEditableText().setTextContents("0 0 2 * * ?")
         expression.queryText().setCaretOffset(5)

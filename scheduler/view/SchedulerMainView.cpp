@@ -159,6 +159,11 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
     arrow->setFocusPolicy(Qt::NoFocus);
   FollowCurrentTab();
   connect(ui->tabs, &QTabWidget::currentChanged, this, [this] { Guarded("Showing a task", [this] { FollowCurrentTab(); }); });
+  // The focus put into another tab's header, by a click or by assistive
+  // technology, shows that tab: what the focus is on is what the user sees.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    Guarded("Showing a task", [this, now] { ShowTabOf(now); });
+  });
 
   // A child timer: destroying the view before it fires cancels the restore.
   restore_timer = new QTimer(this);
@@ -334,6 +339,21 @@ void SchedulerMainView::HideUndoBar() {
   closed.reset();
   // Qt moves a focus on the Undo button on along the chain: to the tab bar.
   ui->undo_bar->hide();
+}
+
+void SchedulerMainView::ShowTabOf(QWidget* focused) {
+  // None, as the view's widgets go after ui, or one outside the panel.
+  if (!isAncestorOf(focused)) return;
+  QTabBar* bar = ui->tabs->tabBar();
+  // The header is the child of the bar that holds the focus widget.
+  QWidget* header = focused;
+  while (header && header->parentWidget() != bar) header = header->parentWidget();
+  if (!header || header == header_in_reach || header == bar->tabButton(0, QTabBar::RightSide)) return;
+  for (int index = 1; index < bar->count(); ++index)
+    if (bar->tabButton(index, QTabBar::RightSide) == header) {
+      ui->tabs->setCurrentIndex(index);
+      return;
+    }
 }
 
 ScheduledTask* SchedulerMainView::CurrentTask() const {

@@ -89,6 +89,8 @@ class SchedulerMainView : public QWidget {
   // The closed task comes back from its record, in its place, and is shown.
   void UndoClose();
   void HideUndoBar();
+  // Makes current the tab whose header holds `focused`, if it is another's.
+  void ShowTabOf(QWidget* focused);
   // The task shown now; null while the fixed first tab is current.
   ScheduledTask* CurrentTask() const;
   // The actions that work on the current task follow whether there is one,

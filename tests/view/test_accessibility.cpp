@@ -558,6 +558,27 @@ class TestAccessibility : public QObject {
     QCOMPARE(QApplication::focusWidget(), Part<QWidget>(HeaderAt(*view, other), "close"));
   }
 
+  // Assistive technology moves the focus to another tab's name field, which
+  // Tab does not reach: the tab is shown, and Tab goes on in its header.
+  void focusOnAnotherTabsNameShowsItsTab() {
+    QVERIFY(WriteSettings(R"([{"name": "A", "action": 0}, {"name": "B", "action": 0}, {"name": "C", "action": 0}])"));
+    auto view = std::make_unique<SchedulerMainView>(host.get());
+    QVERIFY(ShowActive(view.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(Tabs(*view)->count(), 4, 15000);
+    QCOMPARE(Tabs(*view)->currentIndex(), 3);
+    auto* name = Part<QLineEdit>(HeaderAt(*view, 1), "editor");
+    QAccessibleActionInterface* actions = Of(name)->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
+    // The other tabs' buttons are no stops at all.
+    QVERIFY(!Of(Part<QToolButton>(HeaderAt(*view, 1), "start_stop"))->state().focusable);
+    actions->doAction(QAccessibleActionInterface::setFocusAction());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(name), 10000);
+    QCOMPARE(Tabs(*view)->currentIndex(), 1);
+    QTest::keyClick(name, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), Part<QWidget>(HeaderAt(*view, 1), "start_stop"));
+  }
+
   void hiddenFormsCountdownWaitsUntilShown() {
     auto view = ViewWithTwoCountdowns();
     QVERIFY(view);

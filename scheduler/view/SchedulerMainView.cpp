@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "SchedulerSettings.h"
 #include "TabBarAccessible.h"
 #include "TabHeader.h"
+#include "TaskFinder.h"
 #include "TaskListModel.h"
 #include "TimeUtils.h"
 #include "ui_SchedulerMainView.h"
@@ -119,6 +121,23 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
   auto* about = new QAction("About", this);
   connect(about, &QAction::triggered, this, &SchedulerMainView::AboutSlot);
   menu->addAction(about);
+
+  // Right after "New task" in the menu, by its key anywhere in the panel (and
+  // nowhere else: the host's own keys stay the host's), and from the corner.
+  auto* find = new QAction("Find task\u2026", this);
+  find->setShortcut(QKeySequence::Find);
+  find->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(find, &QAction::triggered, this, &SchedulerMainView::FindSlot);
+  const QList<QAction*> listed = menu->actions();
+  menu->insertAction(listed.value(listed.indexOf(new_task) + 1), find);
+  addAction(find);
+  auto* find_button = new QToolButton(corner);
+  find_button->setObjectName(QStringLiteral("find_task"));
+  find_button->setText("Find");
+  find_button->setToolTip("Find a task (" + find->shortcut().toString(QKeySequence::NativeText) + ")");
+  find_button->setAccessibleName("Find a task");
+  connect(find_button, &QToolButton::clicked, this, &SchedulerMainView::FindSlot);
+  corner_layout->addWidget(find_button);
 
   // A child timer: destroying the view before it fires cancels the restore.
   restore_timer = new QTimer(this);
@@ -311,6 +330,23 @@ void SchedulerMainView::on_save_clicked() {
 
 void SchedulerMainView::AddTabSlot() {
   Guarded("Adding a task", [this] { AddTask(new ScheduledTask(host, nullptr)); });
+}
+
+void SchedulerMainView::FindSlot() {
+  Guarded("Finding a task", [this] {
+    if (!finder) {
+      finder = new TaskFinder(tasks, this);
+      connect(finder, &TaskFinder::TaskChosen, this, [this](ScheduledTask* task) {
+        Guarded("Going to a task", [&] {
+          if (tasks->Row(task) < 0) return;
+          ui->tabs->setCurrentWidget(task);
+          // Not left on a widget of the task that was shown before.
+          ui->tabs->tabBar()->setFocus(Qt::OtherFocusReason);
+        });
+      });
+    }
+    finder->Open(ui->tabs);
+  });
 }
 
 void SchedulerMainView::AboutSlot() {

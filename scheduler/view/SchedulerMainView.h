@@ -21,6 +21,7 @@ class QTimer;
 class ResourceManager;
 class ScheduledTask;
 class TabHeader;
+class TaskFinder;
 class TaskListModel;
 namespace Ui {
 class SchedulerMainView;
@@ -82,6 +83,8 @@ class SchedulerMainView : public QWidget {
   void NoteRunMissedInJump(ScheduledTask* task, std::int64_t missed);
   void RunMissedInJump();
   void CloseTask(ScheduledTask* task, QWidget* header);
+  // Opens the finder over the tabs; a task chosen there becomes the current tab.
+  void FindSlot();
   // A header showing the task's name and state, and the connections of the
   // two, which AddTask and the restore share.
   TabHeader* NewHeader(ScheduledTask* task);
@@ -118,6 +121,7 @@ class SchedulerMainView : public QWidget {
   // The one list of tasks, in tab order: row n sits in tab n + 1. A child of
   // the view; the tab widget owns the tasks.
   TaskListModel* tasks = nullptr;
+  TaskFinder* finder = nullptr;  // a child of the view, made when first opened
   // A save before the restore would replace the file the restore is about to
   // read with the few tasks added so far; it waits for the restore instead.
   bool restored = false;

@@ -184,9 +184,10 @@ class TestMainView : public QObject {
     QVERIFY(menu);
     QCOMPARE(menu->parent(), &view);
     const QList<QAction*> actions = menu->actions();
-    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions.size(), 3);
     QCOMPARE(actions[0]->text(), QString("New task"));
-    QCOMPARE(actions[1]->text(), QString("About"));
+    QCOMPARE(actions[1]->text(), QString("Find task\u2026"));
+    QCOMPARE(actions[2]->text(), QString("About"));
   }
 
   // The tab bar's style sheet reaches the headers on it, not the tasks' forms,

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "SchedulerSettings.h"
 #include "TabBarAccessible.h"
 #include "TabHeader.h"
+#include "TaskFinder.h"
 #include "TaskListModel.h"
 #include "TimeUtils.h"
 #include "ui_SchedulerMainView.h"
@@ -153,6 +155,23 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
   connect(new_task_button, &QToolButton::clicked, new_task, &QAction::trigger);
   corner_layout->addWidget(new_task_button);
 
+  // Right after "New task" in the menu, by its key anywhere in the panel (and
+  // nowhere else: the host's own keys stay the host's), and from the corner.
+  auto* find = new QAction("Find task\u2026", this);
+  find->setShortcut(QKeySequence::Find);
+  find->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(find, &QAction::triggered, this, &SchedulerMainView::FindSlot);
+  const QList<QAction*> listed = menu->actions();
+  menu->insertAction(listed.value(listed.indexOf(new_task) + 1), find);
+  addAction(find);
+  auto* find_button = new QToolButton(corner);
+  find_button->setObjectName(QStringLiteral("find_task"));
+  find_button->setText("Find");
+  find_button->setToolTip("Find a task (" + find->shortcut().toString(QKeySequence::NativeText) + ")");
+  find_button->setAccessibleName("Find a task");
+  connect(find_button, &QToolButton::clicked, this, &SchedulerMainView::FindSlot);
+  corner_layout->addWidget(find_button);
+
   // The bar's scroll arrows are no Tab stops of their own: the arrow keys on
   // the bar go from tab to tab and scroll it with them.
   for (QToolButton* arrow : ui->tabs->tabBar()->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
@@ -167,6 +186,8 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
 
   // A child timer: destroying the view before it fires cancels the restore.
   restore_timer = new QTimer(this);
+  // Named so that code loading the plugin can wait for the restore.
+  restore_timer->setObjectName(QStringLiteral("restore_timer"));
   restore_timer->setSingleShot(true);
   restore_timer->setTimerType(Qt::CoarseTimer);
   connect(restore_timer, &QTimer::timeout, this, &SchedulerMainView::RestoreTasks);
@@ -435,6 +456,23 @@ void SchedulerMainView::AddTabSlot() {
     AddTask(task);
     if (auto* header = qobject_cast<TabHeader*>(ui->tabs->tabBar()->tabButton(ui->tabs->indexOf(task), QTabBar::RightSide)))
       header->EditName();
+  });
+}
+
+void SchedulerMainView::FindSlot() {
+  Guarded("Finding a task", [this] {
+    if (!finder) {
+      finder = new TaskFinder(tasks, this);
+      connect(finder, &TaskFinder::TaskChosen, this, [this](ScheduledTask* task) {
+        Guarded("Going to a task", [&] {
+          if (tasks->Row(task) < 0) return;
+          ui->tabs->setCurrentWidget(task);
+          // Not left on a widget of the task that was shown before.
+          ui->tabs->tabBar()->setFocus(Qt::OtherFocusReason);
+        });
+      });
+    }
+    finder->Open(ui->tabs);
   });
 }
 

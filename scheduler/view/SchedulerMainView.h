@@ -23,6 +23,7 @@ class QTimer;
 class ResourceManager;
 class ScheduledTask;
 class TabHeader;
+class TaskFinder;
 class TaskListModel;
 namespace Ui {
 class SchedulerMainView;
@@ -86,6 +87,8 @@ class SchedulerMainView : public QWidget {
   void RunMissedInJump();
   // Removes the task and offers its record in the undo bar.
   void CloseTask(ScheduledTask* task, QWidget* header);
+  // Opens the finder over the tabs; a task chosen there becomes the current tab.
+  void FindSlot();
   // The closed task comes back from its record, in its place, and is shown.
   void UndoClose();
   void HideUndoBar();
@@ -148,6 +151,7 @@ class SchedulerMainView : public QWidget {
   // The one list of tasks, in tab order: row n sits in tab n + 1. A child of
   // the view; the tab widget owns the tasks.
   TaskListModel* tasks = nullptr;
+  TaskFinder* finder = nullptr;  // a child of the view, made when first opened
   // A save before the restore would replace the file the restore is about to
   // read with the few tasks added so far; it waits for the restore instead.
   bool restored = false;

@@ -200,7 +200,6 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
   jump_timer->setSingleShot(true);
   connect(jump_timer, &QTimer::timeout, this,
           [this] { Guarded("Running a missed task", [this] { RunMissedInJump(); }); });
-  // After the restore timer, which stays the view's first timer.
   undo_timer = new QTimer(this);
   undo_timer->setSingleShot(true);
   connect(undo_timer, &QTimer::timeout, this, [this] { Guarded("Closing a task", [this] { HideUndoBar(); }); });

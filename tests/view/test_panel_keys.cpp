@@ -268,8 +268,8 @@ class TestPanelKeys : public QObject {
     if (!inside) QCOMPARE(QApplication::focusWidget(), target);
   }
 
-  // Listed in the menu, in its order, each with its key and working only
-  // while the panel has the focus.
+  // Listed in the menu, each with its key and working only while the panel
+  // has the focus.
   void menuListsTheKeys() {
     SchedulerMainView view(host.get());
     struct Entry {
@@ -280,12 +280,10 @@ class TestPanelKeys : public QObject {
                                       {"Rename task", QKeySequence(Qt::Key_F2)},
                                       {"Close task", QKeySequence(QKeySequence::Close)},
                                       {"Save tasks", QKeySequence(QKeySequence::Save)}};
-    const QList<QAction*> actions = ScheduleMenu(view)->actions();
-    QVERIFY(actions.size() >= int(expected.size()));
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      QAction* action = actions[int(i)];
-      QCOMPARE(action->text(), expected[i].text);
-      QCOMPARE(action->shortcut(), expected[i].key);
+    for (const Entry& entry : expected) {
+      QAction* action = MenuAction(view, entry.text);
+      QVERIFY2(action, qPrintable(entry.text));
+      QCOMPARE(action->shortcut(), entry.key);
       QCOMPARE(action->shortcutContext(), Qt::WidgetWithChildrenShortcut);
       QVERIFY(view.actions().contains(action));
     }

@@ -220,6 +220,8 @@ SchedulerMainView::~SchedulerMainView() {
   // come back as they were; then the tasks, which stop as they go, are cut off
   // from this half-destroyed view.
   Guarded("Saving the tasks", [this] { SaveBeforeGoing(); });
+  // The focus leaves the widgets as they go, when this is no view any more.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   for (ScheduledTask* task : tasks->Tasks()) disconnect(task, nullptr, this, nullptr);
   delete ui;
 }

@@ -364,10 +364,9 @@ void SchedulerMainView::HideUndoBar() {
 }
 
 void SchedulerMainView::ShowTabOf(QWidget* focused) {
-  // None, as the view's widgets go after ui, or one outside the panel.
-  if (!isAncestorOf(focused)) return;
   QTabBar* bar = ui->tabs->tabBar();
-  // The header is the child of the bar that holds the focus widget.
+  // The header is the child of the bar that holds the focus widget; there is
+  // none for no focus or a focus outside the tab bar.
   QWidget* header = focused;
   while (header && header->parentWidget() != bar) header = header->parentWidget();
   if (!header || header == header_in_reach || header == bar->tabButton(0, QTabBar::RightSide)) return;

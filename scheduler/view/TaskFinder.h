@@ -37,6 +37,7 @@ class TaskFinder : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void Filter(const QString& text);

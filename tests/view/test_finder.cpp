@@ -293,6 +293,34 @@ class TestFinder : public QObject {
     QCOMPARE(Listed(finder).mid(3), QStringList({"Kitchen 1", "Living room 2", "Hall"}));
   }
 
+  // What was done in the tabs meanwhile shows at the next opening: a task
+  // closed, one renamed, one started from its header.
+  void listFollowsTheTabs() {
+    auto view = Restored(SixTasks());
+    QVERIFY(view);
+    QTabBar* bar = Tabs(*view)->tabBar();
+    auto header = [&](const QString& name) {
+      return bar->tabButton(Tabs(*view)->indexOf(TaskNamed(*view, name)), QTabBar::RightSide);
+    };
+    QTest::mouseClick(header("Hall")->findChild<QToolButton*>("close"), Qt::LeftButton);
+    QVERIFY(!TaskNamed(*view, "Hall"));
+    auto* editor = header("Porch")->findChild<QLineEdit*>("editor");
+    QVERIFY(editor);
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, "Front door");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::mouseClick(header("Kitchen 1")->findChild<QToolButton*>("start_stop"), Qt::LeftButton);
+    QVERIFY(TaskNamed(*view, "Kitchen 1")->IsRunning());
+
+    TaskFinder* finder = OpenByButton(*view);
+    QVERIFY(finder);
+    QCOMPARE(Listed(finder), Expected(*view, QString()));
+    QVERIFY(!Listed(finder).contains("Hall"));
+    QCOMPARE(Listed(finder).mid(3), QStringList({"Living room 2", "Front door"}));
+    QCOMPARE(finder->findChild<QLabel*>("find_count")->text(), QString("5 tasks"));
+  }
+
   // Every way of choosing lands on the task's tab and closes the finder.
   void choosingGoesToTheTask_data() {
     QTest::addColumn<QString>("typed");

@@ -2,12 +2,17 @@
 
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVariant>
 #include <QWidget>
 #include <vector>
 
 namespace focusorder {
 
 namespace {
+
+// The focus policy a widget had before it was taken out of Tab's way; only
+// such widgets carry it.
+constexpr char kReachablePolicy[] = "focusorder_reachable_policy";
 
 // The widget, when the focus can go to it, else its descendants that it can
 // go to, in the order of their making: the order a form is drawn in. A
@@ -29,6 +34,29 @@ void AppendButtons(QTabBar* bar, int index, std::vector<QWidget*>& order) {
     if (QWidget* button = bar->tabButton(index, side)) AppendStops(button, order);
 }
 
+// Tab reaches `widget` and its descendants, or passes them by; a click that
+// gave one of them the focus still does.
+void SetReachable(QWidget* widget, bool reachable) {
+  const QVariant kept = widget->property(kReachablePolicy);
+  if (reachable && kept.isValid()) {
+    widget->setFocusPolicy(static_cast<Qt::FocusPolicy>(kept.toInt()));
+    widget->setProperty(kReachablePolicy, QVariant());
+  } else if (!reachable && !kept.isValid() && (widget->focusPolicy() & Qt::TabFocus)) {
+    const Qt::FocusPolicy policy = widget->focusPolicy();
+    widget->setProperty(kReachablePolicy, static_cast<int>(policy));
+    widget->setFocusPolicy((policy & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus);
+  }
+  for (QObject* child : widget->children()) {
+    auto* child_widget = qobject_cast<QWidget*>(child);
+    if (child_widget && !child_widget->isWindow()) SetReachable(child_widget, reachable);
+  }
+}
+
+void SetButtonsReachable(QTabBar* bar, int index, bool reachable) {
+  for (QTabBar::ButtonPosition side : {QTabBar::LeftSide, QTabBar::RightSide})
+    if (QWidget* button = bar->tabButton(index, side)) SetReachable(button, reachable);
+}
+
 // Each call moves the second widget to just after the first.
 void Chain(const std::vector<QWidget*>& order) {
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
@@ -38,20 +66,14 @@ void Chain(const std::vector<QWidget*>& order) {
 
 void Arrange(QTabWidget* tabs, QWidget* last) {
   QTabBar* bar = tabs->tabBar();
-  std::vector<QWidget*> order{bar};
-  for (int i = 0; i < bar->count(); ++i) AppendButtons(bar, i, order);
-  if (QWidget* page = tabs->currentWidget()) AppendStops(page, order);
-  if (last) order.push_back(last);
-  Chain(order);
-}
+  const int current = tabs->currentIndex();
+  // Tab 0 is the panel's fixed tab; its button is always in reach.
+  for (int i = 1; i < bar->count(); ++i) SetButtonsReachable(bar, i, i == current);
 
-void ArrangeShownPage(QTabWidget* tabs, QWidget* last) {
-  QTabBar* bar = tabs->tabBar();
-  std::vector<QWidget*> order;
-  for (int i = bar->count() - 1; i >= 0 && order.empty(); --i) AppendButtons(bar, i, order);
-  // Only the last stop of the buttons is wanted: the page goes after it.
-  QWidget* after = order.empty() ? bar : order.back();
-  order.assign({after});
+  std::vector<QWidget*> order{bar};
+  if (bar->count() > 0) AppendButtons(bar, 0, order);
+  if (QWidget* corner = tabs->cornerWidget(Qt::TopRightCorner)) AppendStops(corner, order);
+  if (current > 0) AppendButtons(bar, current, order);
   if (QWidget* page = tabs->currentWidget()) AppendStops(page, order);
   if (last) order.push_back(last);
   Chain(order);

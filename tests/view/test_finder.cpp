@@ -340,6 +340,11 @@ class TestFinder : public QObject {
     auto view = Restored(SixTasks());
     QVERIFY(view);
     QCOMPARE(Tabs(*view)->currentIndex(), 6);
+    // The focus in the form shown now, which the choice hides.
+    auto* form_field = Tabs(*view)->currentWidget()->findChild<QLineEdit*>("cron_line");
+    QVERIFY(form_field);
+    form_field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form_field);
     TaskFinder* finder = OpenByButton(*view);
     QVERIFY(finder);
     QTest::keyClicks(Field(finder), typed);
@@ -365,6 +370,8 @@ class TestFinder : public QObject {
     }
     QTRY_VERIFY(!finder->isVisible());
     QCOMPARE(Name(qobject_cast<ScheduledTask*>(Tabs(*view)->currentWidget())), chosen);
+    // On the tab bar, whose arrow keys go on to the neighbouring tasks.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Tabs(*view)->tabBar()));
   }
 
   void escapeCloses_data() {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -64,6 +65,16 @@ nlohmann::json Record(const std::string& name, bool run, int hour = 6, int actio
           {"sub_action", "Evening"},
           {"next_run", 0}};
 }
+
+// A desktop's style on which one click activates an item.
+class OneClickStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == QStyle::SH_ItemView_ActivateItemOnSingleClick) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
 
 }  // namespace
 
@@ -372,6 +383,25 @@ class TestFinder : public QObject {
     QCOMPARE(Name(qobject_cast<ScheduledTask*>(Tabs(*view)->currentWidget())), chosen);
     // On the tab bar, whose arrow keys go on to the neighbouring tasks.
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Tabs(*view)->tabBar()));
+  }
+
+  // Where the style activates an item with one click, a click on a row both
+  // clicks and may activate it: the task is chosen once.
+  void singleClickActivationChoosesOnce() {
+    auto view = Restored(SixTasks());
+    QVERIFY(view);
+    TaskFinder* finder = OpenByButton(*view);
+    QVERIFY(finder);
+    OneClickStyle style;
+    QTreeView* list = List(finder);
+    list->setStyle(&style);
+    QSignalSpy chosen(finder, &TaskFinder::TaskChosen);
+    const QRect cell = list->visualRect(list->model()->index(1, TaskListModel::kName));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(chosen.count(), 1);
+    QVERIFY(!finder->isVisible());
+    QCOMPARE(Name(qobject_cast<ScheduledTask*>(Tabs(*view)->currentWidget())), Expected(*view, QString()).value(1));
+    list->setStyle(nullptr);
   }
 
   void escapeCloses_data() {

@@ -176,14 +176,24 @@ class TestFinder : public QObject {
     QToolButton* find = FindButton(*view);
     QVERIFY(find);
     QCOMPARE(find->toolTip(), QString("Find a task (Ctrl+F)"));
+    auto* corner = view->findChild<QWidget*>("corner_buttons");
+    QVERIFY(corner);
+    const QList<QToolButton*> buttons = corner->findChildren<QToolButton*>();
+    QVERIFY(buttons.contains(find));
     for (int tab : {1, 20, 10}) {
       Tabs(*view)->setCurrentIndex(tab);
       QCoreApplication::processEvents();
-      QVERIFY(find->isVisible());
-      const QRect place(find->mapTo(view.get(), QPoint(0, 0)), find->size());
-      QVERIFY2(view->rect().contains(place), qPrintable(QString("tab %1: button at %2,%3").arg(tab).arg(place.x()).arg(place.y())));
       const QRect tabs_place(bar->mapTo(view.get(), QPoint(0, 0)), bar->size());
-      QVERIFY(!tabs_place.intersects(place));
+      for (QToolButton* button : buttons) {
+        QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
+        const QRect place(button->mapTo(view.get(), QPoint(0, 0)), button->size());
+        QVERIFY2(view->rect().contains(place), qPrintable(QString("tab %1: %2 at %3,%4")
+                                                              .arg(tab)
+                                                              .arg(button->objectName())
+                                                              .arg(place.x())
+                                                              .arg(place.y())));
+        QVERIFY(!tabs_place.intersects(place));
+      }
     }
     TaskFinder* finder = OpenByButton(*view);
     QVERIFY(finder);

@@ -130,19 +130,24 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
     default:
       return QVariant();
   }
-  switch (index.column()) {
-    case kName:
-      return QString::fromStdString(task.GetName());
-    case kState:
-      return task.IsRunning() ? QStringLiteral("Running") : QStringLiteral("Stopped");
-    case kMeaning:
-      return Meaning(task);
-    case kNextRun:
-      return task.IsRunning() && task.GetNextRun() != 0 ? When(task.GetNextRun()) : kNone;
-    case kLastRun:
-      return LastRun(task);
-    default:
-      return QVariant();
+  // Asked while a view paints, inside Qt's event loop, which nothing may reach.
+  try {
+    switch (index.column()) {
+      case kName:
+        return QString::fromStdString(task.GetName());
+      case kState:
+        return task.IsRunning() ? QStringLiteral("Running") : QStringLiteral("Stopped");
+      case kMeaning:
+        return Meaning(task);
+      case kNextRun:
+        return task.IsRunning() && task.GetNextRun() != 0 ? When(task.GetNextRun()) : kNone;
+      case kLastRun:
+        return LastRun(task);
+      default:
+        return QVariant();
+    }
+  } catch (...) {
+    return QVariant();
   }
 }
 

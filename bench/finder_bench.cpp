@@ -116,7 +116,11 @@ Figures Measure(int count) {
   }
   auto* tabs = view.findChild<QTabWidget*>("tabs");
   if (tabs->count() - 1 != count) Fail("not every task was restored");
-  QCoreApplication::processEvents();
+  // What the restore left to the event loop (layout, painting) is done
+  // before any figure is taken: it is the restore's, not the finder's.
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   auto* button = view.findChild<QAbstractButton*>("find_task");
   if (!button) Fail("no corner button");
 

@@ -147,6 +147,8 @@ class TestFinder : public QObject {
 
  private slots:
   void initTestCase() {
+    // Times in the meanings on a 24-hour clock, whatever the machine's locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     // No wait before the restore; no save while a test runs.
     real_seams = SchedulerMainViewTestAccess::Swap({0, 3'600'000, &TimeUtils::system_now_micros});
   }

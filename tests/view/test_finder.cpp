@@ -461,6 +461,8 @@ class TestFinder : public QObject {
     QVERIFY2(failed.data().toString().contains("the host has no device to switch off: nothing changed"),
              qPrintable(failed.data().toString()));
     QCOMPARE(failed.data(Qt::ForegroundRole).value<QBrush>().color(), error);
+    // The column cuts a long reason short: the tooltip has it whole.
+    QCOMPARE(failed.data(Qt::ToolTipRole).toString(), failed.data().toString());
     QCOMPARE(never.data().toString(), QString("-"));
     QVERIFY(!never.data(Qt::ForegroundRole).isValid());
     // Only the last run's column is coloured.

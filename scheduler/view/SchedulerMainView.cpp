@@ -216,6 +216,9 @@ SchedulerMainView::~SchedulerMainView() {
   // from this half-destroyed view.
   Guarded("Saving the tasks", [this] { SaveBeforeGoing(); });
   for (ScheduledTask* task : tasks->Tasks()) disconnect(task, nullptr, this, nullptr);
+  // The finder points at the task list, which, as the view's first child,
+  // would go before the finder among the children.
+  delete finder;
   delete ui;
 }
 

@@ -42,7 +42,8 @@ class TaskFinder : public QDialog {
  private:
   void Filter(const QString& text);
   void Choose(const QModelIndex& index);
-  // Keeps a row chosen while any is shown, so that Enter always has one.
+  // Makes the first row shown the chosen one: Enter after typing goes to
+  // the best match.
   void KeepCurrent();
   void ShowCount();
   // The columns exist only while the rows follow the model.

@@ -294,6 +294,27 @@ class TestFinder : public QObject {
     QCOMPARE(Listed(finder).size(), 6);
   }
 
+  // Enter with nothing listed goes nowhere: the finder stays for another try.
+  void enterWithoutMatchStays_data() {
+    QTest::addColumn<bool>("anyTask");
+    QTest::newRow("no match") << true;
+    QTest::newRow("no task yet") << false;
+  }
+  void enterWithoutMatchStays() {
+    QFETCH(bool, anyTask);
+    auto view = Restored(anyTask ? SixTasks() : nlohmann::json::array());
+    QVERIFY(view);
+    const int shown = Tabs(*view)->currentIndex();
+    TaskFinder* finder = OpenByButton(*view);
+    QVERIFY(finder);
+    if (anyTask) QTest::keyClicks(Field(finder), "garage");
+    QCOMPARE(finder->findChild<QLabel*>("find_count")->text(),
+             anyTask ? QString("No task matches \u201Cgarage\u201D.") : QString("There is no task yet."));
+    QTest::keyClick(Field(finder), Qt::Key_Return);
+    QVERIFY(finder->isVisible());
+    QCOMPARE(Tabs(*view)->currentIndex(), shown);
+  }
+
   // Soonest first, stopped after in tab order, also as tasks start and stop
   // while it is open.
   void orderIsByNextRun() {

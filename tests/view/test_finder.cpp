@@ -294,6 +294,25 @@ class TestFinder : public QObject {
     QCOMPARE(Listed(finder).size(), 6);
   }
 
+  // Ctrl+F in an open finder takes the focus back to its field, with the
+  // text selected to be typed over, and keeps what it lists.
+  void findKeyInTheFinderSelectsTheText() {
+    auto view = Restored(SixTasks());
+    QVERIFY(view);
+    TaskFinder* finder = OpenByButton(*view);
+    QVERIFY(finder);
+    QTest::keyClicks(Field(finder), "living");
+    QTest::keyClick(Field(finder), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), List(finder));
+    QTest::keyClick(List(finder), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(finder->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), Field(finder));
+    QCOMPARE(Field(finder)->selectedText(), QString("living"));
+    QCOMPARE(Listed(finder).size(), 3);
+    QTest::keyClicks(Field(finder), "porch");
+    QCOMPARE(Listed(finder), QStringList({"Porch"}));
+  }
+
   // Enter with nothing listed goes nowhere: the finder stays for another try.
   void enterWithoutMatchStays_data() {
     QTest::addColumn<bool>("anyTask");

@@ -19,12 +19,11 @@ namespace {
 const QString kNone = QStringLiteral("-");
 
 // What the expression means, or why it is not taken.
-QString Explain(const std::string& text) {
+QString Explain(const std::string& text, bool twelve_hour) {
   if (const std::optional<std::string> diagnosis = cronkit::diagnose(text))
     return QString::fromStdString(*diagnosis);
-  const cronkit::ClockStyle style = ExpressionExplainer::CountsTwelveHours(QLocale())
-                                        ? cronkit::ClockStyle::twelve_hour
-                                        : cronkit::ClockStyle::twenty_four_hour;
+  const cronkit::ClockStyle style =
+      twelve_hour ? cronkit::ClockStyle::twelve_hour : cronkit::ClockStyle::twenty_four_hour;
   return QString::fromStdString(cronkit::describe(cronkit::CronData::create(text), style));
 }
 
@@ -77,14 +76,17 @@ void TaskListModel::Renumber(int first) {
 
 const QString& TaskListModel::Meaning(const ScheduledTask& task) const {
   std::string expression = task.GetCronLine();
+  const bool twelve_hour = ExpressionExplainer::CountsTwelveHours(QLocale());
   auto found = meanings.find(&task);
-  if (found == meanings.end())
-    found = meanings.insert(&task, {std::move(expression), QString()});
-  else if (found->expression == expression)
+  if (found == meanings.end()) {
+    found = meanings.insert(&task, {std::move(expression), twelve_hour, QString()});
+  } else if (found->expression == expression && found->twelve_hour == twelve_hour) {
     return found->meaning;
-  else
+  } else {
     found->expression = std::move(expression);
-  found->meaning = Explain(found->expression);
+    found->twelve_hour = twelve_hour;
+  }
+  found->meaning = Explain(found->expression, twelve_hour);
   return found->meaning;
 }
 
@@ -130,19 +132,24 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
     default:
       return QVariant();
   }
-  switch (index.column()) {
-    case kName:
-      return QString::fromStdString(task.GetName());
-    case kState:
-      return task.IsRunning() ? QStringLiteral("Running") : QStringLiteral("Stopped");
-    case kMeaning:
-      return Meaning(task);
-    case kNextRun:
-      return task.IsRunning() && task.GetNextRun() != 0 ? When(task.GetNextRun()) : kNone;
-    case kLastRun:
-      return LastRun(task);
-    default:
-      return QVariant();
+  // Asked while a view paints, inside Qt's event loop, which nothing may reach.
+  try {
+    switch (index.column()) {
+      case kName:
+        return QString::fromStdString(task.GetName());
+      case kState:
+        return task.IsRunning() ? QStringLiteral("Running") : QStringLiteral("Stopped");
+      case kMeaning:
+        return Meaning(task);
+      case kNextRun:
+        return task.IsRunning() && task.GetNextRun() != 0 ? When(task.GetNextRun()) : kNone;
+      case kLastRun:
+        return LastRun(task);
+      default:
+        return QVariant();
+    }
+  } catch (...) {
+    return QVariant();
   }
 }
 

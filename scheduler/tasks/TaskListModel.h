@@ -64,9 +64,11 @@ class TaskListModel : public QAbstractTableModel {
   // The row of each task, so that a task's signal finds its row without a
   // walk of the list: a restore of thousands adds them one by one.
   QHash<const ScheduledTask*, int> rows;
-  // The meaning last worked out for each task in the list, and of which text.
+  // The meaning last worked out for each task in the list, of which text and
+  // for which clock (the locale's 12 or 24 hours).
   struct Explained {
     std::string expression;
+    bool twelve_hour = false;
     QString meaning;
   };
   mutable QHash<const ScheduledTask*, Explained> meanings;

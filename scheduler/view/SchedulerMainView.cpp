@@ -223,6 +223,9 @@ SchedulerMainView::~SchedulerMainView() {
   // The focus leaves the widgets as they go, when this is no view any more.
   disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   for (ScheduledTask* task : tasks->Tasks()) disconnect(task, nullptr, this, nullptr);
+  // The finder points at the task list, which, as the view's first child,
+  // would go before the finder among the children.
+  delete finder;
   delete ui;
 }
 

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
@@ -160,6 +161,14 @@ void TaskFinder::hideEvent(QHideEvent* event) {
   if (rows->sourceModel()) columns = ui->find_list->header()->saveState();
   rows->setSourceModel(nullptr);
   QDialog::hideEvent(event);
+}
+
+void TaskFinder::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  // A popup has no window frame: a line shows where it ends over the panel.
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::Dark));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TaskFinder::Filter(const QString& text) {

@@ -37,11 +37,13 @@ class TaskFinder : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void Filter(const QString& text);
   void Choose(const QModelIndex& index);
-  // Keeps a row chosen while any is shown, so that Enter always has one.
+  // Makes the first row shown the chosen one: Enter after typing goes to
+  // the best match.
   void KeepCurrent();
   void ShowCount();
   // The columns exist only while the rows follow the model.

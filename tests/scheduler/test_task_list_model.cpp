@@ -50,6 +50,9 @@ class TestTaskListModel : public QObject {
   }
 
  private slots:
+  // Times in the meanings on a 24-hour clock, whatever the machine's locale.
+  void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+
   void init() {
     host = std::make_unique<fake::ScopedHost>();
     QVERIFY(host->IsValid());
@@ -177,6 +180,18 @@ class TestTaskListModel : public QObject {
     QCOMPARE(Cell(*model, 1, TaskListModel::kMeaning), meaning);
     // Read again, after the other's: each row keeps its own.
     QCOMPARE(Cell(*model, 0, TaskListModel::kMeaning), QString("At 23:00 every day"));
+  }
+
+  // The clock of the meaning is the locale's, also for a meaning shown before.
+  void meaningFollowsTheLocalesClock() {
+    ScheduledTask* task = Make("Evening", "0 30 20 * * ?");
+    model->Append(task);
+    QCOMPARE(Cell(*model, 0, TaskListModel::kMeaning), QString("At 20:30 every day"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString twelve_hour = Cell(*model, 0, TaskListModel::kMeaning);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QCOMPARE(twelve_hour, QString("At 8:30 PM every day"));
+    QCOMPARE(Cell(*model, 0, TaskListModel::kMeaning), QString("At 20:30 every day"));
   }
 
   void orderKey() {

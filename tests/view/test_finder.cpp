@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -64,6 +65,16 @@ nlohmann::json Record(const std::string& name, bool run, int hour = 6, int actio
           {"sub_action", "Evening"},
           {"next_run", 0}};
 }
+
+// A desktop's style on which one click activates an item.
+class OneClickStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == QStyle::SH_ItemView_ActivateItemOnSingleClick) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
 
 }  // namespace
 
@@ -136,6 +147,8 @@ class TestFinder : public QObject {
 
  private slots:
   void initTestCase() {
+    // Times in the meanings on a 24-hour clock, whatever the machine's locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     // No wait before the restore; no save while a test runs.
     real_seams = SchedulerMainViewTestAccess::Swap({0, 3'600'000, &TimeUtils::system_now_micros});
   }
@@ -165,14 +178,24 @@ class TestFinder : public QObject {
     QToolButton* find = FindButton(*view);
     QVERIFY(find);
     QCOMPARE(find->toolTip(), QString("Find a task (Ctrl+F)"));
+    auto* corner = view->findChild<QWidget*>("corner_buttons");
+    QVERIFY(corner);
+    const QList<QToolButton*> buttons = corner->findChildren<QToolButton*>();
+    QVERIFY(buttons.contains(find));
     for (int tab : {1, 20, 10}) {
       Tabs(*view)->setCurrentIndex(tab);
       QCoreApplication::processEvents();
-      QVERIFY(find->isVisible());
-      const QRect place(find->mapTo(view.get(), QPoint(0, 0)), find->size());
-      QVERIFY2(view->rect().contains(place), qPrintable(QString("tab %1: button at %2,%3").arg(tab).arg(place.x()).arg(place.y())));
       const QRect tabs_place(bar->mapTo(view.get(), QPoint(0, 0)), bar->size());
-      QVERIFY(!tabs_place.intersects(place));
+      for (QToolButton* button : buttons) {
+        QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
+        const QRect place(button->mapTo(view.get(), QPoint(0, 0)), button->size());
+        QVERIFY2(view->rect().contains(place), qPrintable(QString("tab %1: %2 at %3,%4")
+                                                              .arg(tab)
+                                                              .arg(button->objectName())
+                                                              .arg(place.x())
+                                                              .arg(place.y())));
+        QVERIFY(!tabs_place.intersects(place));
+      }
     }
     TaskFinder* finder = OpenByButton(*view);
     QVERIFY(finder);
@@ -271,6 +294,46 @@ class TestFinder : public QObject {
     QCOMPARE(Listed(finder).size(), 6);
   }
 
+  // Ctrl+F in an open finder takes the focus back to its field, with the
+  // text selected to be typed over, and keeps what it lists.
+  void findKeyInTheFinderSelectsTheText() {
+    auto view = Restored(SixTasks());
+    QVERIFY(view);
+    TaskFinder* finder = OpenByButton(*view);
+    QVERIFY(finder);
+    QTest::keyClicks(Field(finder), "living");
+    QTest::keyClick(Field(finder), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), List(finder));
+    QTest::keyClick(List(finder), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(finder->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), Field(finder));
+    QCOMPARE(Field(finder)->selectedText(), QString("living"));
+    QCOMPARE(Listed(finder).size(), 3);
+    QTest::keyClicks(Field(finder), "porch");
+    QCOMPARE(Listed(finder), QStringList({"Porch"}));
+  }
+
+  // Enter with nothing listed goes nowhere: the finder stays for another try.
+  void enterWithoutMatchStays_data() {
+    QTest::addColumn<bool>("anyTask");
+    QTest::newRow("no match") << true;
+    QTest::newRow("no task yet") << false;
+  }
+  void enterWithoutMatchStays() {
+    QFETCH(bool, anyTask);
+    auto view = Restored(anyTask ? SixTasks() : nlohmann::json::array());
+    QVERIFY(view);
+    const int shown = Tabs(*view)->currentIndex();
+    TaskFinder* finder = OpenByButton(*view);
+    QVERIFY(finder);
+    if (anyTask) QTest::keyClicks(Field(finder), "garage");
+    QCOMPARE(finder->findChild<QLabel*>("find_count")->text(),
+             anyTask ? QString("No task matches \u201Cgarage\u201D.") : QString("There is no task yet."));
+    QTest::keyClick(Field(finder), Qt::Key_Return);
+    QVERIFY(finder->isVisible());
+    QCOMPARE(Tabs(*view)->currentIndex(), shown);
+  }
+
   // Soonest first, stopped after in tab order, also as tasks start and stop
   // while it is open.
   void orderIsByNextRun() {
@@ -293,6 +356,34 @@ class TestFinder : public QObject {
     QCOMPARE(Listed(finder).mid(3), QStringList({"Kitchen 1", "Living room 2", "Hall"}));
   }
 
+  // What was done in the tabs meanwhile shows at the next opening: a task
+  // closed, one renamed, one started from its header.
+  void listFollowsTheTabs() {
+    auto view = Restored(SixTasks());
+    QVERIFY(view);
+    QTabBar* bar = Tabs(*view)->tabBar();
+    auto header = [&](const QString& name) {
+      return bar->tabButton(Tabs(*view)->indexOf(TaskNamed(*view, name)), QTabBar::RightSide);
+    };
+    QTest::mouseClick(header("Hall")->findChild<QToolButton*>("close"), Qt::LeftButton);
+    QVERIFY(!TaskNamed(*view, "Hall"));
+    auto* editor = header("Porch")->findChild<QLineEdit*>("editor");
+    QVERIFY(editor);
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, "Front door");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::mouseClick(header("Kitchen 1")->findChild<QToolButton*>("start_stop"), Qt::LeftButton);
+    QVERIFY(TaskNamed(*view, "Kitchen 1")->IsRunning());
+
+    TaskFinder* finder = OpenByButton(*view);
+    QVERIFY(finder);
+    QCOMPARE(Listed(finder), Expected(*view, QString()));
+    QVERIFY(!Listed(finder).contains("Hall"));
+    QCOMPARE(Listed(finder).mid(3), QStringList({"Living room 2", "Front door"}));
+    QCOMPARE(finder->findChild<QLabel*>("find_count")->text(), QString("5 tasks"));
+  }
+
   // Every way of choosing lands on the task's tab and closes the finder.
   void choosingGoesToTheTask_data() {
     QTest::addColumn<QString>("typed");
@@ -312,6 +403,11 @@ class TestFinder : public QObject {
     auto view = Restored(SixTasks());
     QVERIFY(view);
     QCOMPARE(Tabs(*view)->currentIndex(), 6);
+    // The focus in the form shown now, which the choice hides.
+    auto* form_field = Tabs(*view)->currentWidget()->findChild<QLineEdit*>("cron_line");
+    QVERIFY(form_field);
+    form_field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form_field);
     TaskFinder* finder = OpenByButton(*view);
     QVERIFY(finder);
     QTest::keyClicks(Field(finder), typed);
@@ -337,6 +433,27 @@ class TestFinder : public QObject {
     }
     QTRY_VERIFY(!finder->isVisible());
     QCOMPARE(Name(qobject_cast<ScheduledTask*>(Tabs(*view)->currentWidget())), chosen);
+    // On the tab bar, whose arrow keys go on to the neighbouring tasks.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Tabs(*view)->tabBar()));
+  }
+
+  // Where the style activates an item with one click, a click on a row both
+  // clicks and may activate it: the task is chosen once.
+  void singleClickActivationChoosesOnce() {
+    auto view = Restored(SixTasks());
+    QVERIFY(view);
+    TaskFinder* finder = OpenByButton(*view);
+    QVERIFY(finder);
+    OneClickStyle style;
+    QTreeView* list = List(finder);
+    list->setStyle(&style);
+    QSignalSpy chosen(finder, &TaskFinder::TaskChosen);
+    const QRect cell = list->visualRect(list->model()->index(1, TaskListModel::kName));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(chosen.count(), 1);
+    QVERIFY(!finder->isVisible());
+    QCOMPARE(Name(qobject_cast<ScheduledTask*>(Tabs(*view)->currentWidget())), Expected(*view, QString()).value(1));
+    list->setStyle(nullptr);
   }
 
   void escapeCloses_data() {
@@ -384,6 +501,8 @@ class TestFinder : public QObject {
     QVERIFY2(failed.data().toString().contains("the host has no device to switch off: nothing changed"),
              qPrintable(failed.data().toString()));
     QCOMPARE(failed.data(Qt::ForegroundRole).value<QBrush>().color(), error);
+    // The column cuts a long reason short: the tooltip has it whole.
+    QCOMPARE(failed.data(Qt::ToolTipRole).toString(), failed.data().toString());
     QCOMPARE(never.data().toString(), QString("-"));
     QVERIFY(!never.data(Qt::ForegroundRole).isValid());
     // Only the last run's column is coloured.

@@ -3,6 +3,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace focusorder {
@@ -29,9 +31,44 @@ void AppendButtons(QTabBar* bar, int index, std::vector<QWidget*>& order) {
     if (QWidget* button = bar->tabButton(index, side)) AppendStops(button, order);
 }
 
-// Each call moves the second widget to just after the first.
+// The next widget along the chain that the focus can go to; itself if none.
+QWidget* NextStop(QWidget* widget) {
+  for (QWidget* next = widget->nextInFocusChain(); next != widget; next = next->nextInFocusChain())
+    if (next->focusPolicy() != Qt::NoFocus) return next;
+  return widget;
+}
+
+QWidget* PreviousStop(QWidget* widget) {
+  for (QWidget* previous = widget->previousInFocusChain(); previous != widget;
+       previous = previous->previousInFocusChain())
+    if (previous->focusPolicy() != Qt::NoFocus) return previous;
+  return widget;
+}
+
+// Qt's setTabOrder(a, b) moves b alone to just after a, and walks back from b
+// over the widgets that take no focus first. Moved stop by stop, a run of
+// stops that already follow each other (a restore's headers, made in order)
+// would leave its pages and headers behind as a gap that grows with every
+// call and that each later call walks: n^2 for n tasks. So a run in order
+// stays where it is, and the fewer stops move: those before it to just
+// before it, or it to just after them.
 void Chain(const std::vector<QWidget*>& order) {
-  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  std::size_t joined = 1;  // order[0, joined) follow each other
+  while (joined < order.size()) {
+    std::size_t end = joined + 1;  // order[joined, end) follow each other
+    while (end < order.size() && NextStop(order[end - 1]) == order[end]) ++end;
+    if (NextStop(order[joined - 1]) != order[joined]) {
+      QWidget* before_run = PreviousStop(order[joined]);
+      const auto placed = order.begin() + static_cast<std::ptrdiff_t>(joined);
+      if (joined <= end - joined && std::find(order.begin(), placed, before_run) == placed) {
+        QWidget::setTabOrder(before_run, order[0]);
+        for (std::size_t i = 1; i < joined; ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+      } else {
+        for (std::size_t i = joined; i < end; ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+      }
+    }
+    joined = end;
+  }
 }
 
 }  // namespace

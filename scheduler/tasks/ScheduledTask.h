@@ -44,6 +44,8 @@ class ScheduledTask : public QWidget {
   // shown, so that tasks nobody looks at have none.
   QWidget* EnsureForm();
   bool HasForm() const { return ui != nullptr; }
+  // Makes the form before a first show.
+  void setVisible(bool visible) override;
   // What the task file holds of the task, and its run state.
   const TaskRecord& Record() const { return record; }
 
@@ -124,7 +126,6 @@ class ScheduledTask : public QWidget {
   void on_cron_presets_currentIndexChanged(int index);
 
  protected:
-  void setVisible(bool visible) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -213,9 +214,9 @@ class ScheduledTask : public QWidget {
   // Written by the UI thread, read by the worker: whether the task runs. Kept
   // beside the record, which only the UI thread touches.
   std::atomic<bool> running{false};
-  // User-interface thread. The field may hold another expression than the
-  // one applied meanwhile, typed and not applied, or rejected: the record
-  // keeps what runs.
+  // User-interface thread. Its expression as typed may differ from the one
+  // applied, typed and not applied yet, or rejected: a running task runs, and
+  // saves, the applied one.
   TaskRecord record;
   // Made with the form, null before; children of the task; user-interface thread.
   ExpressionExplainer* explainer = nullptr;

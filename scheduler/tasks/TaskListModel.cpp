@@ -18,9 +18,8 @@ namespace {
 
 const QString kNone = QStringLiteral("-");
 
-// What the record's expression means, or why it is not taken.
-QString Meaning(const ScheduledTask& task) {
-  const std::string text = task.GetCronLine();
+// What the expression means, or why it is not taken.
+QString Explain(const std::string& text) {
   if (const std::optional<std::string> diagnosis = cronkit::diagnose(text))
     return QString::fromStdString(*diagnosis);
   const cronkit::ClockStyle style = ExpressionExplainer::CountsTwelveHours(QLocale())
@@ -66,6 +65,7 @@ void TaskListModel::Remove(int row) {
   ScheduledTask* task = tasks[static_cast<std::size_t>(row)];
   disconnect(task, nullptr, this, nullptr);
   rows.remove(task);
+  meanings.remove(task);
   tasks.erase(tasks.begin() + row);
   Renumber(row);
   endRemoveRows();
@@ -73,6 +73,19 @@ void TaskListModel::Remove(int row) {
 
 void TaskListModel::Renumber(int first) {
   for (int row = first; row < Count(); ++row) rows.insert(tasks[static_cast<std::size_t>(row)], row);
+}
+
+const QString& TaskListModel::Meaning(const ScheduledTask& task) const {
+  std::string expression = task.GetCronLine();
+  auto found = meanings.find(&task);
+  if (found == meanings.end())
+    found = meanings.insert(&task, {std::move(expression), QString()});
+  else if (found->expression == expression)
+    return found->meaning;
+  else
+    found->expression = std::move(expression);
+  found->meaning = Explain(found->expression);
+  return found->meaning;
 }
 
 void TaskListModel::Follow(ScheduledTask* task) {

@@ -7,7 +7,9 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QString>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class ScheduledTask;
@@ -54,9 +56,18 @@ class TaskListModel : public QAbstractTableModel {
   void RowChanged(ScheduledTask* task);
   // Rows from `first` on have moved: their entries in `rows` are set again.
   void Renumber(int first);
+  // What the task's expression means, worked out again only when the
+  // expression changed: a filter over thousands of rows reads it for each.
+  const QString& Meaning(const ScheduledTask& task) const;
 
   std::vector<ScheduledTask*> tasks;  // not owned; row n is tab n + 1
   // The row of each task, so that a task's signal finds its row without a
   // walk of the list: a restore of thousands adds them one by one.
   QHash<const ScheduledTask*, int> rows;
+  // The meaning last worked out for each task in the list, and of which text.
+  struct Explained {
+    std::string expression;
+    QString meaning;
+  };
+  mutable QHash<const ScheduledTask*, Explained> meanings;
 };

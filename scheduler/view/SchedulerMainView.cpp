@@ -1,8 +1,10 @@
 #include "SchedulerMainView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 #include "SchedulerSettings.h"
 #include "TabBarAccessible.h"
 #include "TabHeader.h"
+#include "TaskFinder.h"
 #include "TaskListModel.h"
 #include "TimeUtils.h"
 #include "ui_SchedulerMainView.h"
@@ -57,6 +60,7 @@ int SchedulerMainView::restore_delay_ms = 2000;
 // runs of many tasks makes one write of the file rather than one each.
 int SchedulerMainView::save_delay_ms = 500;
 int SchedulerMainView::jump_settle_ms = 1500;
+int SchedulerMainView::undo_delay_ms = 10000;
 SchedulerMainView::SystemClockRead SchedulerMainView::system_now_us = &TimeUtils::system_now_micros;
 
 namespace MissedRuns {
@@ -110,18 +114,80 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
   ui->tabs->setTabEnabled(0, false);
   ui->tabs->tabBar()->setAccessibleTabName(0, QStringLiteral("Add a task"));
   schedule->setMenu(menu);
-  focusorder::Arrange(ui->tabs, ui->save);
-  connect(ui->tabs, &QTabWidget::currentChanged, this, [this] { focusorder::ArrangeShownPage(ui->tabs, ui->save); });
 
-  auto* new_task = new QAction("New task", this);
-  connect(new_task, &QAction::triggered, this, &SchedulerMainView::AddTabSlot);
-  menu->addAction(new_task);
+  // The panel's own keys: they work while the focus is in the panel and leave
+  // the host's keys alone everywhere else. Listed in the menu with their keys.
+  auto add_action = [this, menu](const QString& text, QList<QKeySequence> keys, auto slot) {
+    auto* action = new QAction(text, this);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, this, slot);
+    addAction(action);
+    menu->addAction(action);
+    return action;
+  };
+  QAction* new_task = add_action("New task", QKeySequence::keyBindings(QKeySequence::New), &SchedulerMainView::AddTabSlot);
+  rename_action = add_action("Rename task", {QKeySequence(Qt::Key_F2)}, [this] {
+    Guarded("Renaming a task", [this] {
+      if (ScheduledTask* task = CurrentTask())
+        if (auto* header = qobject_cast<TabHeader*>(ui->tabs->tabBar()->tabButton(ui->tabs->indexOf(task), QTabBar::RightSide)))
+          header->EditName();
+    });
+  });
+  close_action = add_action("Close task", QKeySequence::keyBindings(QKeySequence::Close), [this] {
+    Guarded("Closing a task", [this] {
+      if (ScheduledTask* task = CurrentTask())
+        CloseTask(task, ui->tabs->tabBar()->tabButton(ui->tabs->indexOf(task), QTabBar::RightSide));
+    });
+  });
+  add_action("Save tasks", QKeySequence::keyBindings(QKeySequence::Save), [this] { ui->save->click(); });
+  menu->addSeparator();
   auto* about = new QAction("About", this);
   connect(about, &QAction::triggered, this, &SchedulerMainView::AboutSlot);
   menu->addAction(about);
 
+  auto* new_task_button = new QToolButton(corner);
+  new_task_button->setObjectName(QStringLiteral("new_task"));
+  new_task_button->setText(QStringLiteral("+"));
+  new_task_button->setAccessibleName(new_task->text());
+  new_task_button->setToolTip(
+      QStringLiteral("%1 (%2)").arg(new_task->text(), new_task->shortcut().toString(QKeySequence::NativeText)));
+  connect(new_task_button, &QToolButton::clicked, new_task, &QAction::trigger);
+  corner_layout->addWidget(new_task_button);
+
+  // Right after "New task" in the menu, by its key anywhere in the panel (and
+  // nowhere else: the host's own keys stay the host's), and from the corner.
+  auto* find = new QAction("Find task\u2026", this);
+  find->setShortcut(QKeySequence::Find);
+  find->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(find, &QAction::triggered, this, &SchedulerMainView::FindSlot);
+  const QList<QAction*> listed = menu->actions();
+  menu->insertAction(listed.value(listed.indexOf(new_task) + 1), find);
+  addAction(find);
+  auto* find_button = new QToolButton(corner);
+  find_button->setObjectName(QStringLiteral("find_task"));
+  find_button->setText("Find");
+  find_button->setToolTip("Find a task (" + find->shortcut().toString(QKeySequence::NativeText) + ")");
+  find_button->setAccessibleName("Find a task");
+  connect(find_button, &QToolButton::clicked, this, &SchedulerMainView::FindSlot);
+  corner_layout->addWidget(find_button);
+
+  // The bar's scroll arrows are no Tab stops of their own: the arrow keys on
+  // the bar go from tab to tab and scroll it with them.
+  for (QToolButton* arrow : ui->tabs->tabBar()->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+    arrow->setFocusPolicy(Qt::NoFocus);
+  FollowCurrentTab();
+  connect(ui->tabs, &QTabWidget::currentChanged, this, [this] { Guarded("Showing a task", [this] { FollowCurrentTab(); }); });
+
+  undo_timer = new QTimer(this);
+  undo_timer->setSingleShot(true);
+  connect(undo_timer, &QTimer::timeout, this, [this] { Guarded("Closing a task", [this] { HideUndoBar(); }); });
+  connect(ui->undo, &QAbstractButton::clicked, this, [this] { Guarded("Undoing a close", [this] { UndoClose(); }); });
+
   // A child timer: destroying the view before it fires cancels the restore.
   restore_timer = new QTimer(this);
+  // Named so that code loading the plugin can wait for the restore.
+  restore_timer->setObjectName(QStringLiteral("restore_timer"));
   restore_timer->setSingleShot(true);
   restore_timer->setTimerType(Qt::CoarseTimer);
   connect(restore_timer, &QTimer::timeout, this, &SchedulerMainView::RestoreTasks);
@@ -158,9 +224,9 @@ void SchedulerMainView::AddTask(ScheduledTask* task) {
   TabHeader* header = NewHeader(task);
   ui->tabs->insertTab(index, task, QString());
   ui->tabs->tabBar()->setTabButton(index, QTabBar::RightSide, header);
-  Wire(task, header);
+  Wire(task, header, tasks->Count());
   tabbaraccessible::TabAdded(ui->tabs->tabBar(), index);
-  focusorder::Arrange(ui->tabs, ui->save);
+  // The change of the current tab arranges the Tab order.
   ui->tabs->setCurrentIndex(index);
   ui->tabs->repaint();
   MarkChanged();
@@ -173,10 +239,10 @@ TabHeader* SchedulerMainView::NewHeader(ScheduledTask* task) {
   return header;
 }
 
-void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header) {
-  // Its tab is the last one (entry n of the list sits in tab n + 1) until
-  // tabs before it close, so later names look the tab up.
-  ui->tabs->tabBar()->setAccessibleTabName(tasks->Count() + 1, TabName(task));
+void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header, int row) {
+  // Entry n of the list sits in tab n + 1, until tabs before it come or go,
+  // so later names look the tab up.
+  ui->tabs->tabBar()->setAccessibleTabName(row + 1, TabName(task));
   // A stop of a stopped task, as an edit of its expression makes, is no news.
   auto show_tab_name = [this, task] {
     Guarded("Naming a tab", [&] {
@@ -231,10 +297,17 @@ void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header) {
       },
       Qt::DirectConnection);
 
-  tasks->Append(task);
+  tasks->Insert(row, task);
 }
 
 void SchedulerMainView::CloseTask(ScheduledTask* task, QWidget* header) {
+  // Taken before the stop below, which the record would show.
+  ClosedTask offered{task->ToJson(), tasks->Row(task)};
+  const QString name = QString::fromStdString(task->GetName());
+  // The focus goes with the task's widgets; the panel keeps it, so that its
+  // keys still work.
+  QWidget* focused = QApplication::focusWidget();
+  const bool focus_goes = focused && (task->isAncestorOf(focused) || header->isAncestorOf(focused));
   tabbaraccessible::TabRemoving(ui->tabs->tabBar(), ui->tabs->indexOf(task));
   ui->tabs->removeTab(ui->tabs->indexOf(task));
   tasks->Remove(tasks->Row(task));
@@ -244,7 +317,58 @@ void SchedulerMainView::CloseTask(ScheduledTask* task, QWidget* header) {
   delete task;
   // The header is the sender of the request being handled.
   header->deleteLater();
+  if (focus_goes) ui->tabs->tabBar()->setFocus(Qt::OtherFocusReason);
   MarkChanged();
+
+  closed = std::move(offered);
+  const QString text = QStringLiteral("Task \u201c%1\u201d closed").arg(name);
+  ui->undo_text->setText(text);
+  ui->undo_text->setToolTip(text);
+  ui->undo_bar->show();
+  // A later close starts the time again, for the task it offers.
+  undo_timer->start(undo_delay_ms);
+}
+
+void SchedulerMainView::UndoClose() {
+  if (!closed) return;
+  ClosedTask back = std::move(*closed);
+  HideUndoBar();
+  // Tasks added meanwhile may have moved its place; the ones before it stay.
+  const int row = std::clamp(back.row, 0, tasks->Count());
+  // FromJson starts a task whose record says it ran.
+  ScheduledTask* task = ScheduledTask::FromJson(host, nullptr, std::move(back.record));
+  if (!task) return;
+  const int index = row + 1;
+  TabHeader* header = NewHeader(task);
+  ui->tabs->insertTab(index, task, QString());
+  ui->tabs->tabBar()->setTabButton(index, QTabBar::RightSide, header);
+  Wire(task, header, row);
+  tabbaraccessible::TabAdded(ui->tabs->tabBar(), index);
+  ui->tabs->setCurrentIndex(index);
+  MarkChanged();
+}
+
+void SchedulerMainView::HideUndoBar() {
+  undo_timer->stop();
+  closed.reset();
+  const bool had_focus = ui->undo->hasFocus();
+  ui->undo_bar->hide();
+  if (had_focus) ui->tabs->tabBar()->setFocus(Qt::OtherFocusReason);
+}
+
+ScheduledTask* SchedulerMainView::CurrentTask() const {
+  return ui->tabs->currentIndex() > 0 ? qobject_cast<ScheduledTask*>(ui->tabs->currentWidget()) : nullptr;
+}
+
+void SchedulerMainView::FollowCurrentTab() {
+  const bool task_shown = CurrentTask() != nullptr;
+  rename_action->setEnabled(task_shown);
+  close_action->setEnabled(task_shown);
+  focusorder::Arrange(ui->tabs, ui->save);
+  // From the button at the bottom, Tab goes on to the bars at the top, then
+  // back into the tabs.
+  QWidget::setTabOrder(ui->save, ui->message_dismiss);
+  QWidget::setTabOrder(ui->message_dismiss, ui->undo);
 }
 
 void SchedulerMainView::MarkChanged() {
@@ -310,7 +434,29 @@ void SchedulerMainView::on_save_clicked() {
 }
 
 void SchedulerMainView::AddTabSlot() {
-  Guarded("Adding a task", [this] { AddTask(new ScheduledTask(host, nullptr)); });
+  Guarded("Adding a task", [this] {
+    auto* task = new ScheduledTask(host, nullptr);
+    AddTask(task);
+    if (auto* header = qobject_cast<TabHeader*>(ui->tabs->tabBar()->tabButton(ui->tabs->indexOf(task), QTabBar::RightSide)))
+      header->EditName();
+  });
+}
+
+void SchedulerMainView::FindSlot() {
+  Guarded("Finding a task", [this] {
+    if (!finder) {
+      finder = new TaskFinder(tasks, this);
+      connect(finder, &TaskFinder::TaskChosen, this, [this](ScheduledTask* task) {
+        Guarded("Going to a task", [&] {
+          if (tasks->Row(task) < 0) return;
+          ui->tabs->setCurrentWidget(task);
+          // Not left on a widget of the task that was shown before.
+          ui->tabs->tabBar()->setFocus(Qt::OtherFocusReason);
+        });
+      });
+    }
+    finder->Open(ui->tabs);
+  });
 }
 
 void SchedulerMainView::AboutSlot() {
@@ -344,7 +490,7 @@ void SchedulerMainView::RestoreTasks() {
           if (ScheduledTask* task = ScheduledTask::FromJson(host, bulk.Pages(), std::move(item))) {
             TabHeader* header = NewHeader(task);
             const int index = bulk.Add(task, header);
-            Wire(task, header);
+            Wire(task, header, tasks->Count());
             tabbaraccessible::TabAdded(ui->tabs->tabBar(), index);
           }
         } catch (const std::exception& e) {
@@ -352,7 +498,7 @@ void SchedulerMainView::RestoreTasks() {
         }
       }
     }
-    focusorder::Arrange(ui->tabs, ui->save);
+    FollowCurrentTab();
     if (tasks->Count() > first_restored) {
       ui->tabs->setCurrentIndex(ui->tabs->count() - 1);
       ui->tabs->repaint();

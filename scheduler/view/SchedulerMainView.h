@@ -16,11 +16,13 @@
 
 #include "SchedulerSettings.h"
 
+class QAction;
 class QMenu;
 class QTimer;
 class ResourceManager;
 class ScheduledTask;
 class TabHeader;
+class TaskFinder;
 class TaskListModel;
 namespace Ui {
 class SchedulerMainView;
@@ -63,6 +65,7 @@ class SchedulerMainView : public QWidget {
  public slots:
   // Writes every task's record, in tab order, to the settings file, at once.
   void on_save_clicked();
+  // Adds a task and puts the focus in its name, ready to be typed over.
   void AddTabSlot();
   // Shows the About panel in a modal dialog; returns when it is closed.
   void AboutSlot();
@@ -81,11 +84,23 @@ class SchedulerMainView : public QWidget {
   // A task's worker saw the clock jump forward past its run `missed`.
   void NoteRunMissedInJump(ScheduledTask* task, std::int64_t missed);
   void RunMissedInJump();
+  // Removes the task and offers its record in the undo bar.
   void CloseTask(ScheduledTask* task, QWidget* header);
+  // Opens the finder over the tabs; a task chosen there becomes the current tab.
+  void FindSlot();
+  // The closed task comes back from its record, in its place, and is shown.
+  void UndoClose();
+  void HideUndoBar();
+  // The task shown now; null while the fixed first tab is current.
+  ScheduledTask* CurrentTask() const;
+  // The actions that work on the current task follow whether there is one,
+  // and the Tab order follows the shown tab.
+  void FollowCurrentTab();
   // A header showing the task's name and state, and the connections of the
-  // two, which AddTask and the restore share.
+  // two, which AddTask, the restore and an undo share. Wire puts the task in
+  // row `row` of the list, tab row + 1.
   TabHeader* NewHeader(ScheduledTask* task);
-  void Wire(ScheduledTask* task, TabHeader* header);
+  void Wire(ScheduledTask* task, TabHeader* header, int row);
   // Something a record holds has changed: one save follows soon, however many
   // changes come first.
   void MarkChanged();
@@ -104,6 +119,8 @@ class SchedulerMainView : public QWidget {
   // How long after the first task reports a jump the others have to report
   // theirs: every worker passes within a second of the wake-up.
   static int jump_settle_ms;
+  // How long the undo bar offers a closed task back.
+  static int undo_delay_ms;
   static SystemClockRead system_now_us;
 
   ResourceManager* const host;
@@ -112,12 +129,24 @@ class SchedulerMainView : public QWidget {
   QTimer* restore_timer = nullptr;
   QTimer* save_timer = nullptr;  // runs while a change waits for its save
   QTimer* jump_timer = nullptr;  // runs while reports of a jump come in
+  QTimer* undo_timer = nullptr;  // runs while the undo bar shows
+  // Children of the view; enabled while a task tab is current.
+  QAction* rename_action = nullptr;
+  QAction* close_action = nullptr;
+  // The last task closed, while the undo bar offers it: its whole record and
+  // its row. One at a time: a later close makes the earlier one final.
+  struct ClosedTask {
+    nlohmann::json record;
+    int row = 0;
+  };
+  std::optional<ClosedTask> closed;
   // The tasks that reported a jump, with the run each missed; collected until
   // jump_timer fires.
   std::vector<std::pair<ScheduledTask*, std::int64_t>> missed_in_jump;
   // The one list of tasks, in tab order: row n sits in tab n + 1. A child of
   // the view; the tab widget owns the tasks.
   TaskListModel* tasks = nullptr;
+  TaskFinder* finder = nullptr;  // a child of the view, made when first opened
   // A save before the restore would replace the file the restore is about to
   // read with the few tasks added so far; it waits for the restore instead.
   bool restored = false;

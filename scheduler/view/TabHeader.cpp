@@ -81,6 +81,11 @@ void TabHeader::Rename(QString name) {
   ui->editor->setCursorPosition(0);
 }
 
+void TabHeader::EditName() {
+  ui->editor->setFocus(Qt::ShortcutFocusReason);
+  ui->editor->selectAll();
+}
+
 void TabHeader::mousePressEvent(QMouseEvent* event) {
   emit Pressed();
   // Not taken: the tab bar under the header goes on with the press.

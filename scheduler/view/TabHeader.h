@@ -22,6 +22,9 @@ class TabHeader : public QWidget {
   // tooltip; sends no rename request. The name the field holds already leaves
   // it as it is, the cursor of a user typing in it included.
   void Rename(QString name);
+  // Puts the focus in the name field with its whole text selected, so that
+  // what the user types replaces it.
+  void EditName();
 
  signals:
   void CloseRequest();

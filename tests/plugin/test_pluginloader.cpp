@@ -66,7 +66,8 @@ class TestPluginLoader : public QObject {
   // Saving through a view shows which host the plugin was given. A view saves
   // only once its start-up restore has run, so that is waited for first.
   bool SavesIntoHostFolder(QWidget* view) {
-    auto* restore = view->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* restore = view->findChild<QTimer*>("restore_timer", Qt::FindDirectChildrenOnly);
+    if (!restore) return false;
     if (restore && restore->isActive()) {
       QSignalSpy fired(restore, &QTimer::timeout);
       if (!fired.wait(15000)) return false;

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -487,34 +488,53 @@ class TestAccessibility : public QObject {
   void tabOrderFollowsTheDrawing_data() {
     QTest::addColumn<bool>("restored");
     QTest::addColumn<bool>("first_task_shown");
-    QTest::newRow("added after the restore") << false << false;
-    QTest::newRow("restored") << true << false;
+    QTest::addColumn<bool>("task_closed");
+    QTest::newRow("added after the restore") << false << false << false;
+    QTest::newRow("restored") << true << false << false;
     // Only the page shown is placed in the chain: another one must take its
     // place when the user goes to its tab.
-    QTest::newRow("another tab chosen") << true << true;
+    QTest::newRow("another tab chosen") << true << true << false;
+    // The undo bar's button comes before the tabs, as the bar is drawn.
+    QTest::newRow("a task closed") << true << false << true;
   }
+  // One whole round of Tab from the tab bar: the first tab's button, the
+  // corner's buttons, the shown task's header, its form with the help link,
+  // "Save tasks", and never the header of a tab not shown.
   void tabOrderFollowsTheDrawing() {
     QFETCH(bool, restored);
     QFETCH(bool, first_task_shown);
+    QFETCH(bool, task_closed);
     if (restored)
-      QVERIFY(WriteSettings(R"([{"name": "A", "action": 0}, {"name": "B", "action": 0}])"));
+      QVERIFY(WriteSettings(R"([{"name": "A", "action": 0}, {"name": "B", "action": 0}, {"name": "C", "action": 0}])"));
     auto view = std::make_unique<SchedulerMainView>(host.get());
     QVERIFY(ShowActive(view.get()));
     // Shown, the view has restored what there was.
-    if (!restored) QVERIFY(AddTaskFromMenu(*view) && AddTaskFromMenu(*view));
-    QCOMPARE(Tabs(*view)->count(), 3);
+    if (!restored) QVERIFY(AddTaskFromMenu(*view) && AddTaskFromMenu(*view) && AddTaskFromMenu(*view));
+    QCOMPARE(Tabs(*view)->count(), 4);
+    if (task_closed) QTest::mouseClick(Part<QToolButton>(HeaderAt(*view, 3), "close"), Qt::LeftButton);
     if (first_task_shown) {
       Bar(*view)->setFocus(Qt::TabFocusReason);
       QTest::keyClick(Bar(*view), Qt::Key_Left);
+      QTest::keyClick(Bar(*view), Qt::Key_Left);
       QCOMPARE(Tabs(*view)->currentIndex(), 1);
     }
-    ScheduledTask* task = TaskAt(*view, first_task_shown ? 1 : 2);
+    const int shown = Tabs(*view)->currentIndex();
+    QVERIFY(shown >= 1);
+    ScheduledTask* task = TaskAt(*view, shown);
+
     std::vector<QWidget*> expected{Bar(*view), ScheduleButton(*view)};
-    for (int tab = 1; tab < 3; ++tab)
-      for (const char* name : {"start_stop", "editor", "close"}) expected.push_back(Part<QWidget>(HeaderAt(*view, tab), name));
+    // The corner's buttons, left to right as drawn.
+    QList<QToolButton*> corner = Part<QWidget>(view.get(), "corner_buttons")->findChildren<QToolButton*>();
+    QVERIFY(!corner.isEmpty());
+    std::sort(corner.begin(), corner.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    expected.insert(expected.end(), corner.begin(), corner.end());
+    for (const char* name : {"start_stop", "editor", "close"}) expected.push_back(Part<QWidget>(HeaderAt(*view, shown), name));
     for (const char* name : {"cron_presets", "cron_line", "label", "action", "sub_action", "reload_sub_actions"})
       expected.push_back(Part<QWidget>(task, name));
     expected.push_back(Part<QWidget>(view.get(), "save"));
+    if (task_closed) expected.push_back(Part<QWidget>(view.get(), "undo"));
+    // Round to the start.
+    expected.push_back(Bar(*view));
 
     Bar(*view)->setFocus(Qt::TabFocusReason);
     std::vector<QWidget*> reached{QApplication::focusWidget()};
@@ -525,10 +545,19 @@ class TestAccessibility : public QObject {
     auto names = [](const std::vector<QWidget*>& widgets) {
       QStringList list;
       for (QWidget* w : widgets) list << (w ? w->objectName() + "@" + w->metaObject()->className() : "null");
-      return list.join(", ");
+      return list;
     };
     QCOMPARE(names(reached), names(expected));
     QCOMPARE(reached, expected);
+
+    // A click still puts the focus in another tab's name field, and shows its tab.
+    const int other = shown == 1 ? 2 : 1;
+    auto* other_name = Part<QLineEdit>(HeaderAt(*view, other), "editor");
+    QTest::mouseClick(other_name, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(other_name->hasFocus(), 10000);
+    QCOMPARE(Tabs(*view)->currentIndex(), other);
+    QTest::keyClick(other_name, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Part<QWidget>(HeaderAt(*view, other), "close"));
   }
 
   void hiddenFormsCountdownWaitsUntilShown() {

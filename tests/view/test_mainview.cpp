@@ -183,10 +183,9 @@ class TestMainView : public QObject {
     QMenu* menu = schedule->menu();
     QVERIFY(menu);
     QCOMPARE(menu->parent(), &view);
-    const QList<QAction*> actions = menu->actions();
-    QCOMPARE(actions.size(), 2);
-    QCOMPARE(actions[0]->text(), QString("New task"));
-    QCOMPARE(actions[1]->text(), QString("About"));
+    QStringList texts;
+    for (QAction* action : menu->actions()) texts << (action->isSeparator() ? "|" : action->text());
+    QCOMPARE(texts, QStringList({"New task", "Find task\u2026", "Rename task", "Close task", "Save tasks", "|", "About"}));
   }
 
   // The tab bar's style sheet reaches the headers on it, not the tasks' forms,

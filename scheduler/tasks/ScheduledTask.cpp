@@ -519,14 +519,14 @@ std::int64_t ScheduledTask::GetLastRun() const { return record.last_run; }
 std::optional<std::string> ScheduledTask::GetLastRunFailure() const { return record.last_run_failure; }
 
 json ScheduledTask::ToJson() const {
-  json record;
-  record["cron_line"] = GetCronLine();
-  record["run"] = IsRunning();
-  record["action"] = this->record.action;
-  record["name"] = this->record.name;
-  record["next_run"] = this->record.next_run;
-  if (TaskRecord::HasSubAction(this->record.action)) record["sub_action"] = this->record.sub_action;
-  return record;
+  json stored;
+  stored["cron_line"] = GetCronLine();
+  stored["run"] = IsRunning();
+  stored["action"] = record.action;
+  stored["name"] = record.name;
+  stored["next_run"] = record.next_run;
+  if (TaskRecord::HasSubAction(record.action)) stored["sub_action"] = record.sub_action;
+  return stored;
 }
 
 ScheduledTask* ScheduledTask::FromJson(ResourceManager* host, QWidget* parent, json record) {

@@ -227,6 +227,29 @@ class TestUnshownTasks : public QObject {
     QVERIFY(!task->HasForm());
   }
 
+  // The form is made from the host's lists of when it is shown, and shows
+  // the record: no choice where the record has none, an effect the host
+  // publishes now as one that runs.
+  void formListsWhatTheHostHasWhenShown() {
+    host->SetProfiles({});
+    QVERIFY(PanelWith(json::array({Record("Profile", 0, ""), Record("Effect", 2, "Sparkle"), Shown()})));
+    host->SetProfiles({"Warm", "Cold"});
+    effects->AddEffect("sparkle", "Sparkle");
+
+    ClickHeader(1);
+    QCOMPARE(Items(SubActions(TaskAt(1))), (QStringList{"Warm", "Cold"}));
+    QCOMPARE(SubActions(TaskAt(1))->currentIndex(), -1);
+    QCOMPARE(TaskAt(1)->ToJson()["sub_action"], json(""));
+
+    ClickHeader(2);
+    ScheduledTask* effect = TaskAt(2);
+    QCOMPARE(SubActions(effect)->currentText(), QString("Sparkle"));
+    QVERIFY(SubActions(effect)->toolTip().isEmpty());
+    effect->TaskFunction();
+    QCOMPARE(effect->GetLastRunFailure(), std::optional<std::string>());
+    QCOMPARE(host->journal.back(), std::string("Effects:") + kEffectPrefix + "sparkle");
+  }
+
   // Made late, the form reports edits into the record as ever.
   void editInALateFormIsSaved() {
     QVERIFY(PanelWith(json::array({Record("Morning", 0, "Warm"), Shown()})));

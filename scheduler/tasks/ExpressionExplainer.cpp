@@ -95,14 +95,18 @@ void ExpressionExplainer::RunCarriedOut(cronkit::TimePoint second, const std::op
   RefreshRuns();
 }
 
+void ExpressionExplainer::FormShown() {
+  Guarded("Explaining the expression", [this] {
+    if (!explanation) Build();
+    RefreshRuns();
+  });
+}
+
 bool ExpressionExplainer::eventFilter(QObject* watched, QEvent* event) {
   if (watched != form) return false;
   switch (event->type()) {
     case QEvent::Show:
-      Guarded("Explaining the expression", [this] {
-        if (!explanation) Build();
-        RefreshRuns();
-      });
+      FormShown();
       break;
     case QEvent::Hide:
       if (refresh) refresh->stop();

@@ -50,6 +50,10 @@ class ExpressionExplainer : public QObject {
   // `failure` says why that run did nothing, if it did nothing.
   void RunCarriedOut(cronkit::TimePoint second, const std::optional<std::string>& failure = std::nullopt);
 
+  // The form is shown: for a show whose event came before the explainer was
+  // made; later shows it sees itself.
+  void FormShown();
+
   // Readable on `window`: a dark red on light windows, a light red on dark,
   // at readable::kOnWindow.
   static QColor ErrorColour(const QColor& window);

@@ -48,7 +48,16 @@ const char kRecordError[] = "Cannot read task record: ";
 // The explainer's rows, below the form's spacer row.
 constexpr int kExplainerFirstRow = 7;
 
-enum Action { kLoadProfile = 0, kLightsOff = 1, kEffectsAction = 2 };
+constexpr int kLoadProfile = TaskRecord::kLoadProfile;
+constexpr int kLightsOff = TaskRecord::kLightsOff;
+constexpr int kEffectsAction = TaskRecord::kEffectsAction;
+
+// One item the host lists for an action: its title and, for an effects
+// action, the object name of the host's action.
+struct SubActionChoice {
+  QString title;
+  QString object_name;
+};
 
 std::unique_ptr<std::thread> SpawnWorker(ScheduledTask* task) {
   return std::make_unique<std::thread>(&ScheduledTask::ThreadFunction, task);
@@ -77,6 +86,30 @@ const std::vector<QMainWindow*>* g_held_main_windows = nullptr;
 std::vector<QMainWindow*> MainWindows() {
   if (g_held_main_windows) return *g_held_main_windows;
   return AllMainWindows();
+}
+
+// What the host lists for `action`, in its order; nothing without a host.
+std::vector<SubActionChoice> SubActionChoices(ResourceManager* host, int action) {
+  std::vector<SubActionChoice> choices;
+  if (!host) return choices;
+  switch (action) {
+    case kLoadProfile: {
+      const ::ProfileStore* store = host->ProfileStore();
+      if (!store) break;
+      for (const std::string& profile : store->profileNames) choices.push_back({QString::fromStdString(profile), {}});
+      break;
+    }
+    case kEffectsAction: {
+      const QRegularExpression pattern(QString::fromLatin1(kEffectsNamePattern));
+      for (QMainWindow* window : MainWindows())
+        for (QAction* action_found : window->findChildren<QAction*>(pattern))
+          choices.push_back({action_found->property(kEffectsTitleProperty).toString(), action_found->objectName()});
+      break;
+    }
+    default:
+      break;
+  }
+  return choices;
 }
 
 // The action list's index for a record's "action": numbers outside 0 to 2,
@@ -128,9 +161,30 @@ ScheduledTask::SystemClockRead ScheduledTask::steady_now_us = &TimeUtils::steady
 
 cronkit::TimePoint ScheduledTask::SystemTime() { return cronkit::TimePoint{cronkit::Duration{system_now_us()}}; }
 
-ScheduledTask::ScheduledTask(ResourceManager* host, QWidget* parent)
-    : QWidget(parent), host(host), ui(new Ui::ScheduledTask) {
+ScheduledTask::ScheduledTask(ResourceManager* host, QWidget* parent) : QWidget(parent), host(host) {
+  // The form's name, which the task has before its form is made.
+  setObjectName(QStringLiteral("ScheduledTask"));
+  // A new task has the first sub-action the host lists, as its form shows.
+  ReloadSubActions();
+}
+
+ScheduledTask::~ScheduledTask() {
+  // The worker is joined here, while the form it posts to still exists.
+  Guarded("Stopping the task", [this] { Stop(); });
+}
+
+QWidget* ScheduledTask::EnsureForm() {
+  if (!ui) BuildForm();
+  return this;
+}
+
+void ScheduledTask::BuildForm() {
+  // setupUi gives the widget the form's designed size, which is for a form
+  // of its own: a page keeps the place its tab widget gave it.
+  const QRect placed = geometry();
+  ui = std::make_unique<Ui::ScheduledTask>();
   ui->setupUi(this);
+  if (parentWidget()) setGeometry(placed);
   docslink::ShowHelpLink(ui->label);
   readable::KeepHelpLinkReadable(ui->label, docslink::HelpUrl());
   // The sub-action box has no caption drawn; assistive technology reads a
@@ -140,40 +194,60 @@ ScheduledTask::ScheduledTask(ResourceManager* host, QWidget* parent)
   sub_action_caption->setObjectName(QStringLiteral("label_sub_action"));
   sub_action_caption->setBuddy(ui->sub_action);
   sub_action_caption->hide();
-  ui->cron_presets->addItem(QStringLiteral("Choose a preset..."));
-  for (const auto& preset : CRON_PRESETS) ui->cron_presets->addItem(QString::fromStdString(preset.first));
-  ui->action->addItems(
-      {QStringLiteral("Load profile"), QStringLiteral("Lights Off"), QStringLiteral("Effects plugin action")});
-  ReloadSubActions();
   // The task file holds expressions of any length; the field's default limit
   // of 32767 characters would cut a longer one silently, and save it cut.
   ui->cron_line->setMaxLength(std::numeric_limits<int>::max());
+  ui->cron_line->setText(QString::fromStdString(record.expression));
+  ui->cron_presets->addItem(QStringLiteral("Choose a preset..."));
+  for (const auto& preset : CRON_PRESETS) ui->cron_presets->addItem(QString::fromStdString(preset.first));
+  // The first item lists the profiles; another action lists its own.
+  ui->action->addItems(
+      {QStringLiteral("Load profile"), QStringLiteral("Lights Off"), QStringLiteral("Effects plugin action")});
+  ui->action->setCurrentIndex(record.action);
+  SelectSubAction(QString::fromStdString(record.sub_action));
+  if (record.sub_action.empty()) ui->sub_action->setCurrentIndex(-1);
+  // The list of now may name another host action of the same title.
+  record.effects_action = ui->sub_action->currentData(Qt::UserRole).toString().toStdString();
+  // A new task shows the presets prompt although its expression is a
+  // preset's; any other expression shows its preset and its validity.
+  if (record.expression != TaskRecord::kDefaultExpression) {
+    ShowValidity(!cronkit::diagnose(record.expression));
+    ShowMatchingPreset(record.expression);
+  }
+  // As a stop left it; a countdown that came meanwhile waits for the show.
+  if (countdown_cleared) ui->next_run->setText(QString());
   explainer = new ExpressionExplainer(this, ui->gridLayout, kExplainerFirstRow, ui->cron_line);
+  if (IsRunning()) explainer->RunsExpression(record.applied);
+  if (record.last_run != 0)
+    explainer->RunCarriedOut(cronkit::TimePoint{cronkit::Duration{record.last_run}}, record.last_run_failure);
 
-  // Connected once the form is filled: filling it is not an edit, and a new
-  // task shows the presets prompt although its expression is a preset's.
-  connect(ui->cron_line, &QLineEdit::textChanged, this, &ScheduledTask::FollowExpression);
+  // Connected once the form shows the record: filling it is not an edit.
+  connect(ui->cron_line, &QLineEdit::textChanged, this, [this](const QString& text) {
+    Guarded("Taking the expression", [this, &text] { record.expression = text.toStdString(); });
+    FollowExpression(text);
+  });
   connect(ui->cron_line, &QLineEdit::textChanged, this, &ScheduledTask::Edited);
-  connect(ui->action, qOverload<int>(&QComboBox::currentIndexChanged), this, &ScheduledTask::Edited);
+  connect(ui->action, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+    record.action = index;
+    emit Edited();
+  });
   connect(ui->sub_action, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
-    Guarded("Showing the sub-action", [this] { ShowSubActionAvailability(); });
+    Guarded("Showing the sub-action", [this] {
+      record.sub_action = ui->sub_action->currentText().toStdString();
+      record.effects_action = ui->sub_action->currentData(Qt::UserRole).toString().toStdString();
+      ShowSubActionAvailability();
+    });
     emit Edited();
   });
 }
 
-ScheduledTask::~ScheduledTask() {
-  // The worker is joined here, while the form it posts to still exists.
-  Guarded("Stopping the task", [this] { Stop(); });
-  delete ui;
-}
-
 void ScheduledTask::Start() {
   if (worker) return;
-  const std::string expression = ui->cron_line->text().toStdString();
+  const std::string expression = record.expression;
   bool valid = false;
   {
     std::lock_guard<std::mutex> lock(cron_mutex);
-    valid = cron.add_schedule(name, expression, [this](const cronkit::TaskInformation&) {
+    valid = cron.add_schedule(record.name, expression, [this](const cronkit::TaskInformation&) {
       // On the worker, inside tick, so under cron_mutex: post and go on, never
       // wait for the UI.
       const std::uint64_t epoch = run_epoch;
@@ -185,10 +259,10 @@ void ScheduledTask::Start() {
       runs_handed_over.fetch_add(1);
     });
   }
-  ShowValidity(valid);
+  if (ui) ShowValidity(valid);
   if (!valid) return;
   // Before the publication below: its save records what runs.
-  applied = expression;
+  record.applied = expression;
 
   ++generation;
   // Running before the publication: the save that NextRunChanged triggers must
@@ -201,7 +275,7 @@ void ScheduledTask::Start() {
     worker = make_worker(this);
   } catch (const std::exception& e) {
     running = false;
-    applied.clear();
+    record.applied.clear();
     {
       std::lock_guard<std::mutex> lock(cron_mutex);
       cron.clear_tasks();
@@ -209,7 +283,7 @@ void ScheduledTask::Start() {
     PrintLine({"[LumoraSchedulerPlugin] Cannot start task thread: ", Outside(e.what())});
     return;
   }
-  explainer->RunsExpression(applied);
+  if (explainer) explainer->RunsExpression(record.applied);
   emit TaskState(true);
 }
 
@@ -224,14 +298,17 @@ void ScheduledTask::Stop() {
     worker.reset();
   }
   running = false;
-  applied.clear();
+  record.applied.clear();
   {
     std::lock_guard<std::mutex> lock(cron_mutex);
     cron.clear_tasks();
   }
   hidden_countdown.reset();
-  ui->next_run->setText(QString());
-  explainer->RunsExpression(std::nullopt);
+  if (ui)
+    ui->next_run->setText(QString());
+  else
+    countdown_cleared = true;
+  if (explainer) explainer->RunsExpression(std::nullopt);
   emit TaskState(false);
 }
 
@@ -241,7 +318,7 @@ void ScheduledTask::ReloadCron() {
   const bool was_running = IsRunning();
   // An edit never stops a task: a rejected text is not applied, and the task
   // runs on as it ran; the form shows why (FollowExpression). Only Stop stops.
-  if (was_running && cronkit::diagnose(ui->cron_line->text().toStdString())) return;
+  if (was_running && cronkit::diagnose(record.expression)) return;
   Stop();
   if (was_running) Start();
 }
@@ -262,8 +339,8 @@ std::int64_t ScheduledTask::PlannedRealRunLocked() const {
 }
 
 void ScheduledTask::Publish(std::int64_t candidate) {
-  if (!MovesAtLeastASecond(candidate, next_run)) return;
-  next_run = candidate;
+  if (!MovesAtLeastASecond(candidate, record.next_run)) return;
+  record.next_run = candidate;
   emit NextRunChanged();
 }
 
@@ -312,9 +389,9 @@ void ScheduledTask::RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second
 }
 
 void ScheduledTask::NoteRunCarriedOut(cronkit::TimePoint real_second, const std::optional<std::string>& failure) {
-  last_run = real_second.time_since_epoch().count();
-  last_run_failure = failure;
-  explainer->RunCarriedOut(real_second, failure);
+  record.last_run = real_second.time_since_epoch().count();
+  record.last_run_failure = failure;
+  if (explainer) explainer->RunCarriedOut(real_second, failure);
   emit LastRunChanged();
 }
 
@@ -328,16 +405,16 @@ std::optional<std::string> ScheduledTask::CarryOutAction() {
     failure = "the action failed";
   }
   // The reason quotes names from outside (a profile, an effect).
-  if (failure) PrintLine({"Scheduled task run failed [", Outside(name), "]: ", Outside(*failure)});
+  if (failure) PrintLine({"Scheduled task run failed [", Outside(record.name), "]: ", Outside(*failure)});
   return failure;
 }
 
 std::optional<std::string> ScheduledTask::PerformAction() {
   if (!host) return std::nullopt;  // without a host there is nothing to act on
 
-  switch (ui->action->currentIndex()) {
+  switch (record.action) {
     case kLoadProfile: {
-      const std::string profile = ui->sub_action->currentText().toStdString();
+      const std::string& profile = record.sub_action;
       PrintLine({"Scheduled task run: load profile [", Outside(profile), "]"});
       bool activated = false;
       if (::ProfileStore* store = host->ProfileStore()) activated = store->ActivateProfile(profile);
@@ -361,9 +438,9 @@ std::optional<std::string> ScheduledTask::PerformAction() {
       return std::nullopt;
     }
     case kEffectsAction: {
-      const std::string title = ui->sub_action->currentText().toStdString();
+      const std::string& title = record.sub_action;
       const std::string not_available = "effects action \u201C" + title + "\u201D is not available: nothing changed";
-      const QString object_name = ui->sub_action->currentData(Qt::UserRole).toString();
+      const QString object_name = QString::fromStdString(record.effects_action);
       if (object_name.isEmpty())
         return title.empty() ? std::string("no effects action is chosen: nothing changed") : not_available;
       // Collected first: a triggered action may close another window.
@@ -380,62 +457,76 @@ std::optional<std::string> ScheduledTask::PerformAction() {
   }
 }
 
-std::string ScheduledTask::GetName() const { return name; }
+std::string ScheduledTask::GetName() const { return record.name; }
 
 void ScheduledTask::Rename(std::string new_name) {
-  name = std::move(new_name);
-  emit Renamed(name);
+  record.name = std::move(new_name);
+  emit Renamed(record.name);
 }
 
-std::int64_t ScheduledTask::GetNextRun() const { return next_run; }
+std::int64_t ScheduledTask::GetNextRun() const { return record.next_run; }
 
-std::int64_t ScheduledTask::GetRestoredNextRun() const { return restored_next_run; }
+std::int64_t ScheduledTask::GetRestoredNextRun() const { return record.restored_next_run; }
 
 void ScheduledTask::ReloadSubActions() {
-  ui->sub_action->clear();
-  if (!host) return;
-
-  switch (ui->action->currentIndex()) {
-    case kLoadProfile: {
-      const ::ProfileStore* store = host->ProfileStore();
-      if (!store) break;
-      const std::vector<std::string> names = store->profileNames;
-      for (const std::string& profile : names) ui->sub_action->addItem(QString::fromStdString(profile));
-      break;
-    }
-    case kEffectsAction: {
-      const QRegularExpression pattern(QString::fromLatin1(kEffectsNamePattern));
-      for (QMainWindow* window : MainWindows())
-        for (QAction* action : window->findChildren<QAction*>(pattern))
-          ui->sub_action->addItem(action->property(kEffectsTitleProperty).toString(), action->objectName());
-      break;
-    }
-    default:
-      break;
+  // With a form, its box lists them and the record follows its choice.
+  if (ui) {
+    FillSubActions(ui->action->currentIndex());
+    return;
   }
+  const std::vector<SubActionChoice> choices = SubActionChoices(host, record.action);
+  record.sub_action = choices.empty() ? std::string() : choices.front().title.toStdString();
+  record.effects_action = choices.empty() ? std::string() : choices.front().object_name.toStdString();
+}
+
+void ScheduledTask::FillSubActions(int action) {
+  ui->sub_action->clear();
+  for (const SubActionChoice& choice : SubActionChoices(host, action))
+    ui->sub_action->addItem(choice.title, choice.object_name.isEmpty() ? QVariant() : QVariant(choice.object_name));
+}
+
+void ScheduledTask::ChooseAction(int action) {
+  // The same action lists nothing anew, as the form's list does.
+  if (action == record.action) return;
+  record.action = action;
+  ReloadSubActions();
+}
+
+void ScheduledTask::ChooseSubAction(const std::string& title) {
+  const QString wanted = QString::fromStdString(title);
+  for (const SubActionChoice& choice : SubActionChoices(host, record.action)) {
+    if (choice.title != wanted) continue;
+    record.sub_action = title;
+    record.effects_action = choice.object_name.toStdString();
+    return;
+  }
+  // Nothing chosen is nothing to keep.
+  if (title.empty()) return;
+  // Kept under its own title, so that the record writes it back unchanged and
+  // a run asks the host for it; an effects run triggers nothing.
+  record.sub_action = title;
+  record.effects_action.clear();
 }
 
 std::string ScheduledTask::GetCronLine() const {
   // What runs, for a running task: a text typed and not applied, or rejected,
   // must not change what runs after a restart.
-  return IsRunning() ? applied : ui->cron_line->text().toStdString();
+  return IsRunning() ? record.applied : record.expression;
 }
 
-std::int64_t ScheduledTask::GetLastRun() const { return last_run; }
+std::int64_t ScheduledTask::GetLastRun() const { return record.last_run; }
 
-std::optional<std::string> ScheduledTask::GetLastRunFailure() const { return last_run_failure; }
+std::optional<std::string> ScheduledTask::GetLastRunFailure() const { return record.last_run_failure; }
 
 json ScheduledTask::ToJson() const {
-  json record;
-  record["cron_line"] = GetCronLine();
-  record["run"] = IsRunning();
-  const int action = ui->action->currentIndex();
-  record["action"] = action;
-  record["name"] = name;
-  record["next_run"] = next_run;
-  if (action == kLoadProfile || action == kEffectsAction)
-    record["sub_action"] = ui->sub_action->currentText().toStdString();
-  return record;
+  json stored;
+  stored["cron_line"] = GetCronLine();
+  stored["run"] = IsRunning();
+  stored["action"] = record.action;
+  stored["name"] = record.name;
+  stored["next_run"] = record.next_run;
+  if (TaskRecord::HasSubAction(record.action)) stored["sub_action"] = record.sub_action;
+  return stored;
 }
 
 ScheduledTask* ScheduledTask::FromJson(ResourceManager* host, QWidget* parent, json record) {
@@ -462,14 +553,15 @@ ScheduledTask* ScheduledTask::FromJson(ResourceManager* host, QWidget* parent, j
     }
   };
   ScheduledTask& t = *task;
-  apply("cron_line", [&](const json& v) { t.ui->cron_line->setText(QString::fromStdString(v.get<std::string>())); });
-  apply("action", [&](const json& v) { t.ui->action->setCurrentIndex(ActionIndex(v)); });
-  apply("sub_action", [&](const json& v) { t.SelectSubAction(QString::fromStdString(v.get<std::string>())); });
+  // Into the record alone: the form, when it is made, shows it.
+  apply("cron_line", [&](const json& v) { t.record.expression = v.get<std::string>(); });
+  apply("action", [&](const json& v) { t.ChooseAction(ActionIndex(v)); });
+  apply("sub_action", [&](const json& v) { t.ChooseSubAction(v.get<std::string>()); });
   apply("next_run", [&](const json& v) {
-    t.next_run = NextRunValue(v);
-    t.restored_next_run = t.next_run;
+    t.record.next_run = NextRunValue(v);
+    t.record.restored_next_run = t.record.next_run;
   });
-  apply("name", [&](const json& v) { t.name = v.get<std::string>(); });
+  apply("name", [&](const json& v) { t.record.name = v.get<std::string>(); });
   bool run = false;
   apply("run", [&](const json& v) { run = v.get<bool>(); });
 
@@ -572,15 +664,28 @@ void ScheduledTask::ApplyRefresh(const QString& text, std::int64_t planned_real,
   if (planned_real != 0) Guarded("Publishing the next run", [this, planned_real] { Publish(planned_real); });
   // A label's new text is an accessible event; a form nobody sees sends none
   // each second, and shows the latest text when it is shown.
-  if (!isVisible()) {
+  if (!ui || !isVisible()) {
     hidden_countdown = text;
     return;
   }
   if (ui->next_run->text() != text) ui->next_run->setText(text);
 }
 
+void ScheduledTask::setVisible(bool visible) {
+  // Before Qt shows it: the form's widgets are shown with it, and the
+  // explainer sees the show.
+  if (visible && !ui) Guarded("Building the task form", [this] { BuildForm(); });
+  QWidget::setVisible(visible);
+}
+
 void ScheduledTask::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // Shown along with its window, without a show of its own: the explainer
+  // missed the show the form was made in.
+  if (!ui) Guarded("Building the task form", [this] {
+      BuildForm();
+      explainer->FormShown();
+    });
   if (!hidden_countdown) return;
   ui->next_run->setText(*hidden_countdown);
   hidden_countdown.reset();
@@ -627,13 +732,13 @@ void ScheduledTask::on_cron_line_editingFinished() {
 
 void ScheduledTask::ApplyExpression() {
   // Nothing new to apply: a focus change does not restart a running task.
-  if (IsRunning() && ui->cron_line->text().toStdString() == applied) return;
+  if (IsRunning() && record.expression == record.applied) return;
   ReloadCron();
 }
 
 void ScheduledTask::on_action_currentIndexChanged(int index) {
   Guarded("Changing the action", [this, index] {
-    const bool visible = index == kLoadProfile || index == kEffectsAction;
+    const bool visible = TaskRecord::HasSubAction(index);
     ui->sub_action->setVisible(visible);
     ui->reload_sub_actions->setVisible(visible);
     // Named by what they list and reload; the box has no caption of its own.
@@ -645,7 +750,7 @@ void ScheduledTask::on_action_currentIndexChanged(int index) {
                                                       : QStringLiteral("Reload profiles"));
     ui->reload_sub_actions->setToolTip(effects ? QStringLiteral("Reload effect list")
                                                : QStringLiteral("Reload profile list"));
-    ReloadSubActions();
+    FillSubActions(index);
   });
 }
 
@@ -669,7 +774,7 @@ void ScheduledTask::ShowMatchingPreset(const std::string& expression) {
   int index = 0;
   for (const auto& preset : CRON_PRESETS) {
     if (preset.second != expression) continue;
-    // -1 while the constructor has not listed the presets yet.
+    // -1 while the form is made and has not listed the presets yet.
     index = std::max(0, ui->cron_presets->findText(QString::fromStdString(preset.first),
                                                    Qt::MatchExactly | Qt::MatchCaseSensitive));
     break;
@@ -683,7 +788,7 @@ void ScheduledTask::on_cron_presets_currentIndexChanged(int index) {
   if (showing_preset) return;
   if (index == 0) {
     // The prompt is no preset: the list goes back to what the text is.
-    Guarded("Showing the preset", [this] { ShowMatchingPreset(ui->cron_line->text().toStdString()); });
+    Guarded("Showing the preset", [this] { ShowMatchingPreset(record.expression); });
     return;
   }
   Guarded("Applying a preset", [this] {

@@ -1,7 +1,10 @@
-// One user-defined task: its editor form, its own cron scheduler and, while it
-// runs, a worker thread that ticks that scheduler. Owned by the main view's tab
-// widget; owns its form (ui), its scheduler (by value) and its worker thread.
-// The host is the view's: the task only uses it, on the user-interface thread.
+// One user-defined task: its record, its editor form, its own cron scheduler
+// and, while it runs, a worker thread that ticks that scheduler. Owned by the
+// main view's tab widget; owns its record and scheduler (by value), its form
+// (ui, made the first time the task is shown or asked for it) and its worker
+// thread. The record is the truth: the form shows it and reports edits into
+// it. The host is the view's: the task only uses it, on the user-interface
+// thread.
 #pragma once
 
 #include <QWidget>
@@ -17,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "TaskRecord.h"
 #include "cronkit/cron.h"
 
 class ExpressionExplainer;
@@ -35,6 +39,16 @@ class ScheduledTask : public QWidget {
   explicit ScheduledTask(ResourceManager* host, QWidget* parent = nullptr);
   ~ScheduledTask() override;
 
+  // The form, built now if it is not yet: the task itself, with the form's
+  // fields as its children. Otherwise it is built when the task is first
+  // shown, so that tasks nobody looks at have none.
+  QWidget* EnsureForm();
+  bool HasForm() const { return ui != nullptr; }
+  // Makes the form before a first show.
+  void setVisible(bool visible) override;
+  // What the task file holds of the task, and its run state.
+  const TaskRecord& Record() const { return record; }
+
   void Start();
   void Stop();
   bool IsRunning() const;
@@ -47,9 +61,10 @@ class ScheduledTask : public QWidget {
   // The next run its record held when FromJson made it, before a start could
   // replace it; 0 for a task that was not restored or whose record had none.
   std::int64_t GetRestoredNextRun() const;
+  // Lists the host's sub-actions for the action anew and chooses the first.
   void ReloadSubActions();
   // The expression the record holds: what runs, for a running task; the
-  // field's text, for a stopped one.
+  // text as typed, for a stopped one.
   std::string GetCronLine() const;
   // The real second (µs since the epoch, UTC) of the task's last run in this
   // session; 0 before its first.
@@ -147,7 +162,7 @@ class ScheduledTask : public QWidget {
   // PerformAction as every run calls it: an exception is a failure too, and
   // a failure is printed.
   std::optional<std::string> CarryOutAction();
-  // Applies the field's text to the running task when it is valid; otherwise
+  // Applies the typed expression to the running task when it is valid; otherwise
   // the task runs on as it ran and the form says why. A stopped task is only
   // stopped again, as a reload does.
   void ApplyExpression();
@@ -161,6 +176,16 @@ class ScheduledTask : public QWidget {
   // A run was carried out in the real second `real_second`: the record and the
   // form tell of it.
   void NoteRunCarriedOut(cronkit::TimePoint real_second, const std::optional<std::string>& failure);
+  // Makes the form and shows the record in it; edits are taken from then on.
+  void BuildForm();
+  // The record's action, and the first sub-action the host lists for it, as
+  // the form's action list does; for a task without a form.
+  void ChooseAction(int action);
+  // The record's sub-action by its title, the host's effects action of that
+  // title included; one the host does not list now is kept, without one.
+  void ChooseSubAction(const std::string& title);
+  // Lists the host's sub-actions for `action` in the form's box.
+  void FillSubActions(int action);
   // Selects the item of that text; one the host does not list now is kept as
   // an item marked as not available, so that a stored choice is never lost.
   void SelectSubAction(const QString& text);
@@ -179,30 +204,32 @@ class ScheduledTask : public QWidget {
   static SystemClockRead system_now_us;
   static SystemClockRead steady_now_us;
 
-  ResourceManager* const host;      // the view's; user-interface thread
-  Ui::ScheduledTask* ui = nullptr;  // user-interface thread
+  ResourceManager* const host;  // the view's; user-interface thread
+  // User-interface thread: null until the form is built.
+  std::unique_ptr<Ui::ScheduledTask> ui;
   // Guarded by cron_mutex: ticked by the worker, changed by the UI thread.
   // Its clock reads the system time through system_now_us.
   cronkit::Cron<cronkit::LocalClock, cronkit::NullLock> cron{cronkit::LocalClock(&ScheduledTask::SystemTime)};
   std::unique_ptr<std::thread> worker;  // user-interface thread; null while stopped
-  std::atomic<bool> running{false};     // written by the UI thread, read by the worker
-  std::string name = "Untitled";        // user-interface thread
-  std::int64_t next_run = 0;            // user-interface thread; µs since the epoch, UTC
-  std::int64_t restored_next_run = 0;   // user-interface thread; set once by FromJson
-  std::int64_t last_run = 0;            // user-interface thread; µs since the epoch, UTC
-  std::optional<std::string> last_run_failure;  // user-interface thread
-  // User-interface thread: the expression the task runs, from its start to
-  // its stop; empty while stopped. The field may hold another text meanwhile,
-  // typed and not applied, or rejected: the record keeps what runs.
-  std::string applied;
-  ExpressionExplainer* explainer = nullptr;  // a child of the task; user-interface thread
-  QLabel* sub_action_caption = nullptr;      // a child of the task, never shown; user-interface thread
+  // Written by the UI thread, read by the worker: whether the task runs. Kept
+  // beside the record, which only the UI thread touches.
+  std::atomic<bool> running{false};
+  // User-interface thread. Its expression as typed may differ from the one
+  // applied, typed and not applied yet, or rejected: a running task runs, and
+  // saves, the applied one.
+  TaskRecord record;
+  // Made with the form, null before; children of the task; user-interface thread.
+  ExpressionExplainer* explainer = nullptr;
+  QLabel* sub_action_caption = nullptr;  // never shown
   // User-interface thread: true while ShowMatchingPreset sets the presets
   // list, whose slot must then not apply what it shows.
   bool showing_preset = false;
-  // User-interface thread: the countdown that came while the form was hidden,
-  // shown when it is shown.
+  // User-interface thread: the countdown that came while the form was hidden
+  // or not built, shown when it is shown.
   std::optional<QString> hidden_countdown;
+  // User-interface thread: a stop came before the form was made, which then
+  // shows no countdown, as after any stop.
+  bool countdown_cleared = false;
   mutable std::mutex cron_mutex;
 
   // Guarded by cron_mutex; written only by the UI thread, which may read it

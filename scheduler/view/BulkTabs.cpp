@@ -68,6 +68,16 @@ BulkTabs::~BulkTabs() {
   }
   if (!bar_was_hidden_) bar->show();
   if (hid_tabs_) tabs_->show();
+  // Each widget shown posts a repaint of itself, and each such repaint is
+  // clipped against every sibling above it: for the buttons of n new tabs on
+  // one bar, n^2, most of a restore of 10,000 tasks. They are dropped (they
+  // are the thread's own; Qt offers no cheaper way to tell them apart), and
+  // every window is repainted whole instead, which covers them and any other.
+  if (added_ && (hid_tabs_ || !bar_was_hidden_)) {
+    QCoreApplication::removePostedEvents(nullptr, QEvent::UpdateLater);
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible()) window->update();
+  }
   // The tab widget's one layout for the new tabs, now rather than once the
   // events posted meanwhile are handled: the fast way added them past it, and
   // either way it laid itself out with the tab bar hidden.

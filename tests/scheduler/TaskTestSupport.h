@@ -104,6 +104,8 @@ inline cronkit::TimePoint At(int year, unsigned month, unsigned day, unsigned ho
 
 template <typename W>
 W* Part(QWidget* task, const char* object_name) {
+  // Asked for, the form is made, as for any code that needs it.
+  if (auto* scheduled = qobject_cast<ScheduledTask*>(task)) scheduled->EnsureForm();
   return task->findChild<W*>(QString::fromLatin1(object_name));
 }
 inline QLineEdit* CronLine(QWidget* t) { return Part<QLineEdit>(t, "cron_line"); }

@@ -58,6 +58,7 @@ class TestScheduledTask : public QObject {
   void formProperties() {
     auto task = NewTask();
     QCOMPARE(task->objectName(), QString("ScheduledTask"));
+    QCOMPARE(task->EnsureForm(), task.get());
     QCOMPARE(task->windowTitle(), QString("Form"));
     QCOMPARE(task->size(), QSize(1108, 446));
     QCOMPARE(CronLine(task.get())->toolTip(), QString("Cron expression"));
@@ -123,7 +124,7 @@ class TestScheduledTask : public QObject {
     QFETCH(QString, text);
     QFETCH(bool, made_when_shown);
     auto task = NewTask();
-    auto* grid = task->findChild<QGridLayout*>("gridLayout");
+    auto* grid = task->EnsureForm()->findChild<QGridLayout*>("gridLayout");
     QVERIFY(grid);
     QCOMPARE(task->layout(), static_cast<QLayout*>(grid));
     QCOMPARE(task->findChild<QWidget*>(object) == nullptr, made_when_shown);
@@ -156,7 +157,7 @@ class TestScheduledTask : public QObject {
 
   void formSpacerAndEmptyCells() {
     auto task = NewTask();
-    auto* grid = task->findChild<QGridLayout*>("gridLayout");
+    auto* grid = task->EnsureForm()->findChild<QGridLayout*>("gridLayout");
     QVERIFY(grid);
     QVERIFY2(InEmptyCells(grid).isEmpty(), qPrintable(InEmptyCells(grid)));
     QSpacerItem* spacer = nullptr;

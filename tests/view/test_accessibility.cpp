@@ -49,6 +49,8 @@ QPushButton* ScheduleButton(SchedulerMainView& view) {
 
 template <typename W>
 W* Part(QWidget* parent, const char* name) {
+  // A task's form is made when something asks for it.
+  if (auto* task = qobject_cast<ScheduledTask*>(parent)) task->EnsureForm();
   return parent->findChild<W*>(QString::fromLatin1(name));
 }
 
@@ -671,9 +673,10 @@ class TestAccessibility : public QObject {
     REQUIRE_ACCESSIBILITY_EVENTS();
     auto view = ViewWithTwoCountdowns();
     QVERIFY(view);
-    EventLog log;
+    // The hidden form made first: the texts it is made with are no countdown.
     auto* hidden_countdown = Part<QLabel>(TaskAt(*view, 1), "next_run");
     auto* shown_countdown = Part<QLabel>(TaskAt(*view, 2), "next_run");
+    EventLog log;
     QTRY_VERIFY_WITH_TIMEOUT(log.Count(shown_countdown, QAccessible::NameChanged) >= 2, 10000);
     QCOMPARE(log.Count(hidden_countdown, QAccessible::NameChanged), 0);
   }

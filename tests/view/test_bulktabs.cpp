@@ -2,12 +2,14 @@
 // the same buttons in the same places, the close buttons setting kept, the
 // widgets that were there before untouched. Run with LUMORA_BULKTABS=off too,
 // for the way taken with any other Qt.
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 #include <vector>
@@ -38,6 +40,32 @@ QWidget* NewButton(int i) {
   button->setFixedWidth(120);
   return button;
 }
+
+// Counts the paint events of the widgets it watches.
+class PaintCount : public QObject {
+ public:
+  int Of(QObject* widget) const { return counts.value(widget); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++counts[watched];
+    return false;
+  }
+
+ private:
+  QHash<QObject*, int> counts;
+};
+
+// Asks for its next frame from each paint event, as an animation may.
+class Animated : public QWidget {
+ public:
+  Animated() { setMinimumSize(50, 50); }
+  int frames = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    ++frames;
+    update();
+  }
+};
 
 }  // namespace
 
@@ -136,6 +164,33 @@ class TestBulkTabs : public QObject {
       QVERIFY(editing->hasFocus());
       QCOMPARE(finished->count(), 0);
     }
+  }
+
+  // The repaints widgets asked for meanwhile are dropped with those of the
+  // new buttons: the window is painted all the same, and a widget that asks
+  // for its next frame from its paint event goes on.
+  void repaintsAskedForMeanwhileAreMade() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tabs = new QTabWidget;
+    auto* animated = new Animated;
+    layout->addWidget(tabs);
+    layout->addWidget(animated);
+    window.resize(600, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(animated->frames > 0);
+    PaintCount paints;
+    tabs->tabBar()->installEventFilter(&paints);
+    {
+      BulkTabs bulk(tabs);
+      for (int i = 0; i < 3; ++i) bulk.Add(new QWidget(bulk.Pages()), NewButton(i));
+      // Its request for the next frame is pending now.
+      animated->repaint();
+    }
+    const int frames = animated->frames;
+    QTRY_VERIFY(paints.Of(tabs->tabBar()) > 0);
+    QTRY_VERIFY(animated->frames > frames + 2);
   }
 };
 

@@ -198,7 +198,7 @@ class TestMainView : public QObject {
     QCOMPARE(Tabs(view)->count(), 3);
     for (int tab = 1; tab <= 2; ++tab) {
       QVERIFY(HeaderAt(view, tab)->style() != QApplication::style());
-      const QList<QWidget*> form = TaskAt(view, tab)->findChildren<QWidget*>();
+      const QList<QWidget*> form = TaskAt(view, tab)->EnsureForm()->findChildren<QWidget*>();
       QVERIFY(!form.isEmpty());
       for (const QWidget* widget : form) QVERIFY2(widget->style() == QApplication::style(), qPrintable(widget->objectName()));
     }
@@ -318,8 +318,8 @@ class TestMainView : public QObject {
     QVERIFY(WaitForRestore(view));
     QCOMPARE(Tabs(view)->count(), 2);
     ScheduledTask* task = TaskAt(view, 1);
-    QCOMPARE(task->findChild<QLineEdit*>("cron_line")->text(), QString("* * * * * ?"));
-    QCOMPARE(task->findChild<QComboBox*>("action")->currentIndex(), 0);
+    QCOMPARE(task->EnsureForm()->findChild<QLineEdit*>("cron_line")->text(), QString("* * * * * ?"));
+    QCOMPARE(task->EnsureForm()->findChild<QComboBox*>("action")->currentIndex(), 0);
     QCOMPARE(task->GetNextRun(), std::int64_t{0});
   }
 
@@ -385,7 +385,7 @@ class TestMainView : public QObject {
   void closeRunningTaskStopsIt() {
     SchedulerMainView view(host.get());
     MenuAction(view, "New task")->trigger();
-    TaskAt(view, 1)->findChild<QLineEdit*>("cron_line")->setText("0 0 12 * * ?");
+    TaskAt(view, 1)->EnsureForm()->findChild<QLineEdit*>("cron_line")->setText("0 0 12 * * ?");
     HeaderAt(view, 1)->findChild<QToolButton*>("start_stop")->click();
     QVERIFY(TaskAt(view, 1)->IsRunning());
 
@@ -415,10 +415,10 @@ class TestMainView : public QObject {
     QLineEdit* editor = HeaderAt(view, 1)->findChild<QLineEdit*>("editor");
     editor->setText(QString::fromUtf8("Zürich – 東京"));
     emit editor->editingFinished();
-    TaskAt(view, 1)->findChild<QComboBox*>("sub_action")->setCurrentIndex(1);
+    TaskAt(view, 1)->EnsureForm()->findChild<QComboBox*>("sub_action")->setCurrentIndex(1);
 
-    TaskAt(view, 2)->findChild<QComboBox*>("action")->setCurrentIndex(1);
-    TaskAt(view, 2)->findChild<QLineEdit*>("cron_line")->setText("0 0 12 * * ?");
+    TaskAt(view, 2)->EnsureForm()->findChild<QComboBox*>("action")->setCurrentIndex(1);
+    TaskAt(view, 2)->EnsureForm()->findChild<QLineEdit*>("cron_line")->setText("0 0 12 * * ?");
     TaskAt(view, 3)->Rename("third");
 
     view.findChild<QPushButton*>("save")->click();
@@ -505,19 +505,19 @@ class TestMainView : public QObject {
       saved_as_left = [](const nlohmann::json& list) { return list[1]["name"] == "Morning"; };
     } else if (change == "edit expression") {
       // Saved as typed, before editing finishes: the record holds the text.
-      auto* line = other->findChild<QLineEdit*>("cron_line");
+      auto* line = other->EnsureForm()->findChild<QLineEdit*>("cron_line");
       line->selectAll();
       QTest::keyClicks(line, "0 0 7 * * ?");
       saved_as_left = [](const nlohmann::json& list) { return list[1]["cron_line"] == "0 0 7 * * ?"; };
     } else if (change == "choose action") {
-      QTest::keyClick(lamp->findChild<QComboBox*>("action"), Qt::Key_Down);
-      QCOMPARE(lamp->findChild<QComboBox*>("action")->currentText(), QString("Lights Off"));
+      QTest::keyClick(lamp->EnsureForm()->findChild<QComboBox*>("action"), Qt::Key_Down);
+      QCOMPARE(lamp->EnsureForm()->findChild<QComboBox*>("action")->currentText(), QString("Lights Off"));
       saved_as_left = [](const nlohmann::json& list) {
         return list[0]["action"] == 1 && !list[0].contains("sub_action");
       };
     } else if (change == "choose sub-action") {
-      QTest::keyClick(lamp->findChild<QComboBox*>("sub_action"), Qt::Key_Down);
-      QCOMPARE(lamp->findChild<QComboBox*>("sub_action")->currentText(), QString("Night"));
+      QTest::keyClick(lamp->EnsureForm()->findChild<QComboBox*>("sub_action"), Qt::Key_Down);
+      QCOMPARE(lamp->EnsureForm()->findChild<QComboBox*>("sub_action")->currentText(), QString("Night"));
       saved_as_left = [](const nlohmann::json& list) { return list[0]["sub_action"] == "Night"; };
     } else if (change == "close") {
       QTest::mouseClick(HeaderAt(view, 1)->findChild<QToolButton*>("close"), Qt::LeftButton);
@@ -535,7 +535,7 @@ class TestMainView : public QObject {
     MenuAction(view, "New task")->trigger();
     QTRY_COMPARE(SavesWritten(view), std::uint64_t{1});
 
-    auto* line = TaskAt(view, 1)->findChild<QLineEdit*>("cron_line");
+    auto* line = TaskAt(view, 1)->EnsureForm()->findChild<QLineEdit*>("cron_line");
     line->selectAll();
     const QString typed = QString("0 0 12 * * ?").repeated(9).left(100);
     QTest::keyClicks(line, typed);  // 100 edits, no event loop in between
@@ -554,7 +554,7 @@ class TestMainView : public QObject {
       SchedulerMainView view(host.get());
       QVERIFY(WaitForRestore(view));
       MenuAction(view, "New task")->trigger();
-      auto* line = TaskAt(view, 1)->findChild<QLineEdit*>("cron_line");
+      auto* line = TaskAt(view, 1)->EnsureForm()->findChild<QLineEdit*>("cron_line");
       line->selectAll();
       for (QChar c : QString("0 0 23 * * ?")) {
         QTest::keyClicks(line, QString(c));
@@ -582,7 +582,7 @@ class TestMainView : public QObject {
     TaskAt(view, 1)->Rename("added early");
     view.findChild<QPushButton*>("save")->click();
     // Starting publishes a next run, which asks for a save as well.
-    TaskAt(view, 1)->findChild<QLineEdit*>("cron_line")->setText("0 0 12 * * ?");
+    TaskAt(view, 1)->EnsureForm()->findChild<QLineEdit*>("cron_line")->setText("0 0 12 * * ?");
     HeaderAt(view, 1)->findChild<QToolButton*>("start_stop")->click();
     QVERIFY(TaskAt(view, 1)->IsRunning());
     QCOMPARE(ReadSettings(), saved_earlier);
@@ -825,7 +825,7 @@ class TestMainView : public QObject {
     SchedulerMainView view(host.get());
     MenuAction(view, "New task")->trigger();
     ScheduledTask* task = TaskAt(view, 1);
-    task->findChild<QLineEdit*>("cron_line")->setText("0 0 12 * * ?");
+    task->EnsureForm()->findChild<QLineEdit*>("cron_line")->setText("0 0 12 * * ?");
     auto* indicator = HeaderAt(view, 1)->findChild<QToolButton*>("start_stop");
 
     indicator->click();
@@ -839,7 +839,7 @@ class TestMainView : public QObject {
     QCOMPARE(indicator->toolTip(), QString("Stopped"));
 
     // An invalid expression leaves the task stopped and the header with it.
-    task->findChild<QLineEdit*>("cron_line")->setText("not cron");
+    task->EnsureForm()->findChild<QLineEdit*>("cron_line")->setText("not cron");
     indicator->click();
     QVERIFY(!task->IsRunning());
     QCOMPARE(indicator->text(), kStoppedGlyph);
@@ -1117,7 +1117,7 @@ class TestMainView : public QObject {
     QVERIFY(WaitForRestore(view));
     MenuAction(view, "New task")->trigger();
     QTRY_COMPARE(SavesWritten(view), std::uint64_t{1});
-    auto* line = TaskAt(view, 1)->findChild<QLineEdit*>("cron_line");
+    auto* line = TaskAt(view, 1)->EnsureForm()->findChild<QLineEdit*>("cron_line");
     line->selectAll();
     for (QChar c : QString("0 0 23 * * ? ")) {
       QTest::keyClicks(line, QString(c));

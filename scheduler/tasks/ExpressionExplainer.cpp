@@ -36,16 +36,6 @@ const QColor kLightRed(0xFF, 0x8A, 0x80);
 
 cronkit::TimePoint SystemNow() { return cronkit::system_time(); }
 
-runtimes::HourClock HourClockOf(const QLocale& locale) {
-  return ExpressionExplainer::CountsTwelveHours(locale) ? runtimes::HourClock::k12 : runtimes::HourClock::k24;
-}
-
-// The same choice for the descriptions' clock times.
-cronkit::ClockStyle ClockStyleOf(const QLocale& locale) {
-  return HourClockOf(locale) == runtimes::HourClock::k12 ? cronkit::ClockStyle::twelve_hour
-                                                          : cronkit::ClockStyle::twenty_four_hour;
-}
-
 QLabel* NewLabel(QWidget* form, const char* object_name, const QString& text) {
   auto* label = new QLabel(text, form);
   label->setObjectName(QString::fromLatin1(object_name));
@@ -63,8 +53,15 @@ ExpressionExplainer::ExpressionExplainer(QWidget* form, QGridLayout* grid, int f
   form->installEventFilter(this);
 }
 
-bool ExpressionExplainer::CountsTwelveHours(const QLocale& locale) {
-  return locale.timeFormat(QLocale::ShortFormat).contains(QLatin1Char('a'), Qt::CaseInsensitive);
+runtimes::HourClock ExpressionExplainer::HourClockOf(const QLocale& locale) {
+  return locale.timeFormat(QLocale::ShortFormat).contains(QLatin1Char('a'), Qt::CaseInsensitive)
+             ? runtimes::HourClock::k12
+             : runtimes::HourClock::k24;
+}
+
+cronkit::ClockStyle ExpressionExplainer::ClockStyleOf(const QLocale& locale) {
+  return HourClockOf(locale) == runtimes::HourClock::k12 ? cronkit::ClockStyle::twelve_hour
+                                                          : cronkit::ClockStyle::twenty_four_hour;
 }
 
 QColor ExpressionExplainer::ErrorColour(const QColor& window) {

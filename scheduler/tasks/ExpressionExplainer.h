@@ -16,7 +16,9 @@
 #include <optional>
 #include <string>
 
+#include "RunTimes.h"
 #include "cronkit/cron_schedule.h"
+#include "cronkit/describe.h"
 #include "cronkit/time.h"
 
 class QColor;
@@ -57,9 +59,10 @@ class ExpressionExplainer : public QObject {
   // Readable on `window`: a dark red on light windows, a light red on dark,
   // at readable::kOnWindow.
   static QColor ErrorColour(const QColor& window);
-  // Whether the locale's own time format counts hours to 12: run times and
-  // descriptions follow it.
-  static bool CountsTwelveHours(const QLocale& locale);
+  // The clock of the locale's own time format, 12 or 24 hours, which run
+  // times and descriptions follow: for runtimes::Format and cronkit::describe.
+  static runtimes::HourClock HourClockOf(const QLocale& locale);
+  static cronkit::ClockStyle ClockStyleOf(const QLocale& locale);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

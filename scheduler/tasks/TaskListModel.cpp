@@ -19,11 +19,9 @@ namespace {
 const QString kNone = QStringLiteral("-");
 
 // What the expression means, or why it is not taken.
-QString Explain(const std::string& text, bool twelve_hour) {
+QString Explain(const std::string& text, cronkit::ClockStyle style) {
   if (const std::optional<std::string> diagnosis = cronkit::diagnose(text))
     return QString::fromStdString(*diagnosis);
-  const cronkit::ClockStyle style =
-      twelve_hour ? cronkit::ClockStyle::twelve_hour : cronkit::ClockStyle::twenty_four_hour;
   return QString::fromStdString(cronkit::describe(cronkit::CronData::create(text), style));
 }
 
@@ -31,10 +29,8 @@ QString Explain(const std::string& text, bool twelve_hour) {
 QString When(std::int64_t us) {
   const cronkit::TimePoint now = cronkit::system_time();
   const cronkit::LocalClock zone(&cronkit::system_time);
-  const runtimes::HourClock clock =
-      ExpressionExplainer::CountsTwelveHours(QLocale()) ? runtimes::HourClock::k12 : runtimes::HourClock::k24;
-  return QString::fromStdString(
-      runtimes::Format(cronkit::TimePoint{cronkit::Duration{us}}, now, zone, clock));
+  return QString::fromStdString(runtimes::Format(cronkit::TimePoint{cronkit::Duration{us}}, now, zone,
+                                                 ExpressionExplainer::HourClockOf(QLocale())));
 }
 
 QString LastRun(const ScheduledTask& task) {
@@ -76,17 +72,17 @@ void TaskListModel::Renumber(int first) {
 
 const QString& TaskListModel::Meaning(const ScheduledTask& task) const {
   std::string expression = task.GetCronLine();
-  const bool twelve_hour = ExpressionExplainer::CountsTwelveHours(QLocale());
+  const cronkit::ClockStyle style = ExpressionExplainer::ClockStyleOf(QLocale());
   auto found = meanings.find(&task);
   if (found == meanings.end()) {
-    found = meanings.insert(&task, {std::move(expression), twelve_hour, QString()});
-  } else if (found->expression == expression && found->twelve_hour == twelve_hour) {
+    found = meanings.insert(&task, {std::move(expression), style, QString()});
+  } else if (found->expression == expression && found->style == style) {
     return found->meaning;
   } else {
     found->expression = std::move(expression);
-    found->twelve_hour = twelve_hour;
+    found->style = style;
   }
-  found->meaning = Explain(found->expression, twelve_hour);
+  found->meaning = Explain(found->expression, style);
   return found->meaning;
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "cronkit/describe.h"
+
 class ScheduledTask;
 
 class TaskListModel : public QAbstractTableModel {
@@ -68,7 +70,7 @@ class TaskListModel : public QAbstractTableModel {
   // for which clock (the locale's 12 or 24 hours).
   struct Explained {
     std::string expression;
-    bool twelve_hour = false;
+    cronkit::ClockStyle style = cronkit::ClockStyle::twenty_four_hour;
     QString meaning;
   };
   mutable QHash<const ScheduledTask*, Explained> meanings;

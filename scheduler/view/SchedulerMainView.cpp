@@ -127,17 +127,16 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
     return action;
   };
   QAction* new_task = add_action("New task", QKeySequence::keyBindings(QKeySequence::New), &SchedulerMainView::AddTabSlot);
+  QAction* find = add_action("Find task\u2026", QKeySequence::keyBindings(QKeySequence::Find), &SchedulerMainView::FindSlot);
   rename_action = add_action("Rename task", {QKeySequence(Qt::Key_F2)}, [this] {
     Guarded("Renaming a task", [this] {
       if (ScheduledTask* task = CurrentTask())
-        if (auto* header = qobject_cast<TabHeader*>(ui->tabs->tabBar()->tabButton(ui->tabs->indexOf(task), QTabBar::RightSide)))
-          header->EditName();
+        if (TabHeader* header = HeaderOf(task)) header->EditName();
     });
   });
   close_action = add_action("Close task", QKeySequence::keyBindings(QKeySequence::Close), [this] {
     Guarded("Closing a task", [this] {
-      if (ScheduledTask* task = CurrentTask())
-        CloseTask(task, ui->tabs->tabBar()->tabButton(ui->tabs->indexOf(task), QTabBar::RightSide));
+      if (ScheduledTask* task = CurrentTask()) CloseTask(task, HeaderOf(task));
     });
   });
   add_action("Save tasks", QKeySequence::keyBindings(QKeySequence::Save), [this] { ui->save->click(); });
@@ -146,31 +145,19 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
   connect(about, &QAction::triggered, this, &SchedulerMainView::AboutSlot);
   menu->addAction(about);
 
-  auto* new_task_button = new QToolButton(corner);
-  new_task_button->setObjectName(QStringLiteral("new_task"));
-  new_task_button->setText(QStringLiteral("+"));
-  new_task_button->setAccessibleName(new_task->text());
-  new_task_button->setToolTip(
-      QStringLiteral("%1 (%2)").arg(new_task->text(), new_task->shortcut().toString(QKeySequence::NativeText)));
-  connect(new_task_button, &QToolButton::clicked, new_task, &QAction::trigger);
-  corner_layout->addWidget(new_task_button);
-
-  // Right after "New task" in the menu, by its key anywhere in the panel (and
-  // nowhere else: the host's own keys stay the host's), and from the corner.
-  auto* find = new QAction("Find task\u2026", this);
-  find->setShortcut(QKeySequence::Find);
-  find->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  connect(find, &QAction::triggered, this, &SchedulerMainView::FindSlot);
-  const QList<QAction*> listed = menu->actions();
-  menu->insertAction(listed.value(listed.indexOf(new_task) + 1), find);
-  addAction(find);
-  auto* find_button = new QToolButton(corner);
-  find_button->setObjectName(QStringLiteral("find_task"));
-  find_button->setText("Find");
-  find_button->setToolTip("Find a task (" + find->shortcut().toString(QKeySequence::NativeText) + ")");
-  find_button->setAccessibleName("Find a task");
-  connect(find_button, &QToolButton::clicked, this, &SchedulerMainView::FindSlot);
-  corner_layout->addWidget(find_button);
+  // The corner's buttons do what their actions do, and say their keys.
+  auto add_corner_button = [corner, corner_layout](const char* object_name, const QString& text,
+                                                   const QString& what, QAction* action) {
+    auto* button = new QToolButton(corner);
+    button->setObjectName(QString::fromLatin1(object_name));
+    button->setText(text);
+    button->setAccessibleName(what);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(what, action->shortcut().toString(QKeySequence::NativeText)));
+    connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    corner_layout->addWidget(button);
+  };
+  add_corner_button("new_task", QStringLiteral("+"), new_task->text(), new_task);
+  add_corner_button("find_task", QStringLiteral("Find"), QStringLiteral("Find a task"), find);
 
   // The bar's scroll arrows are no Tab stops of their own: the arrow keys on
   // the bar go from tab to tab and scroll it with them.
@@ -230,16 +217,24 @@ SchedulerMainView::~SchedulerMainView() {
 }
 
 void SchedulerMainView::AddTask(ScheduledTask* task) {
-  const int index = ui->tabs->count();
+  InsertTask(task, tasks->Count());
+  ui->tabs->repaint();
+}
+
+void SchedulerMainView::InsertTask(ScheduledTask* task, int row) {
+  const int index = row + 1;
   TabHeader* header = NewHeader(task);
   ui->tabs->insertTab(index, task, QString());
   ui->tabs->tabBar()->setTabButton(index, QTabBar::RightSide, header);
-  Wire(task, header, tasks->Count());
+  Wire(task, header, row);
   tabbaraccessible::TabAdded(ui->tabs->tabBar(), index);
   // The change of the current tab arranges the Tab order.
   ui->tabs->setCurrentIndex(index);
-  ui->tabs->repaint();
   MarkChanged();
+}
+
+TabHeader* SchedulerMainView::HeaderOf(ScheduledTask* task) const {
+  return qobject_cast<TabHeader*>(ui->tabs->tabBar()->tabButton(ui->tabs->indexOf(task), QTabBar::RightSide));
 }
 
 TabHeader* SchedulerMainView::NewHeader(ScheduledTask* task) {
@@ -268,15 +263,10 @@ void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header, int row) {
   connect(
       task, &ScheduledTask::Renamed, header,
       [header](std::string name) { header->Rename(QString::fromStdString(name)); }, Qt::DirectConnection);
-  connect(
-      header, &TabHeader::RenameRequest, task,
-      [task](QString text) { Guarded("Renaming a task", [&] { task->Rename(text.toStdString()); }); },
-      Qt::DirectConnection);
+  auto rename = [task](QString text) { Guarded("Renaming a task", [&] { task->Rename(text.toStdString()); }); };
+  connect(header, &TabHeader::RenameRequest, task, rename, Qt::DirectConnection);
   // Taken as it is typed: a save, a quit or another tab must not lose it.
-  connect(
-      header, &TabHeader::NameEdited, task,
-      [task](QString text) { Guarded("Renaming a task", [&] { task->Rename(text.toStdString()); }); },
-      Qt::DirectConnection);
+  connect(header, &TabHeader::NameEdited, task, rename, Qt::DirectConnection);
   // Every change the record shows is saved: a start or stop, a new name, an
   // edit in the form, and every run, which moves the next run.
   connect(task, &ScheduledTask::TaskState, this, &SchedulerMainView::MarkChanged, Qt::DirectConnection);
@@ -347,16 +337,7 @@ void SchedulerMainView::UndoClose() {
   // Tasks added meanwhile may have moved its place; the ones before it stay.
   const int row = std::clamp(back.row, 0, tasks->Count());
   // FromJson starts a task whose record says it ran.
-  ScheduledTask* task = ScheduledTask::FromJson(host, nullptr, std::move(back.record));
-  if (!task) return;
-  const int index = row + 1;
-  TabHeader* header = NewHeader(task);
-  ui->tabs->insertTab(index, task, QString());
-  ui->tabs->tabBar()->setTabButton(index, QTabBar::RightSide, header);
-  Wire(task, header, row);
-  tabbaraccessible::TabAdded(ui->tabs->tabBar(), index);
-  ui->tabs->setCurrentIndex(index);
-  MarkChanged();
+  if (ScheduledTask* task = ScheduledTask::FromJson(host, nullptr, std::move(back.record))) InsertTask(task, row);
 }
 
 void SchedulerMainView::HideUndoBar() {
@@ -457,8 +438,7 @@ void SchedulerMainView::AddTabSlot() {
   Guarded("Adding a task", [this] {
     auto* task = new ScheduledTask(host, nullptr);
     AddTask(task);
-    if (auto* header = qobject_cast<TabHeader*>(ui->tabs->tabBar()->tabButton(ui->tabs->indexOf(task), QTabBar::RightSide)))
-      header->EditName();
+    if (TabHeader* header = HeaderOf(task)) header->EditName();
   });
 }
 

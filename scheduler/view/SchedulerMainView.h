@@ -99,6 +99,11 @@ class SchedulerMainView : public QWidget {
   // The actions that work on the current task follow whether there is one,
   // and the Tab order follows the shown tab.
   void FollowCurrentTab();
+  // Gives the task tab row + 1 and a header, makes it current, and saves;
+  // for a new task and an undone close.
+  void InsertTask(ScheduledTask* task, int row);
+  // The header on the task's tab.
+  TabHeader* HeaderOf(ScheduledTask* task) const;
   // A header showing the task's name and state, and the connections of the
   // two, which AddTask, the restore and an undo share. Wire puts the task in
   // row `row` of the list, tab row + 1.

@@ -3,6 +3,9 @@
 // temporary folder, removed with the object.
 #pragma once
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -28,6 +31,20 @@ class ScopedHost : public FakeResourceManager {
   bool IsValid() const { return !dir_ || dir_->isValid(); }
   // The temporary folder, as made; SetConfigDirectory does not change it.
   QString TempPath() const { return dir_ ? dir_->path() : QString(); }
+
+  // The Scheduler's task file in the temporary folder.
+  QString SettingsFile() const { return TempPath() + "/plugins/settings/SchedulerSettings.json"; }
+  // Writes `text` as the whole task file, its folder made first.
+  bool WriteSettings(const QByteArray& text) const {
+    if (!QDir().mkpath(TempPath() + "/plugins/settings")) return false;
+    QFile file(SettingsFile());
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+  }
+  // The task file's bytes; "<missing>" when it cannot be read.
+  QByteArray ReadSettings() const {
+    QFile file(SettingsFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  }
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;

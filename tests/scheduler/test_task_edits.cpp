@@ -63,13 +63,8 @@ class TestTaskEdits : public QObject {
   SchedulerMainViewTestAccess::Seams real_seams{};
   ExpressionExplainerTestAccess::SystemClockRead real_clock = nullptr;
 
-  QString SettingsPath() const { return host->TempPath() + "/plugins/settings/SchedulerSettings.json"; }
-  QByteArray ReadSettings() const {
-    QFile file(SettingsPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-  }
   nlohmann::json Saved() const {
-    return nlohmann::json::parse(ReadSettings().toStdString(), nullptr, /*allow_exceptions=*/false);
+    return nlohmann::json::parse(host->ReadSettings().toStdString(), nullptr, /*allow_exceptions=*/false);
   }
   // Waits until the view has written the file once more than `after` times.
   bool WaitForSave(std::uint64_t after) {
@@ -149,7 +144,7 @@ class TestTaskEdits : public QObject {
     QVERIFY(task->IsRunning());
     QCOMPARE(StartStop(task)->toolTip(), QString("Started"));
     QVERIFY(WaitForSave(0));
-    const QByteArray before = ReadSettings();
+    const QByteArray before = host->ReadSettings();
     QCOMPARE(Saved()[0]["cron_line"], nlohmann::json("0 0 23 * * ?"));
     QCOMPARE(Saved()[0]["run"], nlohmann::json(true));
 
@@ -180,7 +175,7 @@ class TestTaskEdits : public QObject {
     QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{1});
     // The typing was a change, saved as what runs: the file reads as before.
     QVERIFY(WaitForSave(saves));
-    QCOMPARE(ReadSettings(), before);
+    QCOMPARE(host->ReadSettings(), before);
 
     // The fix is applied by Enter, and the task runs on it.
     Clear(field);

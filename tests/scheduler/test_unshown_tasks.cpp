@@ -51,16 +51,6 @@ class TestUnshownTasks : public QObject {
   SchedulerMainViewTestAccess::Seams real_seams{};
   ScheduledTaskTestAccess::SystemClockRead real_clock = nullptr;
 
-  QString SettingsPath() const { return host->TempPath() + "/plugins/settings/SchedulerSettings.json"; }
-  bool WriteSettings(const QByteArray& text) {
-    if (!QDir().mkpath(host->TempPath() + "/plugins/settings")) return false;
-    QFile file(SettingsPath());
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-  }
-  QByteArray ReadSettings() const {
-    QFile file(SettingsPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-  }
 
   QTabWidget* Tabs() const { return view->findChild<QTabWidget*>("tabs"); }
   ScheduledTask* TaskAt(int tab) const { return qobject_cast<ScheduledTask*>(Tabs()->widget(tab)); }
@@ -75,7 +65,7 @@ class TestUnshownTasks : public QObject {
 
   // The panel, shown, after the restore of `records`.
   bool PanelWith(const json& records) {
-    if (!WriteSettings(FileText(records))) return false;
+    if (!host->WriteSettings(FileText(records))) return false;
     view = std::make_unique<SchedulerMainView>(host.get());
     view->resize(1100, 500);
     view->show();
@@ -191,12 +181,12 @@ class TestUnshownTasks : public QObject {
     QVERIFY(TaskAt(6)->IsRunning());
     QVERIFY(TaskAt(7)->IsRunning());
     ClickSave();
-    QCOMPARE(ReadSettings(), FileText(records));
+    QCOMPARE(host->ReadSettings(), FileText(records));
 
     for (int tab = 1; tab < Tabs()->count(); ++tab) ClickHeader(tab);
     for (int tab = 1; tab < Tabs()->count(); ++tab) QVERIFY(TaskAt(tab)->HasForm());
     ClickSave();
-    QCOMPARE(ReadSettings(), FileText(records));
+    QCOMPARE(host->ReadSettings(), FileText(records));
   }
 
   // A task never shown runs what its record says; here the run the restore
@@ -262,7 +252,7 @@ class TestUnshownTasks : public QObject {
     QTest::keyClick(field, Qt::Key_Return);
     QTest::keyClick(SubActions(task), Qt::Key_Down);
     ClickSave();
-    const json saved = json::parse(ReadSettings().toStdString(), nullptr, false);
+    const json saved = json::parse(host->ReadSettings().toStdString(), nullptr, false);
     QVERIFY(saved.is_array() && saved.size() == 2);
     QCOMPARE(QString::fromStdString(saved[0].dump()),
              QString::fromStdString(Record("Morning", 0, "Cold", "0 15 7 * * ?").dump()));

@@ -31,6 +31,7 @@
 #include "TabHeader.h"
 #include "TimeUtils.h"
 #include "ViewTestAccess.h"
+#include "ViewTestSupport.h"
 
 namespace {
 
@@ -84,13 +85,6 @@ QList<int> PathTo(QAccessibleInterface* root, QObject* object, int depth = 0) {
     }
   }
   return {};
-}
-
-bool ShowActive(QWidget* window) {
-  window->resize(900, 600);
-  window->show();
-  window->activateWindow();
-  return QTest::qWaitForWindowActive(window, 10000);
 }
 
 // Every accessible event Qt sends while one lives. Qt sends events only while
@@ -170,20 +164,15 @@ class TestAccessibility : public QObject {
   std::unique_ptr<fake::ScopedHost> host;
   SchedulerMainViewTestAccess::Seams real_seams{};
 
-  bool WriteSettings(const QByteArray& text) {
-    if (!QDir().mkpath(host->TempPath() + "/plugins/settings")) return false;
-    QFile file(host->TempPath() + "/plugins/settings/SchedulerSettings.json");
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-  }
-
   // A shown view with two running tasks whose countdown changes every
   // second, restored from the file; the second is current.
   std::unique_ptr<SchedulerMainView> ViewWithTwoCountdowns() {
-    if (!WriteSettings(R"([{"name": "A", "cron_line": "0 0 0 1 1 ?", "action": 1, "run": true},
+    if (!host->WriteSettings(R"([{"name": "A", "cron_line": "0 0 0 1 1 ?", "action": 1, "run": true},
                            {"name": "B", "cron_line": "0 0 0 1 1 ?", "action": 1, "run": true}])"))
       return nullptr;
     auto view = std::make_unique<SchedulerMainView>(host.get());
-    if (!QTest::qWaitFor([&] { return Tabs(*view)->count() == 3; }, 10000) || !ShowActive(view.get())) return nullptr;
+    if (!QTest::qWaitFor([&] { return Tabs(*view)->count() == 3; }, 10000) || !viewtest::ShowActive(view.get()))
+      return nullptr;
     return view;
   }
 
@@ -299,7 +288,7 @@ class TestAccessibility : public QObject {
   void tabNamesFollowNameAndState() {
     auto view = ViewWithTasks(2);
     QVERIFY(view);
-    QVERIFY(ShowActive(view.get()));
+    QVERIFY(viewtest::ShowActive(view.get()));
     QAccessibleInterface* bar = Of(Bar(*view));
     QAccessibleInterface* first = bar->child(1);
     QCOMPARE(first->text(QAccessible::Name), QString("Untitled, stopped"));
@@ -344,7 +333,7 @@ class TestAccessibility : public QObject {
   }
 
   void restoredTabsInTheTree() {
-    QVERIFY(WriteSettings(R"([{"name": "Morning", "cron_line": "0 30 8 * * ?", "action": 1, "run": true},
+    QVERIFY(host->WriteSettings(R"([{"name": "Morning", "cron_line": "0 30 8 * * ?", "action": 1, "run": true},
                               {"name": "Night", "cron_line": "0 0 23 * * ?", "action": 1}])"));
     SchedulerMainView view(host.get());
     QTRY_COMPARE(Tabs(view)->count(), 3);
@@ -429,7 +418,7 @@ class TestAccessibility : public QObject {
   void rejectedExpressionDescribedOnTheField() {
     auto view = ViewWithTasks(1);
     QVERIFY(view);
-    QVERIFY(ShowActive(view.get()));
+    QVERIFY(viewtest::ShowActive(view.get()));
     ScheduledTask* task = TaskAt(*view, 1);
     auto* field = Part<QLineEdit>(task, "cron_line");
     QCOMPARE(Of(field)->text(QAccessible::Description), QString("Cron expression"));
@@ -461,7 +450,7 @@ class TestAccessibility : public QObject {
     QFETCH(int, key);
     auto view = ViewWithTasks(1);
     QVERIFY(view);
-    QVERIFY(ShowActive(view.get()));
+    QVERIFY(viewtest::ShowActive(view.get()));
     ScheduledTask* task = TaskAt(*view, 1);
     auto* field = Part<QLineEdit>(task, "cron_line");
     auto* help = Part<QLabel>(task, "label");
@@ -505,9 +494,9 @@ class TestAccessibility : public QObject {
     QFETCH(bool, first_task_shown);
     QFETCH(bool, task_closed);
     if (restored)
-      QVERIFY(WriteSettings(R"([{"name": "A", "action": 0}, {"name": "B", "action": 0}, {"name": "C", "action": 0}])"));
+      QVERIFY(host->WriteSettings(R"([{"name": "A", "action": 0}, {"name": "B", "action": 0}, {"name": "C", "action": 0}])"));
     auto view = std::make_unique<SchedulerMainView>(host.get());
-    QVERIFY(ShowActive(view.get()));
+    QVERIFY(viewtest::ShowActive(view.get()));
     // Shown, the view has restored what there was.
     if (!restored) QVERIFY(AddTaskFromMenu(*view) && AddTaskFromMenu(*view) && AddTaskFromMenu(*view));
     QCOMPARE(Tabs(*view)->count(), 4);
@@ -563,9 +552,9 @@ class TestAccessibility : public QObject {
   // Assistive technology moves the focus to another tab's name field, which
   // Tab does not reach: the tab is shown, and Tab goes on in its header.
   void focusOnAnotherTabsNameShowsItsTab() {
-    QVERIFY(WriteSettings(R"([{"name": "A", "action": 0}, {"name": "B", "action": 0}, {"name": "C", "action": 0}])"));
+    QVERIFY(host->WriteSettings(R"([{"name": "A", "action": 0}, {"name": "B", "action": 0}, {"name": "C", "action": 0}])"));
     auto view = std::make_unique<SchedulerMainView>(host.get());
-    QVERIFY(ShowActive(view.get()));
+    QVERIFY(viewtest::ShowActive(view.get()));
     QTRY_COMPARE_WITH_TIMEOUT(Tabs(*view)->count(), 4, 15000);
     QCOMPARE(Tabs(*view)->currentIndex(), 3);
     auto* name = Part<QLineEdit>(HeaderAt(*view, 1), "editor");
@@ -606,7 +595,7 @@ class TestAccessibility : public QObject {
     REQUIRE_ACCESSIBILITY_EVENTS();
     auto view = ViewWithTasks(1);
     QVERIFY(view);
-    QVERIFY(ShowActive(view.get()));
+    QVERIFY(viewtest::ShowActive(view.get()));
     auto* start_stop = Part<QToolButton>(HeaderAt(*view, 1), "start_stop");
     start_stop->setFocus(Qt::TabFocusReason);
     EventLog log;
@@ -630,7 +619,7 @@ class TestAccessibility : public QObject {
     REQUIRE_ACCESSIBILITY_EVENTS();
     auto view = ViewWithTasks(1);
     QVERIFY(view);
-    QVERIFY(ShowActive(view.get()));
+    QVERIFY(viewtest::ShowActive(view.get()));
     auto* field = Part<QLineEdit>(TaskAt(*view, 1), "cron_line");
     QTest::mouseClick(field, Qt::LeftButton);
     field->selectAll();
@@ -657,7 +646,7 @@ class TestAccessibility : public QObject {
   void tabsComingAndGoingAreAnnounced() {
     REQUIRE_ACCESSIBILITY_EVENTS();
     auto view = std::make_unique<SchedulerMainView>(host.get());
-    QVERIFY(ShowActive(view.get()));
+    QVERIFY(viewtest::ShowActive(view.get()));
     EventLog log;
     QVERIFY(AddTaskFromMenu(*view));
     QVERIFY(AddTaskFromMenu(*view));

@@ -19,6 +19,7 @@
 #include "TabHeader.h"
 #include "TimeUtils.h"
 #include "ViewTestAccess.h"
+#include "ViewTestSupport.h"
 
 namespace {
 
@@ -45,13 +46,6 @@ QStringList TaskNames(SchedulerMainView& view) {
   return names;
 }
 
-bool ShowActive(QWidget* window) {
-  window->resize(900, 600);
-  window->show();
-  window->activateWindow();
-  return QTest::qWaitForWindowActive(window, kDeadlineMs);
-}
-
 // Closes the task in `tab` as the user does: its header's close button, or
 // the close key with that tab shown.
 void Close(SchedulerMainView& view, int tab, const QString& how) {
@@ -74,16 +68,9 @@ class TestCloseUndo : public QObject {
   SchedulerMainViewTestAccess::Seams real_seams{};
   int real_undo_delay = 0;
 
-  QString SettingsPath() const { return host->TempPath() + "/plugins/settings/SchedulerSettings.json"; }
-  bool WriteSettings(const nlohmann::json& list) {
-    if (!QDir().mkpath(host->TempPath() + "/plugins/settings")) return false;
-    QFile file(SettingsPath());
-    const QByteArray text = QByteArray::fromStdString(list.dump());
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-  }
   // The saved list; null while there is no file or it does not parse.
   nlohmann::json Saved() const {
-    QFile file(SettingsPath());
+    QFile file(host->SettingsFile());
     if (!file.open(QIODevice::ReadOnly)) return nullptr;
     return nlohmann::json::parse(file.readAll().toStdString(), nullptr, /*allow_exceptions=*/false);
   }
@@ -95,12 +82,6 @@ class TestCloseUndo : public QObject {
     return names;
   }
 
-  static bool WaitForRestore(SchedulerMainView& view) {
-    QTimer* timer = SchedulerMainViewTestAccess::RestoreTimer(view);
-    if (!timer || !timer->isActive()) return false;
-    QSignalSpy fired(timer, &QTimer::timeout);
-    return fired.wait(kDeadlineMs);
-  }
 
   // A shown panel that restored "Morning", "Evening" and "Night", each with
   // an action and an expression of its own.
@@ -109,9 +90,9 @@ class TestCloseUndo : public QObject {
         {{"name", "Morning"}, {"cron_line", "0 30 8 * * MON-FRI"}, {"action", 0}, {"sub_action", "Night"}},
         {{"name", "Evening"}, {"cron_line", "0 0 19 * * ?"}, {"action", 0}, {"sub_action", "Evening"}},
         {{"name", "Night"}, {"cron_line", "0 0 23 * * ?"}, {"action", 1}}};
-    if (!WriteSettings(list)) return nullptr;
+    if (!host->WriteSettings(QByteArray::fromStdString(list.dump()))) return nullptr;
     auto view = std::make_unique<SchedulerMainView>(host.get());
-    if (!WaitForRestore(*view) || !ShowActive(view.get())) return nullptr;
+    if (!viewtest::WaitForRestore(*view, kDeadlineMs) || !viewtest::ShowActive(view.get())) return nullptr;
     return view;
   }
 

@@ -38,6 +38,7 @@
 #include "TimeUtils.h"
 #include "SettingsTestAccess.h"
 #include "ViewTestAccess.h"
+#include "ViewTestSupport.h"
 
 namespace {
 
@@ -99,23 +100,9 @@ class TestMainView : public QObject {
   // The seams as they were before the test case.
   SchedulerMainViewTestAccess::Seams real_seams{};
 
-  QString SettingsPath() const { return host->TempPath() + "/plugins/settings/SchedulerSettings.json"; }
-
-  bool WriteSettings(const QByteArray& text) {
-    if (!QDir().mkpath(host->TempPath() + "/plugins/settings")) return false;
-    QFile file(SettingsPath());
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-  }
-
-  QByteArray ReadSettings() const {
-    QFile file(SettingsPath());
-    if (!file.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
-    return file.readAll();
-  }
-
   // The saved list; null while there is no file or it does not parse.
   nlohmann::json Saved() const {
-    return nlohmann::json::parse(ReadSettings().toStdString(), nullptr, /*allow_exceptions=*/false);
+    return nlohmann::json::parse(host->ReadSettings().toStdString(), nullptr, /*allow_exceptions=*/false);
   }
   QStringList SavedNames() const {
     QStringList names;
@@ -123,15 +110,6 @@ class TestMainView : public QObject {
     if (!saved.is_array()) return {"<no list>"};
     for (const auto& record : saved) names << QString::fromStdString(record.value("name", "<no name>"));
     return names;
-  }
-
-  // Waits for the view's start-up restore; a spy connected now sees the
-  // timeout only after the view's own handler has run.
-  static bool WaitForRestore(SchedulerMainView& view) {
-    QTimer* timer = RestoreTimer(view);
-    if (!timer || !timer->isActive()) return false;
-    QSignalSpy fired(timer, &QTimer::timeout);
-    return fired.wait(kRestoreDeadlineMs);
   }
 
  private slots:
@@ -191,9 +169,9 @@ class TestMainView : public QObject {
   // The tab bar's style sheet reaches the headers on it, not the tasks' forms,
   // restored or new: they keep the application's own style.
   void styleSheetReachesTheTabBarOnly() {
-    QVERIFY(WriteSettings(R"([{"name": "Restored"}])"));
+    QVERIFY(host->WriteSettings(R"([{"name": "Restored"}])"));
     SchedulerMainView view(host.get());
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     MenuAction(view, "New task")->trigger();
     QCOMPARE(Tabs(view)->count(), 3);
     for (int tab = 1; tab <= 2; ++tab) {
@@ -207,7 +185,7 @@ class TestMainView : public QObject {
   void restoreComesTwoSecondsAfterTheViewIsMade() {
     // The one test that waits for the real delay.
     const auto test_seams = SchedulerMainViewTestAccess::Swap(real_seams);
-    QVERIFY(WriteSettings(R"([{"name": "restored"}])"));
+    QVERIFY(host->WriteSettings(R"([{"name": "restored"}])"));
     QElapsedTimer elapsed;
     elapsed.start();
     SchedulerMainView view(host.get());
@@ -226,7 +204,7 @@ class TestMainView : public QObject {
   void noSettingsFileLeavesPlaceholderAndPrintsNothing() {
     SchedulerMainView view(host.get());
     StdoutCapture capture;
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     const QByteArray printed = QByteArray::fromStdString(capture.FinishFlushed());
     QCOMPARE(printed, QByteArray());
     QCOMPARE(Tabs(view)->count(), 1);
@@ -262,12 +240,12 @@ class TestMainView : public QObject {
   }
 
   void taskAddedBeforeRestoreStaysFirst() {
-    QVERIFY(WriteSettings(R"([{"name": "Restored A"}, {"name": "Restored B"}])"));
+    QVERIFY(host->WriteSettings(R"([{"name": "Restored A"}, {"name": "Restored B"}])"));
     SchedulerMainView view(host.get());
     MenuAction(view, "New task")->trigger();
     QCOMPARE(TaskNames(view), QStringList({"Untitled"}));
 
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     QCOMPARE(TaskNames(view), QStringList({"Untitled", "Restored A", "Restored B"}));
     QCOMPARE(Tabs(view)->currentIndex(), 3);
     QCOMPARE(HeaderAt(view, 2)->findChild<QLineEdit*>("editor")->text(), QString("Restored A"));
@@ -300,9 +278,9 @@ class TestMainView : public QObject {
   void restoreItems() {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, names);
-    QVERIFY(WriteSettings(file));
+    QVERIFY(host->WriteSettings(file));
     SchedulerMainView view(host.get());
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     QCOMPARE(TaskNames(view), names);
     QCOMPARE(Tabs(view)->currentIndex(), names.size());
     for (int tab = 1; tab <= names.size(); ++tab) {
@@ -313,9 +291,9 @@ class TestMainView : public QObject {
   }
 
   void restoredDefaultTaskHasDefaultSettings() {
-    QVERIFY(WriteSettings("{}"));
+    QVERIFY(host->WriteSettings("{}"));
     SchedulerMainView view(host.get());
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     QCOMPARE(Tabs(view)->count(), 2);
     ScheduledTask* task = TaskAt(view, 1);
     QCOMPARE(task->EnsureForm()->findChild<QLineEdit*>("cron_line")->text(), QString("* * * * * ?"));
@@ -324,9 +302,9 @@ class TestMainView : public QObject {
   }
 
   void restoredRunningTaskShowsRunningHeader() {
-    QVERIFY(WriteSettings(R"([{"name": "daily", "cron_line": "0 0 12 * * ?", "run": true, "action": 1}])"));
+    QVERIFY(host->WriteSettings(R"([{"name": "daily", "cron_line": "0 0 12 * * ?", "run": true, "action": 1}])"));
     SchedulerMainView view(host.get());
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     ScheduledTask* task = TaskAt(view, 1);
     QVERIFY(task);
     QVERIFY(task->IsRunning());
@@ -339,12 +317,12 @@ class TestMainView : public QObject {
   }
 
   void recordWithWrongTypesRestoresStoppedTask() {
-    QVERIFY(WriteSettings(R"([{"name": 5, "cron_line": "* * * * * ?", "run": true, "next_run": 1},
+    QVERIFY(host->WriteSettings(R"([{"name": 5, "cron_line": "* * * * * ?", "run": true, "next_run": 1},
                       {"action": "one", "next_run": null, "run": "yes", "name": "typed"},
                       {"name": "fine"}])"));
     SchedulerMainView view(host.get());
     StdoutCapture capture;
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     const QByteArray printed = QByteArray::fromStdString(capture.FinishFlushed());
 
     QCOMPARE(Tabs(view)->count(), 4);
@@ -355,16 +333,16 @@ class TestMainView : public QObject {
     QCOMPARE(TaskAt(view, 3)->GetName(), std::string("fine"));
     QVERIFY2(!printed.contains("Running Missed Task"), printed.constData());
     // What the tasks lost is kept before the first save replaces the file.
-    QVERIFY2(printed.contains("Kept unreadable settings file as " + QFile::encodeName(SettingsPath()) + ".bad\n"),
+    QVERIFY2(printed.contains("Kept unreadable settings file as " + QFile::encodeName(host->SettingsFile()) + ".bad\n"),
              printed.constData());
-    QVERIFY(QFile(SettingsPath() + ".bad").open(QIODevice::ReadOnly));
+    QVERIFY(QFile(host->SettingsFile() + ".bad").open(QIODevice::ReadOnly));
     QVERIFY(host->journal.empty());
   }
 
   void closeRemovesTaskAndSavesTheRest() {
-    QVERIFY(WriteSettings(R"([{"name": "first"}, {"name": "second"}, {"name": "third"}])"));
+    QVERIFY(host->WriteSettings(R"([{"name": "first"}, {"name": "second"}, {"name": "third"}])"));
     SchedulerMainView view(host.get());
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     QCOMPARE(TaskNames(view), QStringList({"first", "second", "third"}));
 
     QPointer<ScheduledTask> closed = TaskAt(view, 2);
@@ -400,14 +378,14 @@ class TestMainView : public QObject {
 
   void saveWithoutTasksWritesEmptyArray() {
     SchedulerMainView view(host.get());
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     view.findChild<QPushButton*>("save")->click();
-    QCOMPARE(ReadSettings(), QByteArray("[]"));
+    QCOMPARE(host->ReadSettings(), QByteArray("[]"));
   }
 
   void saveWritesExactFile() {
     SchedulerMainView view(host.get());
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     MenuAction(view, "New task")->trigger();
     MenuAction(view, "New task")->trigger();
     MenuAction(view, "New task")->trigger();
@@ -449,12 +427,12 @@ class TestMainView : public QObject {
                                     "    }\n"
                                     "]")
                                     .toUtf8();
-    QCOMPARE(ReadSettings(), expected);
+    QCOMPARE(host->ReadSettings(), expected);
   }
 
   void nextRunChangeSavesWholeList() {
     SchedulerMainView view(host.get());
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     MenuAction(view, "New task")->trigger();
     MenuAction(view, "New task")->trigger();
     TaskAt(view, 1)->Rename("kept");
@@ -479,11 +457,11 @@ class TestMainView : public QObject {
 
   void userChangesAreSavedWithoutSaveTasks() {
     QFETCH(QString, change);
-    QVERIFY(WriteSettings(R"([
+    QVERIFY(host->WriteSettings(R"([
       {"name": "lamp", "action": 0, "sub_action": "Evening", "cron_line": "0 0 23 * * ?", "run": true},
       {"name": "other", "action": 1, "cron_line": "0 30 8 * * ?", "run": false}])"));
     SchedulerMainView view(host.get());
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     QTRY_COMPARE(SavedNames(), QStringList({"lamp", "other"}));
     ScheduledTask* lamp = TaskAt(view, 1);
     ScheduledTask* other = TaskAt(view, 2);
@@ -526,12 +504,12 @@ class TestMainView : public QObject {
       MenuAction(view, "New task")->trigger();
       saved_as_left = [](const nlohmann::json& list) { return list.size() == 3 && list[2]["name"] == "Untitled"; };
     }
-    QTRY_VERIFY2(Saved().is_array() && saved_as_left(Saved()), ReadSettings().constData());
+    QTRY_VERIFY2(Saved().is_array() && saved_as_left(Saved()), host->ReadSettings().constData());
   }
 
   void burstOfChangesInOneTurnIsOneSave() {
     SchedulerMainView view(host.get());
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     MenuAction(view, "New task")->trigger();
     QTRY_COMPARE(SavesWritten(view), std::uint64_t{1});
 
@@ -552,7 +530,7 @@ class TestMainView : public QObject {
     auto seams = SchedulerMainViewTestAccess::Swap({0, 60'000, &RestoreNow});
     {
       SchedulerMainView view(host.get());
-      QVERIFY(WaitForRestore(view));
+      QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
       MenuAction(view, "New task")->trigger();
       auto* line = TaskAt(view, 1)->EnsureForm()->findChild<QLineEdit*>("cron_line");
       line->selectAll();
@@ -564,19 +542,19 @@ class TestMainView : public QObject {
       QVERIFY(TaskAt(view, 1)->IsRunning());
       QCoreApplication::processEvents();
       QCOMPARE(SavesWritten(view), std::uint64_t{0});
-      QCOMPARE(ReadSettings(), QByteArray("<missing>"));
+      QCOMPARE(host->ReadSettings(), QByteArray("<missing>"));
     }
     SchedulerMainViewTestAccess::Swap(seams);
     // Written while the task still ran: it comes back running.
     const nlohmann::json saved = Saved();
-    QVERIFY2(saved.is_array() && saved.size() == 1, ReadSettings().constData());
+    QVERIFY2(saved.is_array() && saved.size() == 1, host->ReadSettings().constData());
     QCOMPARE(saved[0]["cron_line"].get<std::string>(), std::string("0 0 23 * * ?"));
     QCOMPARE(saved[0]["run"].get<bool>(), true);
   }
 
   void saveBeforeRestoreWaitsForIt() {
     const QByteArray saved_earlier = R"([{"name": "saved earlier"}])";
-    QVERIFY(WriteSettings(saved_earlier));
+    QVERIFY(host->WriteSettings(saved_earlier));
     SchedulerMainView view(host.get());
     MenuAction(view, "New task")->trigger();
     TaskAt(view, 1)->Rename("added early");
@@ -585,11 +563,11 @@ class TestMainView : public QObject {
     TaskAt(view, 1)->EnsureForm()->findChild<QLineEdit*>("cron_line")->setText("0 0 12 * * ?");
     HeaderAt(view, 1)->findChild<QToolButton*>("start_stop")->click();
     QVERIFY(TaskAt(view, 1)->IsRunning());
-    QCOMPARE(ReadSettings(), saved_earlier);
+    QCOMPARE(host->ReadSettings(), saved_earlier);
 
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     QCOMPARE(TaskNames(view), QStringList({"added early", "saved earlier"}));
-    const auto saved = nlohmann::json::parse(ReadSettings().toStdString());
+    const auto saved = nlohmann::json::parse(host->ReadSettings().toStdString());
     QCOMPARE(saved.size(), std::size_t{2});
     QCOMPARE(saved[0]["name"].get<std::string>(), std::string("added early"));
     QCOMPARE(saved[0]["run"].get<bool>(), true);
@@ -606,7 +584,7 @@ class TestMainView : public QObject {
 
   void viewGoneBeforeRestoreKeepsStoredAndNewTasks() {
     QFETCH(bool, quit);
-    QVERIFY(WriteSettings(R"([{"name": "stored one", "cron_line": "0 0 8 * * ?", "action": 1},
+    QVERIFY(host->WriteSettings(R"([{"name": "stored one", "cron_line": "0 0 8 * * ?", "action": 1},
                               {"name": "stored two", "what": "a member no task has"}])"));
     // The restore never comes within the test.
     auto seams = SchedulerMainViewTestAccess::Swap({60'000, 0, &RestoreNow});
@@ -632,7 +610,7 @@ class TestMainView : public QObject {
     QCOMPARE(Saved()[2]["what"].get<std::string>(), std::string("a member no task has"));
 
     SchedulerMainView next(host.get());
-    QVERIFY(WaitForRestore(next));
+    QVERIFY(viewtest::WaitForRestore(next, kRestoreDeadlineMs));
     QCOMPARE(TaskNames(next), QStringList({"added early", "stored one", "stored two"}));
   }
 
@@ -660,9 +638,9 @@ class TestMainView : public QObject {
     QFETCH(QStringList, names);
     if (content.isEmpty()) {
       QVERIFY(QDir().mkpath(host->TempPath() + "/plugins/settings"));
-      QCOMPARE(::mkfifo(QFile::encodeName(SettingsPath()).constData(), 0600), 0);
+      QCOMPARE(::mkfifo(QFile::encodeName(host->SettingsFile()).constData(), 0600), 0);
     } else {
-      QVERIFY(WriteSettings(content));
+      QVERIFY(host->WriteSettings(content));
     }
     SchedulerMainView view(host.get());
     view.show();
@@ -671,13 +649,13 @@ class TestMainView : public QObject {
     QVERIFY(bar && text);
     QVERIFY(!bar->isVisible());
     StdoutCapture capture;
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     capture.Finish();
 
     QCOMPARE(TaskNames(view), names);
     QVERIFY(bar->isVisible());
-    QVERIFY2(text->text().startsWith(QString(start).replace("%1", SettingsPath())), qPrintable(text->text()));
-    QVERIFY2(text->text().endsWith(QString(end).replace("%1", SettingsPath())), qPrintable(text->text()));
+    QVERIFY2(text->text().startsWith(QString(start).replace("%1", host->SettingsFile())), qPrintable(text->text()));
+    QVERIFY2(text->text().endsWith(QString(end).replace("%1", host->SettingsFile())), qPrintable(text->text()));
     // Above the tabs.
     QVERIFY(bar->geometry().bottom() < Tabs(view)->geometry().top());
     // Saves after it add nothing: they succeed beside the kept copy, or are
@@ -696,7 +674,7 @@ class TestMainView : public QObject {
   void messageBarShowsAFailedSaveUntilOneSucceeds() {
     SchedulerMainView view(host.get());
     view.show();
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     auto* bar = view.findChild<QWidget*>("message_bar");
     auto* text = view.findChild<QLabel*>("message_text");
     QVERIFY(!bar->isVisible());
@@ -706,12 +684,12 @@ class TestMainView : public QObject {
       MenuAction(view, "New task")->trigger();
       QTRY_VERIFY(bar->isVisible());
       QVERIFY2(capture.Finish().find("Cannot write settings: ") != std::string::npos, "no line printed");
-      QVERIFY2(text->text().startsWith("Cannot write settings: " + SettingsPath() +
+      QVERIFY2(text->text().startsWith("Cannot write settings: " + host->SettingsFile() +
                                        ": wrote 0 of ") &&
                    text->text().contains("No space left on device"),
                qPrintable(text->text()));
       QVERIFY(!view.findChild<QToolButton*>("message_dismiss")->isVisible());
-      QCOMPARE(ReadSettings(), QByteArray("<missing>"));
+      QCOMPARE(host->ReadSettings(), QByteArray("<missing>"));
       // Still failing: still shown.
       QTest::mouseClick(view.findChild<QPushButton*>("save"), Qt::LeftButton);
       QVERIFY(bar->isVisible());
@@ -730,14 +708,14 @@ class TestMainView : public QObject {
   void failedSaveIsTriedAgainWhenTheViewGoes() {
     {
       SchedulerMainView view(host.get());
-      QVERIFY(WaitForRestore(view));
+      QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
       {
         SchedulerSettingsTestAccess::Failing full({0, ENOSPC, 0, 0, false});
         StdoutCapture capture;
         MenuAction(view, "New task")->trigger();
         QTRY_VERIFY(capture.Written().find("Cannot write settings: ") != std::string::npos);
       }
-      QCOMPARE(ReadSettings(), QByteArray("<missing>"));
+      QCOMPARE(host->ReadSettings(), QByteArray("<missing>"));
     }
     QCOMPARE(SavedNames(), QStringList({"Untitled"}));
   }
@@ -771,11 +749,11 @@ class TestMainView : public QObject {
     const nlohmann::json file = nlohmann::json::array(
         {{{"name", name.toStdString()}, {"action", 0}, {"sub_action", profile.toStdString()},
           {"cron_line", "0 0 0 29 2 ?"}, {"run", true}, {"next_run", g_restore_now - 60'000'000}}});
-    QVERIFY(WriteSettings(QByteArray::fromStdString(file.dump())));
+    QVERIFY(host->WriteSettings(QByteArray::fromStdString(file.dump())));
 
     SchedulerMainView view(host.get());
     StdoutCapture capture;
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     TaskAt(view, 1)->Stop();
     const QByteArray printed = QByteArray::fromStdString(capture.FinishFlushed());
 
@@ -798,7 +776,7 @@ class TestMainView : public QObject {
   void renameRoundTrip() {
     QFETCH(QString, name);
     SchedulerMainView view(host.get());
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     MenuAction(view, "New task")->trigger();
     ScheduledTask* task = TaskAt(view, 1);
     QLineEdit* editor = HeaderAt(view, 1)->findChild<QLineEdit*>("editor");
@@ -847,7 +825,7 @@ class TestMainView : public QObject {
 
   void pressOnAHeaderSelectsItsTask() {
     SchedulerMainView view(host.get());
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     view.resize(1000, 500);
     view.show();
     view.activateWindow();
@@ -875,7 +853,7 @@ class TestMainView : public QObject {
   void onlyTheShownTaskExplainsItsExpression() {
     nlohmann::json list = nlohmann::json::array();
     for (int i = 0; i < 20; ++i) list.push_back({{"name", "Task " + std::to_string(i)}, {"cron_line", "0 0 23 * * ?"}});
-    QVERIFY(WriteSettings(QByteArray::fromStdString(list.dump())));
+    QVERIFY(host->WriteSettings(QByteArray::fromStdString(list.dump())));
     // Shown before the restore, as the host shows it.
     SchedulerMainView view(host.get());
     view.resize(1000, 500);
@@ -988,11 +966,11 @@ class TestMainView : public QObject {
       if (saved[i] != 0) record["next_run"] = g_restore_now + std::int64_t{saved[i]} * 1'000'000;
       file.push_back(record);
     }
-    QVERIFY(WriteSettings(QByteArray::fromStdString(file.dump())));
+    QVERIFY(host->WriteSettings(QByteArray::fromStdString(file.dump())));
 
     SchedulerMainView view(host.get());
     StdoutCapture capture;
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     const QByteArray printed = QByteArray::fromStdString(capture.FinishFlushed());
 
     const bool caught_up = !chosen.isEmpty() || empty_name_chosen;
@@ -1032,11 +1010,11 @@ class TestMainView : public QObject {
     const nlohmann::json file = nlohmann::json::array(
         {{{"name", "every"}, {"action", 1}, {"cron_line", "* * * * * ?"}, {"run", true},
           {"next_run", TimeUtils::system_now_micros() - 5'000'000}}});
-    QVERIFY(WriteSettings(QByteArray::fromStdString(file.dump())));
+    QVERIFY(host->WriteSettings(QByteArray::fromStdString(file.dump())));
 
     SchedulerMainView view(host.get());
     StdoutCapture capture;
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     const std::int64_t restored_at = TimeUtils::system_now_micros();
     QTest::qWait(2500);
     TaskAt(view, 1)->Stop();
@@ -1053,25 +1031,25 @@ class TestMainView : public QObject {
   }
 
   void noHostLoadsAndSavesNothing() {
-    QVERIFY(WriteSettings(R"([{"name": "must not load", "cron_line": "* * * * * ?", "run": true}])"));
-    const QByteArray before = ReadSettings();
+    QVERIFY(host->WriteSettings(R"([{"name": "must not load", "cron_line": "* * * * * ?", "run": true}])"));
+    const QByteArray before = host->ReadSettings();
 
     SchedulerMainView view(nullptr);
     StdoutCapture capture;
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     const QByteArray printed = QByteArray::fromStdString(capture.FinishFlushed());
     QCOMPARE(Tabs(view)->count(), 1);
     QCOMPARE(printed, QByteArray());
 
     view.findChild<QPushButton*>("save")->click();
-    QCOMPARE(ReadSettings(), before);
+    QCOMPARE(host->ReadSettings(), before);
 
     // A task added without a host is shown, and still nothing is saved.
     MenuAction(view, "New task")->trigger();
     QCOMPARE(Tabs(view)->count(), 2);
     TaskAt(view, 1)->RecalculateNextRun();
     view.findChild<QPushButton*>("save")->click();
-    QCOMPARE(ReadSettings(), before);
+    QCOMPARE(host->ReadSettings(), before);
     QVERIFY(host->journal.empty());
   }
 
@@ -1114,7 +1092,7 @@ class TestMainView : public QObject {
     // what this checks: a slow machine can only make the gaps longer.
     auto seams = SchedulerMainViewTestAccess::Swap({0, 300, &RestoreNow});
     SchedulerMainView view(host.get());
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     MenuAction(view, "New task")->trigger();
     QTRY_COMPARE(SavesWritten(view), std::uint64_t{1});
     auto* line = TaskAt(view, 1)->EnsureForm()->findChild<QLineEdit*>("cron_line");
@@ -1133,13 +1111,13 @@ class TestMainView : public QObject {
     // application's quit can write.
     auto seams = SchedulerMainViewTestAccess::Swap({0, 60'000, &RestoreNow});
     SchedulerMainView view(host.get());
-    QVERIFY(WaitForRestore(view));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     MenuAction(view, "New task")->trigger();
     auto* editor = HeaderAt(view, 1)->findChild<QLineEdit*>("editor");
     editor->selectAll();
     QTest::keyClicks(editor, "Bedtime");
     QTest::keyClick(editor, Qt::Key_Return);
-    QCOMPARE(ReadSettings(), QByteArray("<missing>"));
+    QCOMPARE(host->ReadSettings(), QByteArray("<missing>"));
 
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();  // emits aboutToQuit as it returns

@@ -23,6 +23,7 @@
 #include "TabHeader.h"
 #include "TimeUtils.h"
 #include "ViewTestAccess.h"
+#include "ViewTestSupport.h"
 
 namespace {
 
@@ -44,13 +45,6 @@ QAction* MenuAction(SchedulerMainView& view, const QString& text) {
   for (QAction* action : ScheduleMenu(view)->actions())
     if (action->text() == text) return action;
   return nullptr;
-}
-
-bool ShowActive(QWidget* window, QSize size) {
-  window->resize(size);
-  window->show();
-  window->activateWindow();
-  return QTest::qWaitForWindowActive(window, kDeadlineMs);
 }
 
 // The panel in a window of the host's, beside a field of the host's own, with
@@ -84,29 +78,15 @@ class TestPanelKeys : public QObject {
   std::unique_ptr<fake::ScopedHost> host;
   SchedulerMainViewTestAccess::Seams real_seams{};
 
-  QString SettingsPath() const { return host->TempPath() + "/plugins/settings/SchedulerSettings.json"; }
-
-  bool WriteSettings(const nlohmann::json& list) {
-    if (!QDir().mkpath(host->TempPath() + "/plugins/settings")) return false;
-    QFile file(SettingsPath());
-    const QByteArray text = QByteArray::fromStdString(list.dump());
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-  }
-
-  static bool WaitForRestore(SchedulerMainView& view) {
-    QTimer* timer = SchedulerMainViewTestAccess::RestoreTimer(view);
-    if (!timer || !timer->isActive()) return false;
-    QSignalSpy fired(timer, &QTimer::timeout);
-    return fired.wait(kDeadlineMs);
-  }
-
   // A window with the panel holding tasks "Task 1" .. "Task n", restored.
   std::unique_ptr<HostWindow> WindowWithTasks(int n, QSize size = QSize(900, 600)) {
     nlohmann::json list = nlohmann::json::array();
     for (int i = 1; i <= n; ++i) list.push_back({{"name", "Task " + std::to_string(i)}, {"action", 0}});
-    if (n > 0 && !WriteSettings(list)) return nullptr;
+    if (n > 0 && !host->WriteSettings(QByteArray::fromStdString(list.dump()))) return nullptr;
     auto window = std::make_unique<HostWindow>(host.get());
-    if (!WaitForRestore(*window->view) || !ShowActive(window->window.get(), size)) return nullptr;
+    if (!viewtest::WaitForRestore(*window->view, kDeadlineMs) ||
+        !viewtest::ShowActive(window->window.get(), size))
+      return nullptr;
     return window;
   }
 

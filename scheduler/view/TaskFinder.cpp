@@ -27,7 +27,6 @@ namespace taskfinder {
 class Rows : public QSortFilterProxyModel {
  public:
   explicit Rows(QObject* parent) : QSortFilterProxyModel(parent) {
-    setSortRole(TaskListModel::kNextRunOrderRole);
     setDynamicSortFilter(true);
     sort(0, Qt::AscendingOrder);
   }

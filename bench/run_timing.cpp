@@ -46,6 +46,8 @@ bool Measure(QApplication& app, int task_count, int seconds) {
     hosts.push_back(std::make_unique<bench::OneDeviceHost>(
         [&runs = runs_of[i]] { runs.push_back(TimeUtils::system_now_micros()); }));
     auto task = std::make_unique<ScheduledTask>(hosts.back().get());
+    // Set up through the form, which a first show would make.
+    task->EnsureForm();
     task->findChild<QComboBox*>("action")->setCurrentIndex(1);  // Lights Off
     task->findChild<QLineEdit*>("cron_line")->setText("* * * * * ?");
     tasks.push_back(std::move(task));

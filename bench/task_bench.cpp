@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   // styles, the allocator's first thread arenas.
   {
     ScheduledTask warm_up(nullptr);
+    warm_up.EnsureForm();
     warm_up.Start();
     warm_up.Stop();
   }
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<ScheduledTask>> tasks;
   for (int i = 0; i < kTasks; ++i) {
     auto task = std::make_unique<ScheduledTask>(nullptr);
+    // The expression is typed into the form, which a first show would make.
+    task->EnsureForm();
     task->findChild<QWidget*>("cron_line")->setProperty("text", expression);
     task->Start();
     tasks.push_back(std::move(task));

@@ -5,7 +5,9 @@
 // of rejected texts). After the runs a summary gives, per expression, the
 // cost of a first create at each cache size, of a cached create and of the
 // search, with geometric means and the search's speed-up over the literal
-// loop, and the geometric means of the explanations.
+// loop, and the geometric means of the explanations. Exits 2 when a
+// benchmark's check on its result fails or none ran; --benchmark_min_time=0.01
+// is the test suite's brief run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "cronkit/cronkit.h"
 #include "cronkit/describe.h"
 #include "cronkit/diagnose.h"
+#include "ErrorNotingReporter.h"
 #include "ManualClock.h"
 #include "reference/literal_search.h"
 
@@ -191,10 +194,10 @@ void BM_TickOneDueJob(benchmark::State& state) {
 // Prints the usual table and keeps each benchmark's CPU time per iteration
 // (ns); with --benchmark_repetitions, the least of the repetitions, since a
 // shared machine only ever adds time.
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public bench::ErrorNotingReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    ErrorNotingReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
       // A manually timed run reports its own time as real time.
@@ -338,8 +341,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const std::size_t ran = benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.summarise();
   benchmark::Shutdown();
-  return 0;
+  // A filter that matches nothing measures nothing.
+  return ran > 0 && !reporter.AnyError() ? 0 : 2;
 }

@@ -6,9 +6,11 @@
 // time) and again, to a few, to none, and back to all. Later figures are the
 // best of a few rounds.
 //
-//   finder_bench [task counts...]   default: 1000 10000
+//   finder_bench [--smoke] [task counts...]   default: 1000 10000
 //
-// A plain report, not a test: the figures depend on the machine.
+// Exits 1 when the target is missed, 2 when the finder does not open or does
+// not narrow the list. --smoke (1,000 unless given) is the test suite's brief
+// run: a missed target is reported, not failed, since the machine may be busy.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -157,7 +160,12 @@ Figures Measure(int count) {
     figures.many_rows = list->model()->rowCount();
     figures.narrow = std::min(figures.narrow, watch.Time([field] { field->setText("room 99"); }));
     figures.narrow_rows = list->model()->rowCount();
+    // "monday" names a part of the tasks, "room 99" at least "Living room 99".
+    if (figures.many_rows == 0 || figures.many_rows >= count) Fail("\"monday\" did not narrow the list");
+    if (figures.narrow_rows == 0 || figures.narrow_rows >= count)
+      Fail("\"room 99\" did not narrow the list");
     figures.none = std::min(figures.none, watch.Time([field] { field->setText("garage"); }));
+    if (list->model()->rowCount() != 0) Fail("\"garage\" lists tasks");
     figures.all = std::min(figures.all, watch.Time([field] { field->clear(); }));
     if (list->model()->rowCount() != count) Fail("the cleared filter does not list every task");
     finder->close();
@@ -172,9 +180,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   SchedulerMainViewTestAccess::Swap({0, 3'600'000, &TimeUtils::system_now_micros});
+  const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
   std::vector<int> counts;
-  for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
-  if (counts.empty()) counts = {1000, 10000};
+  for (int i = smoke ? 2 : 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  if (counts.empty()) counts = smoke ? std::vector<int>{1000} : std::vector<int>{1000, 10000};
   bool met = true;
   for (int count : counts) {
     const Figures f = Measure(count);
@@ -189,5 +198,5 @@ int main(int argc, char** argv) {
     if (std::max(f.first_open, f.open) > kOpenTargetSeconds) met = false;
   }
   std::printf("finder_bench: target (opened within %.0f ms) %s\n", 1e3 * kOpenTargetSeconds, met ? "met" : "missed");
-  return met ? 0 : 1;
+  return met || smoke ? 0 : 1;
 }

@@ -2,7 +2,8 @@
 // (the countdown and the published next run), the editor for five runs, and
 // the offset read goes through the once-a-minute zone refresh. In
 // Europe/Berlin's rules, from a winter day, so that a run months away crosses
-// the spring change.
+// the spring change. Exits 2 when a benchmark finds no run or none ran;
+// --benchmark_min_time=0.01 is the test suite's brief run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorNotingReporter.h"
 #include "cronkit/civil.h"
 #include "cronkit/clock.h"
 #include "cronkit/cron_data.h"
@@ -56,7 +58,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("utc_offset", BM_UtcOffset)->Unit(benchmark::kNanosecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  bench::ErrorNotingReporter reporter;
+  const std::size_t ran = benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return 0;
+  // A filter that matches nothing measures nothing.
+  return ran > 0 && !reporter.AnyError() ? 0 : 2;
 }

@@ -5,13 +5,15 @@
 // then). Reports the time per task, which must stay flat as N grows, and the
 // resident memory the restored tasks take, per task.
 //
-//   restore_bench [--running] [--focus] [task counts...]   default: 100 1000 10000
+//   restore_bench [--smoke] [--running] [--focus] [task counts...]   default: 100 1000 10000
 //
 // --running restores every task marked to run (each starts its worker; the
 // expression runs on 29 February only, so none runs meanwhile). --focus puts
 // the keyboard focus on the "Schedule" button first, as a click there does:
 // the tab widget then stays shown during the restore.
-// A plain report, not a test: the figures depend on the machine.
+// Exits 1 when a target is missed, 2 when the restore is not done or not
+// painted. --smoke (100 and 1,000 unless given) is the test suite's brief
+// run: a missed target is reported, not failed, since the machine may be busy.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -166,18 +168,21 @@ int main(int argc, char** argv) {
   // No 2 s wait before the restore, and a save window longer than any run.
   SchedulerMainViewTestAccess::Swap({0, 3'600'000, &TimeUtils::system_now_micros});
 
+  bool smoke = false;
   bool running = false;
   bool focus = false;
   std::vector<int> counts;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--running") == 0)
+    if (std::strcmp(argv[i], "--smoke") == 0)
+      smoke = true;
+    else if (std::strcmp(argv[i], "--running") == 0)
       running = true;
     else if (std::strcmp(argv[i], "--focus") == 0)
       focus = true;
     else
       counts.push_back(std::atoi(argv[i]));
   }
-  if (counts.empty()) counts = {100, 1000, 10000};
+  if (counts.empty()) counts = smoke ? std::vector<int>{100, 1000} : std::vector<int>{100, 1000, 10000};
 
   bool met = true;
   for (int count : counts) {
@@ -194,5 +199,5 @@ int main(int argc, char** argv) {
   }
   std::printf("restore_bench: targets (1,000 in %.1f s, 10,000 in %.0f s, %.0f KiB per stopped task) %s\n",
               kSecondsFor1000Target, kSecondsFor10000Target, kKiBPerTaskTarget, met ? "met" : "missed");
-  return met ? 0 : 1;
+  return met || smoke ? 0 : 1;
 }

@@ -5,9 +5,11 @@
 // after each task's first (time past the start of their second), the seconds
 // a task skipped or ran twice in, and the process CPU time per second.
 //
-//   run_timing [seconds] [task counts...]     default: 60 s, for 1 and 100 tasks
+//   run_timing [--smoke] [seconds] [task counts...]   default: 60 s, for 1 and 100 tasks
 //
-// A plain report, not a test: the figures depend on the machine.
+// Exits 1 when a target is missed, 2 when a task does not start or never
+// runs. --smoke (3 s unless given) is the test suite's brief run: a missed
+// target is reported, not failed, since the machine may be busy.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +39,9 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::min(index, values.size() - 1)];
 }
 
-// Returns false when a target is missed.
-bool Measure(QApplication& app, int task_count, int seconds) {
+enum class Outcome { kMet, kMissed, kBroken };
+
+Outcome Measure(QApplication& app, int task_count, int seconds) {
   // Each task on a host of its own, which notes the times of its runs.
   std::vector<std::vector<std::int64_t>> runs_of(task_count);  // µs since the epoch, UTC
   std::vector<std::unique_ptr<bench::OneDeviceHost>> hosts;
@@ -46,6 +50,8 @@ bool Measure(QApplication& app, int task_count, int seconds) {
     hosts.push_back(std::make_unique<bench::OneDeviceHost>(
         [&runs = runs_of[i]] { runs.push_back(TimeUtils::system_now_micros()); }));
     auto task = std::make_unique<ScheduledTask>(hosts.back().get());
+    // Set up through the form, which a first show would make.
+    task->EnsureForm();
     task->findChild<QComboBox*>("action")->setCurrentIndex(1);  // Lights Off
     task->findChild<QLineEdit*>("cron_line")->setText("* * * * * ?");
     tasks.push_back(std::move(task));
@@ -56,7 +62,7 @@ bool Measure(QApplication& app, int task_count, int seconds) {
   for (auto& task : tasks) {
     if (!task->IsRunning()) {
       std::fprintf(stderr, "run_timing: a task did not start\n");
-      return false;
+      return Outcome::kBroken;
     }
   }
   QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
@@ -69,8 +75,10 @@ bool Measure(QApplication& app, int task_count, int seconds) {
   long skipped = 0;
   long doubled = 0;
   long runs = 0;
+  int never_ran = 0;
   for (const std::vector<std::int64_t>& at : runs_of) {
     runs += static_cast<long>(at.size());
+    if (at.empty()) ++never_ran;
     for (std::size_t i = 1; i < at.size(); ++i) {
       const std::int64_t second = at[i] / 1'000'000;
       const std::int64_t previous = at[i - 1] / 1'000'000;
@@ -86,7 +94,13 @@ bool Measure(QApplication& app, int task_count, int seconds) {
               "max %.2f ms; %ld second(s) skipped, %ld run twice; CPU %.3f %% of a core\n",
               task_count, seconds, runs, p50, p99, max, skipped, doubled, 100.0 * cpu / wall);
   std::fflush(stdout);
-  return p99 <= kP99TargetMs && max <= kMaxTargetMs && skipped == 0 && doubled == 0;
+  // Each task had a second begin after its start at least once.
+  if (never_ran > 0) {
+    std::fprintf(stderr, "run_timing: %d of %d task(s) never ran\n", never_ran, task_count);
+    return Outcome::kBroken;
+  }
+  return p99 <= kP99TargetMs && max <= kMaxTargetMs && skipped == 0 && doubled == 0 ? Outcome::kMet
+                                                                                   : Outcome::kMissed;
 }
 
 }  // namespace
@@ -94,20 +108,27 @@ bool Measure(QApplication& app, int task_count, int seconds) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  int seconds = 60;
+  std::vector<const char*> args(argv + 1, argv + argc);
+  const bool smoke = !args.empty() && std::strcmp(args.front(), "--smoke") == 0;
+  if (smoke) args.erase(args.begin());
+  int seconds = smoke ? 3 : 60;
   std::vector<int> counts{1, 100};
-  if (argc > 1) seconds = std::atoi(argv[1]);
-  if (argc > 2) {
+  if (!args.empty()) seconds = std::atoi(args.front());
+  if (args.size() > 1) {
     counts.clear();
-    for (int i = 2; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    for (std::size_t i = 1; i < args.size(); ++i) counts.push_back(std::atoi(args[i]));
   }
   if (seconds < 2) {
-    std::fprintf(stderr, "usage: run_timing [seconds >= 2] [task counts...]\n");
+    std::fprintf(stderr, "usage: run_timing [--smoke] [seconds >= 2] [task counts...]\n");
     return 2;
   }
   bool met = true;
-  for (int count : counts) met = Measure(app, count, seconds) && met;
+  for (int count : counts) {
+    const Outcome outcome = Measure(app, count, seconds);
+    if (outcome == Outcome::kBroken) return 2;
+    met = met && outcome == Outcome::kMet;
+  }
   std::printf("run_timing: targets (p99 <= %.0f ms, max <= %.0f ms, nothing skipped or doubled) %s\n",
               kP99TargetMs, kMaxTargetMs, met ? "met" : "missed");
-  return met ? 0 : 1;
+  return met || smoke ? 0 : 1;
 }

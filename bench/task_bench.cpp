@@ -1,11 +1,17 @@
 // Cost of running tasks: 100 started tasks due every second, left to run for
 // 10 s on the offscreen platform. Reports the process CPU time per second of
 // wall time and the resident memory each task adds. A plain report, not a
-// test: the figures depend on the machine.
+// test: the figures depend on the machine; it exits 2 only when a task does
+// not start.
+//
+//   task_bench [--smoke] [expression]   default: "* * * * * ?"
+//
+// --smoke runs for 2 s: the test suite's brief run.
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +23,7 @@ namespace {
 
 constexpr int kTasks = 100;
 constexpr int kSeconds = 10;
+constexpr int kSmokeSeconds = 2;
 constexpr double kCpuShareTarget = 0.01;  // of one core, for all tasks together
 constexpr double kKiBPerTaskTarget = 200.0;
 
@@ -25,12 +32,17 @@ constexpr double kKiBPerTaskTarget = 200.0;
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QString expression = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("* * * * * ?");
+  const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+  const int first_arg = smoke ? 2 : 1;
+  const int seconds = smoke ? kSmokeSeconds : kSeconds;
+  const QString expression =
+      argc > first_arg ? QString::fromLocal8Bit(argv[first_arg]) : QStringLiteral("* * * * * ?");
 
   // One task outside the measurement pays the one-time costs: form classes,
   // styles, the allocator's first thread arenas.
   {
     ScheduledTask warm_up(nullptr);
+    warm_up.EnsureForm();
     warm_up.Start();
     warm_up.Stop();
   }
@@ -40,6 +52,8 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<ScheduledTask>> tasks;
   for (int i = 0; i < kTasks; ++i) {
     auto task = std::make_unique<ScheduledTask>(nullptr);
+    // The expression is typed into the form, which a first show would make.
+    task->EnsureForm();
     task->findChild<QWidget*>("cron_line")->setProperty("text", expression);
     task->Start();
     tasks.push_back(std::move(task));
@@ -58,7 +72,7 @@ int main(int argc, char** argv) {
 
   const double cpu_start = bench::CpuSeconds();
   const auto wall_start = std::chrono::steady_clock::now();
-  QTimer::singleShot(kSeconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
+  QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
   app.exec();
   const double cpu = bench::CpuSeconds() - cpu_start;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();

@@ -4,11 +4,14 @@
 // expected, the process CPU time per second, and what the saves wrote: how
 // often the file was written and how many bytes per minute.
 //
-//   view_runs_bench [tasks] [seconds]     default: 200 tasks for 60 s
+//   view_runs_bench [--smoke] [tasks] [seconds]     default: 200 tasks for 60 s
 //
-// A plain report, not a test: the figures depend on the machine.
+// Exits 1 when the target is missed, 2 when no run is made at all. --smoke
+// (3 s unless given) is the test suite's brief run: a missed target is
+// reported, not failed, since the machine may be busy.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -31,10 +35,13 @@ constexpr double kRunShareTarget = 0.99;
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int tasks = argc > 1 ? std::atoi(argv[1]) : 200;
-  const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
+  std::vector<const char*> args(argv + 1, argv + argc);
+  const bool smoke = !args.empty() && std::strcmp(args.front(), "--smoke") == 0;
+  if (smoke) args.erase(args.begin());
+  const int tasks = !args.empty() ? std::atoi(args[0]) : 200;
+  const int seconds = args.size() > 1 ? std::atoi(args[1]) : smoke ? 3 : 60;
   if (tasks < 1 || seconds < 2) {
-    std::fprintf(stderr, "usage: view_runs_bench [tasks >= 1] [seconds >= 2]\n");
+    std::fprintf(stderr, "usage: view_runs_bench [--smoke] [tasks >= 1] [seconds >= 2]\n");
     return 2;
   }
 
@@ -60,13 +67,29 @@ int main(int argc, char** argv) {
   seams.restore_delay_ms = 0;
   SchedulerMainViewTestAccess::Swap(seams);
   auto view = std::make_unique<SchedulerMainView>(&host);
+  // The waits before the measurement give up after a minute; the timer
+  // wakes them to look.
+  QTimer wake;
+  wake.start(100);
+  QElapsedTimer waited;
+  waited.start();
+  const auto wait_for = [&waited](const auto& done, const char* what) {
+    while (!done()) {
+      if (waited.elapsed() > 60'000) {
+        std::fprintf(stderr, "view_runs_bench: %s\n", what);
+        std::exit(2);
+      }
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+  };
   bool restored = false;
   QObject::connect(SchedulerMainViewTestAccess::RestoreTimer(*view), &QTimer::timeout, [&] { restored = true; });
-  while (!restored) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  wait_for([&] { return restored; }, "the tasks were not restored within a minute");
 
   // Once every task has had its first run, measured up to the middle of a
   // second: each second that begins in the window owes one run per task.
-  while (all_runs < tasks) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  wait_for([&] { return all_runs >= tasks; }, "the tasks did not all run within a minute");
+  wake.stop();
   const long runs_before = all_runs;
   const std::uint64_t saves_before = SchedulerMainViewTestAccess::SavesWritten(*view);
   const double cpu_start = bench::CpuSeconds();
@@ -93,5 +116,9 @@ int main(int argc, char** argv) {
               static_cast<double>(saves) * file_bytes * 60.0 / wall / 1e6);
   std::printf("view_runs_bench: target (at least %.0f %% of the expected runs) %s\n", 100.0 * kRunShareTarget,
               share >= kRunShareTarget ? "met" : "missed");
-  return share >= kRunShareTarget ? 0 : 1;
+  if (runs == 0) {
+    std::fprintf(stderr, "view_runs_bench: no run in the %.1f s measured\n", wall);
+    return 2;
+  }
+  return share >= kRunShareTarget || smoke ? 0 : 1;
 }

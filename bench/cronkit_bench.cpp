@@ -34,7 +34,7 @@ namespace {
 using cronkit::CronData;
 using cronkit::CronDataInternals;
 using cronkit::CronSchedule;
-using cronkit::TimePoint;
+using cronkit::LocalTime;
 
 // Texts a desktop session might have cached: a few tasks, a heavy user, and
 // far more than anyone would type.
@@ -65,11 +65,11 @@ std::vector<std::string> described() {
 }
 
 // Sixteen instants spread over 2024 to 2026 at uneven times of day.
-std::vector<TimePoint> instants() {
-  std::vector<TimePoint> out;
+std::vector<LocalTime> instants() {
+  std::vector<LocalTime> out;
   const std::int64_t first = cronkit::civil::days_from_date(2024, 1, 1);
   for (int i = 0; i < 16; ++i) {
-    TimePoint t{};
+    LocalTime t{};
     const std::int64_t day = first + i * 68 + (i * 7) % 5;               // about every 68 days
     const std::int64_t tod = (i * 4'567'891'234LL + 123'457) % cronkit::kMicrosPerDay;
     cronkit::civil::join(day, tod, t);
@@ -140,7 +140,7 @@ void BM_CreateCached(benchmark::State& state, const std::string& text) {
 
 void BM_CalculateFrom(benchmark::State& state, const std::string& text) {
   const CronSchedule schedule(CronData::create(text));
-  const std::vector<TimePoint> from = instants();
+  const std::vector<LocalTime> from = instants();
   std::size_t i = 0;
   for (auto _ : state) {
     auto r = schedule.calculate_from(from[i++ & 15]);
@@ -150,7 +150,7 @@ void BM_CalculateFrom(benchmark::State& state, const std::string& text) {
 
 void BM_LiteralLoop(benchmark::State& state, const std::string& text) {
   const CronData data = CronData::create(text);
-  const std::vector<TimePoint> from = instants();
+  const std::vector<LocalTime> from = instants();
   std::size_t i = 0;
   for (auto _ : state) {
     auto r = cronkit::reference::literal_search(data, from[i++ & 15]);
@@ -180,7 +180,7 @@ using cronkit_test::ManualClock;
 
 void BM_TickOneDueJob(benchmark::State& state) {
   cronkit::Cron<ManualClock, cronkit::NullLock> cron;
-  TimePoint t = instants()[3];
+  LocalTime t = instants()[3];
   cron.clock().set(t);
   long runs = 0;
   cron.add_schedule("job", "* * * * * ?", [&runs](const cronkit::TaskInformation&) { ++runs; });

@@ -35,7 +35,6 @@
 #include "FakeHost.h"
 #include "SchedulerMainView.h"
 #include "TaskFinder.h"
-#include "TimeUtils.h"
 #include "ViewTestAccess.h"
 
 namespace {
@@ -179,7 +178,7 @@ Figures Measure(int count) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  SchedulerMainViewTestAccess::Swap({0, 3'600'000, &TimeUtils::system_now_micros});
+  SchedulerMainViewTestAccess::Swap({0, 3'600'000});
   const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
   std::vector<int> counts;
   for (int i = smoke ? 2 : 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));

@@ -14,6 +14,7 @@
 #include "ErrorNotingReporter.h"
 #include "cronkit/civil.h"
 #include "cronkit/clock.h"
+#include "cronkit/clocks.h"
 #include "cronkit/cron_data.h"
 #include "cronkit/cron_schedule.h"
 #include "cronkit/real_time.h"
@@ -22,13 +23,13 @@ namespace {
 
 const std::vector<std::string> kExpressions = {"* * * * * ?", "0 0 23 * * ?", "0 30 2 * * ?", "0 0 0 29 2 ?"};
 
-cronkit::TimePoint g_now{};
-cronkit::TimePoint Now() { return g_now; }
+// The present of every search; the zone is the process's, as a task reads it.
+cronkit::SysTime g_now{};
 
 void BM_NextRealRun(benchmark::State& state, const std::string& text) {
   const cronkit::CronSchedule schedule(cronkit::CronData::create(text));
-  const cronkit::LocalClock zone(&Now);
-  const cronkit::TimePoint wall = g_now + std::chrono::duration_cast<cronkit::Duration>(zone.utc_offset(g_now));
+  const cronkit::LocalClock zone(cronkit::Clocks::system());
+  const cronkit::LocalTime wall = cronkit::to_local(g_now, zone.utc_offset(g_now));
   const auto [found, planned] = schedule.calculate_from(wall);
   if (!found) state.SkipWithError("no run");
   for (auto _ : state) benchmark::DoNotOptimize(cronkit::next_real_run(schedule, planned, g_now, zone));
@@ -36,12 +37,12 @@ void BM_NextRealRun(benchmark::State& state, const std::string& text) {
 
 void BM_FiveUpcoming(benchmark::State& state, const std::string& text) {
   const cronkit::CronSchedule schedule(cronkit::CronData::create(text));
-  const cronkit::LocalClock zone(&Now);
+  const cronkit::LocalClock zone(cronkit::Clocks::system());
   for (auto _ : state) benchmark::DoNotOptimize(cronkit::upcoming_real_runs(schedule, g_now, zone, 5));
 }
 
 void BM_UtcOffset(benchmark::State& state) {
-  const cronkit::LocalClock zone(&Now);
+  const cronkit::LocalClock zone(cronkit::Clocks::system());
   for (auto _ : state) benchmark::DoNotOptimize(zone.utc_offset(g_now));
 }
 
@@ -50,7 +51,9 @@ void BM_UtcOffset(benchmark::State& state) {
 int main(int argc, char** argv) {
   setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
   tzset();
-  cronkit::civil::join(cronkit::civil::days_from_date(2026, 1, 10), 12 * cronkit::kMicrosPerHour, g_now);
+  cronkit::LocalTime noon{};
+  cronkit::civil::join(cronkit::civil::days_from_date(2026, 1, 10), 12 * cronkit::kMicrosPerHour, noon);
+  g_now = cronkit::to_sys(noon, std::chrono::seconds{0});  // 12:00 UTC
   for (const std::string& e : kExpressions) {
     benchmark::RegisterBenchmark(("next_real_run/" + e).c_str(), BM_NextRealRun, e)->Unit(benchmark::kNanosecond);
     benchmark::RegisterBenchmark(("five_upcoming/" + e).c_str(), BM_FiveUpcoming, e)->Unit(benchmark::kMicrosecond);

@@ -36,7 +36,6 @@
 #include "BenchSupport.h"
 #include "FakeHost.h"
 #include "SchedulerMainView.h"
-#include "TimeUtils.h"
 #include "ViewTestAccess.h"
 
 namespace {
@@ -166,7 +165,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   // No 2 s wait before the restore, and a save window longer than any run.
-  SchedulerMainViewTestAccess::Swap({0, 3'600'000, &TimeUtils::system_now_micros});
+  SchedulerMainViewTestAccess::Swap({0, 3'600'000});
 
   bool smoke = false;
   bool running = false;

@@ -25,7 +25,7 @@
 
 #include "BenchSupport.h"
 #include "ScheduledTask.h"
-#include "TimeUtils.h"
+#include "cronkit/clocks.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ Outcome Measure(QApplication& app, int task_count, int seconds) {
   std::vector<std::unique_ptr<ScheduledTask>> tasks;
   for (int i = 0; i < task_count; ++i) {
     hosts.push_back(std::make_unique<bench::OneDeviceHost>(
-        [&runs = runs_of[i]] { runs.push_back(TimeUtils::system_now_micros()); }));
+        [&runs = runs_of[i]] { runs.push_back(cronkit::Clocks::system().system_now().time_since_epoch().count()); }));
     auto task = std::make_unique<ScheduledTask>(hosts.back().get());
     // Set up through the form, which a first show would make.
     task->EnsureForm();

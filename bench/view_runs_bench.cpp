@@ -27,8 +27,8 @@
 
 #include "BenchSupport.h"
 #include "SchedulerMainView.h"
-#include "TimeUtils.h"
 #include "ViewTestAccess.h"
+#include "cronkit/clocks.h"
 
 constexpr double kRunShareTarget = 0.99;
 
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   long all_runs = 0;
   bench::OneDeviceHost host([&all_runs] { ++all_runs; }, config.path().toStdString());
   // The real save delay; only the 2 s wait before the restore is left out.
-  auto seams = SchedulerMainViewTestAccess::Swap({0, 0, nullptr});
+  auto seams = SchedulerMainViewTestAccess::Swap({0, 0});
   seams.restore_delay_ms = 0;
   SchedulerMainViewTestAccess::Swap(seams);
   auto view = std::make_unique<SchedulerMainView>(&host);
@@ -94,12 +94,12 @@ int main(int argc, char** argv) {
   const std::uint64_t saves_before = SchedulerMainViewTestAccess::SavesWritten(*view);
   const double cpu_start = bench::CpuSeconds();
   const auto wall_start = std::chrono::steady_clock::now();
-  const std::int64_t start_us = TimeUtils::system_now_micros();
+  const std::int64_t start_us = cronkit::Clocks::system().system_now().time_since_epoch().count();
   const std::int64_t end_us = (start_us / 1'000'000 + seconds) * 1'000'000 + 500'000;
   QTimer::singleShot(static_cast<int>((end_us - start_us) / 1000), Qt::PreciseTimer, &app, &QCoreApplication::quit);
   app.exec();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
-  const std::int64_t seconds_begun = TimeUtils::system_now_micros() / 1'000'000 - start_us / 1'000'000;
+  const std::int64_t seconds_begun = cronkit::Clocks::system().system_now().time_since_epoch().count() / 1'000'000 - start_us / 1'000'000;
   const double cpu = bench::CpuSeconds() - cpu_start;
   const long runs = all_runs - runs_before;
   const std::uint64_t saves = SchedulerMainViewTestAccess::SavesWritten(*view) - saves_before;

@@ -16,7 +16,7 @@
 namespace {
 
 using cronkit::CronData;
-using cronkit::TimePoint;
+using cronkit::LocalTime;
 
 [[noreturn]] void fail(const char* what, const std::string& text) {
   std::fprintf(stderr, "cron fuzz invariant broken: %s (input of %zu bytes)\n", what, text.size());
@@ -54,7 +54,7 @@ constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 // Proleptic Gregorian date of a day number (0 = 1970-01-01), written apart
 // from the engine's own calendar so the two check each other; the same
 // public-domain civil_from_days that cronkit/civil.h credits.
-Civil split(TimePoint t) {
+Civil split(LocalTime t) {
   const std::int64_t us = t.time_since_epoch().count();
   const std::int64_t days = floor_div(us, cronkit::kMicrosPerDay);           // about +-1.07e8
   const std::int64_t of_day = us - days * cronkit::kMicrosPerDay;            // [0, 86'399'999'999]
@@ -81,7 +81,7 @@ bool has(const cronkit::FieldSet<T>& set, int v) {
   return set.contains_value(v);
 }
 
-bool matches(const CronData& d, TimePoint t) {
+bool matches(const CronData& d, LocalTime t) {
   const Civil c = split(t);
   const bool day_ok = d.get_day_of_month().size() == 31 ? has(d.get_day_of_week(), c.weekday)
                                                         : has(d.get_day_of_month(), c.day);
@@ -91,13 +91,13 @@ bool matches(const CronData& d, TimePoint t) {
 
 // An instant from 1900-01-01 to 2300-01-01 with a sub-second part, chosen
 // by every byte of the input.
-TimePoint instant_from(const std::uint8_t* data, std::size_t size) {
+LocalTime instant_from(const std::uint8_t* data, std::size_t size) {
   std::uint64_t h = 14'695'981'039'346'656'037ull;  // FNV-1a
   for (std::size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1'099'511'628'211ull;
   constexpr std::int64_t kLow = -2'208'988'800LL * cronkit::kMicrosPerSecond;
   constexpr std::int64_t kHigh = 10'413'792'000LL * cronkit::kMicrosPerSecond;
   const auto span = static_cast<std::uint64_t>(kHigh - kLow);  // about 1.26e16
-  return TimePoint(cronkit::Duration(kLow + static_cast<std::int64_t>(h % span)));
+  return LocalTime(cronkit::Duration(kLow + static_cast<std::int64_t>(h % span)));
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Invalid records are searched too: the search must survive whatever
   // partial sets a failed parse left.
   const cronkit::CronSchedule schedule(d);
-  TimePoint from = instant_from(data, size);
+  LocalTime from = instant_from(data, size);
   for (int run = 0; run < 5; ++run) {
     const auto [found, at] = schedule.calculate_from(from);
     if (!found) break;

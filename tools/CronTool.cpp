@@ -13,6 +13,7 @@
 #include "TimeUtilsCore.h"
 #include "cronkit/civil.h"
 #include "cronkit/clock.h"
+#include "cronkit/clocks.h"
 #include "cronkit/cron_schedule.h"
 #include "cronkit/describe.h"
 #include "cronkit/diagnose.h"
@@ -24,7 +25,8 @@ namespace {
 
 using cronkit::kMicrosPerDay;
 using cronkit::kMicrosPerSecond;
-using cronkit::TimePoint;
+using cronkit::LocalTime;
+using cronkit::SysTime;
 
 namespace civil = cronkit::civil;
 
@@ -232,7 +234,7 @@ int run_next(const Arguments& a, std::ostream& out, std::ostream& err) {
   const std::optional<std::string>& from_text = a.from;
   const std::optional<std::string>& count_text = a.count;
 
-  std::optional<TimePoint> from;
+  std::optional<LocalTime> from;
   if (from_text) {
     from = parse_time_point(*from_text);
     if (!from) {
@@ -257,12 +259,13 @@ int run_next(const Arguments& a, std::ostream& out, std::ostream& err) {
     return kExitInvalidExpression;
   }
   const cronkit::CronSchedule schedule(data);
-  // The local clock follows TZ, which the C library reads here.
+  // The zone follows TZ, which the C library reads here: the process's
+  // clocks read it again only once a minute.
   tzset();
-  const cronkit::LocalClock zone;
-  TimePoint start = zone.system_now();
+  const cronkit::LocalClock zone(cronkit::Clocks::system());
+  SysTime start = zone.system_now();
   if (from) {
-    const std::optional<TimePoint> real = cronkit::real_instant(*from, zone);
+    const std::optional<SysTime> real = cronkit::real_instant(*from, zone);
     if (!real) {
       err << "lumora-cron: no run found from " << format_time_point(*from) << '\n';
       return kExitNoRun;
@@ -271,12 +274,12 @@ int run_next(const Arguments& a, std::ostream& out, std::ostream& err) {
   }
   cronkit::RealRuns runs(schedule, start, zone);
   return print_runs([&runs] { return runs.next(); }, count,
-                    [&zone](TimePoint run) { return cronkit::iso_8601(run, zone); }, out, err);
+                    [&zone](SysTime run) { return cronkit::iso_8601(run, zone); }, out, err);
 }
 
 }  // namespace
 
-std::optional<TimePoint> parse_time_point(std::string_view text) {
+std::optional<LocalTime> parse_time_point(std::string_view text) {
   // "YYYY-MM-DDTHH:MM:SS" is 19 characters; a fraction adds 2 to 7.
   if (text.size() < 19) return std::nullopt;
   if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
@@ -310,11 +313,10 @@ std::optional<TimePoint> parse_time_point(std::string_view text) {
   const std::int64_t days =
       civil::days_from_date(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
   const std::int64_t second_of_day = *hour * 3'600 + *minute * 60 + *second;  // [0, 86'399]
-  return TimePoint{cronkit::Duration{days * kMicrosPerDay + second_of_day * kMicrosPerSecond +
-                                     micros}};
+  return LocalTime{cronkit::Duration{days * kMicrosPerDay + second_of_day * kMicrosPerSecond + micros}};
 }
 
-std::string format_time_point(TimePoint time) {
+std::string format_time_point(LocalTime time) {
   const civil::CivilTime c = civil::split(time);
   const civil::Date& date = c.date;
 
@@ -370,9 +372,9 @@ std::string parse_json(const cronkit::CronData& data) {
 
 int print_runs(const NextRun& next, std::uint64_t count, const FormatRun& format, std::ostream& out,
                std::ostream& err) {
-  std::optional<TimePoint> last;
+  std::optional<SysTime> last;
   for (std::uint64_t found = 0; found < count; ++found) {
-    const std::optional<TimePoint> run = next();
+    const std::optional<SysTime> run = next();
     if (!run) {
       out.flush();
       if (last) {

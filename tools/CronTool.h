@@ -24,13 +24,13 @@ enum ExitCode : int {
   kExitNoRun = 3,
 };
 
-// YYYY-MM-DDTHH:MM:SS with an optional fraction of 1 to 6 digits, read as an
-// engine wall-clock time point (no UTC offset). Empty for anything else,
-// impossible dates and times included.
-std::optional<cronkit::TimePoint> parse_time_point(std::string_view text);
+// YYYY-MM-DDTHH:MM:SS with an optional fraction of 1 to 6 digits, read as a
+// local wall-clock time (no UTC offset). Empty for anything else, impossible
+// dates and times included.
+std::optional<cronkit::LocalTime> parse_time_point(std::string_view text);
 
-// Engine time point as YYYY-MM-DDTHH:MM:SS.ffffff; years past 9999 get more digits.
-std::string format_time_point(cronkit::TimePoint time);
+// A wall-clock time as YYYY-MM-DDTHH:MM:SS.ffffff; years past 9999 get more digits.
+std::string format_time_point(cronkit::LocalTime time);
 
 // The most runs next prints: more than anyone reads, and a mistyped count
 // cannot keep it printing until it is killed.
@@ -48,8 +48,8 @@ std::string parse_json(const cronkit::CronData& data);
 
 // The runs to print, one per call, as real instants; empty when there is no
 // further run. And the text of one run.
-using NextRun = std::function<std::optional<cronkit::TimePoint>()>;
-using FormatRun = std::function<std::string(cronkit::TimePoint)>;
+using NextRun = std::function<std::optional<cronkit::SysTime>()>;
+using FormatRun = std::function<std::string(cronkit::SysTime)>;
 
 // Writes up to `count` runs from `next`, one per line. kExitNoRun when `next`
 // has no further run, after writing the runs found.

@@ -72,7 +72,7 @@ struct Cursor {
 
 }  // namespace
 
-std::pair<bool, TimePoint> CronSchedule::calculate_from(const TimePoint& from) const {
+std::pair<bool, LocalTime> CronSchedule::calculate_from(const LocalTime& from) const {
   // Only values a civil field can take matter for membership; the size of the
   // whole day-of-month set alone decides which day field is consulted.
   const std::uint64_t seconds = cron_data.get_seconds().bits() & kSixtyBits;
@@ -223,7 +223,7 @@ std::pair<bool, TimePoint> CronSchedule::calculate_from(const TimePoint& from) c
     const std::int64_t time_of_day = (static_cast<std::int64_t>(hour) * 3600 + minute * 60 + second) *
                                          kMicrosPerSecond +
                                      micros;  // [0, kMicrosPerDay)
-    TimePoint found = from;
+    LocalTime found = from;
     // Past the 64-bit range the loop's own step would have overflowed.
     if (!civil::join(c.day_number, time_of_day, found)) return {false, from};
     return {true, found};

@@ -17,32 +17,30 @@ constexpr Duration kProbeStep{kMicrosPerDay};
 // A plan crosses at most a few changes before its run: a bound against a
 // zone whose offsets never settle.
 constexpr int kMostChangesCrossed = 64;
-
-Duration offset_at(const ICronClock& zone, TimePoint t) {
-  return std::chrono::duration_cast<Duration>(zone.utc_offset(t));
-}
+// No zone is more than a day from UTC.
+constexpr std::chrono::seconds kBeyondEveryOffset{(kMicrosPerDay + kMicrosPerDay / 2) / kMicrosPerSecond};
 
 }  // namespace
 
 bool is_fixed_time(const CronData& data) { return data.get_hours().size() == 1 && data.get_minutes().size() == 1; }
 
-std::optional<TimePoint> next_offset_change(const ICronClock& zone, TimePoint after, TimePoint until) {
-  const Duration before = offset_at(zone, after);
-  TimePoint low = after;  // offset(low) == before
+std::optional<SysTime> next_offset_change(const ICronClock& zone, SysTime after, SysTime until) {
+  const std::chrono::seconds before = zone.utc_offset(after);
+  SysTime low = after;  // offset(low) == before
   while (low < until) {
-    TimePoint high{};
+    SysTime high{};
     if (!checked_add(low, kProbeStep, high) || high > until) high = until;
-    if (offset_at(zone, high) == before) {
+    if (zone.utc_offset(high) == before) {
       low = high;
       continue;
     }
     // Offsets change on whole seconds: halve (low, high] down to one second.
-    TimePoint lo = start_of_second(low);
-    TimePoint hi = start_of_second(high);
+    SysTime lo = start_of_second(low);
+    SysTime hi = start_of_second(high);
     if (hi < high) hi += kSecond;
     while (hi - lo > kSecond) {
-      const TimePoint mid = lo + (hi - lo) / 2 / kSecond * kSecond;
-      if (offset_at(zone, mid) == before) {
+      const SysTime mid = lo + (hi - lo) / 2 / kSecond * kSecond;
+      if (zone.utc_offset(mid) == before) {
         lo = mid;
       } else {
         hi = mid;
@@ -53,41 +51,41 @@ std::optional<TimePoint> next_offset_change(const ICronClock& zone, TimePoint af
   return std::nullopt;
 }
 
-std::optional<TimePoint> next_real_run(const CronSchedule& schedule, TimePoint planned, TimePoint from,
-                                       const ICronClock& zone) {
+std::optional<SysTime> next_real_run(const CronSchedule& schedule, LocalTime planned, SysTime from,
+                                     const ICronClock& zone) {
   const bool fixed = is_fixed_time(schedule.data());
-  TimePoint present = from;
-  TimePoint wall_plan = planned;
+  SysTime present = from;
+  LocalTime wall_plan = planned;
   for (int crossed = 0; crossed <= kMostChangesCrossed; ++crossed) {
-    const Duration offset = offset_at(zone, present);
-    // Under this offset the wall clock shows the plan at wall_plan - offset;
-    // a plan the wall clock has passed already runs at once.
-    TimePoint run{};
-    if (!checked_add(wall_plan, -offset, run)) return std::nullopt;
+    const std::chrono::seconds offset = zone.utc_offset(present);
+    // Under this offset the wall clock shows the plan at that instant; a plan
+    // the wall clock has passed already runs at once.
+    SysTime run{};
+    if (!checked_to_sys(wall_plan, offset, run)) return std::nullopt;
     if (run < present) run = present;
     // Only a change soon after `present` can move the plan: a later setback
     // repeats wall-clock times after the ones the plan was searched from,
     // which held no run. So a run more than a day away is approached in one
     // step, to a day before it, and only the changes near it are looked at.
-    TimePoint horizon{};
+    SysTime horizon{};
     if (checked_add(present, kProbeStep, horizon) && horizon < run) {
-      const std::optional<TimePoint> change = next_offset_change(zone, present, horizon);
+      const std::optional<SysTime> change = next_offset_change(zone, present, horizon);
       if (!change) {
-        TimePoint closer{};
+        SysTime closer{};
         if (!checked_add(run, -kProbeStep, closer) || closer <= present) return std::nullopt;
         present = closer;
         continue;
       }
       run = *change;  // handled below as a change before the run
     }
-    const std::optional<TimePoint> change = next_offset_change(zone, present, run);
+    const std::optional<SysTime> change = next_offset_change(zone, present, run);
     if (!change) return run;
     // The wall clock jumps at `change`, before the run: go on from there.
-    const Duration new_offset = offset_at(zone, *change);
+    const std::chrono::seconds new_offset = zone.utc_offset(*change);
     present = *change;
     if (new_offset < offset && !fixed) {
-      TimePoint wall_now{};
-      if (!checked_add(present, new_offset, wall_now)) return std::nullopt;
+      LocalTime wall_now{};
+      if (!checked_to_local(present, new_offset, wall_now)) return std::nullopt;
       const auto [found, again] = schedule.calculate_from(wall_now);
       if (!found) return std::nullopt;
       wall_plan = again;
@@ -96,34 +94,34 @@ std::optional<TimePoint> next_real_run(const CronSchedule& schedule, TimePoint p
   return std::nullopt;
 }
 
-RealRuns::RealRuns(const CronSchedule& schedule, TimePoint now, const ICronClock& zone)
+RealRuns::RealRuns(const CronSchedule& schedule, SysTime now, const ICronClock& zone)
     : schedule_(schedule), zone_(zone), present_(start_of_second(now)) {
-  TimePoint wall{};
-  if (!checked_add(present_, offset_at(zone_, present_), wall)) return;
+  LocalTime wall{};
+  if (!checked_to_local(present_, zone_.utc_offset(present_), wall)) return;
   std::tie(planned_, plan_) = schedule_.calculate_from(wall);
 }
 
-std::optional<TimePoint> RealRuns::next() {
+std::optional<SysTime> RealRuns::next() {
   if (!planned_) return std::nullopt;
-  const std::optional<TimePoint> run = next_real_run(schedule_, plan_, present_, zone_);
+  const std::optional<SysTime> run = next_real_run(schedule_, plan_, present_, zone_);
   planned_ = false;
   if (!run) return std::nullopt;
   present_ = *run;
   // As a tick at that second does: the next run from the wall-clock second
-  // after it.
-  TimePoint after{};
-  if (checked_add(present_, offset_at(zone_, present_) + kSecond, after))
+  // after it (the wall clock a second ahead of its reading then).
+  LocalTime after{};
+  if (checked_to_local(present_, zone_.utc_offset(present_) + std::chrono::seconds{1}, after))
     std::tie(planned_, plan_) = schedule_.calculate_from(after);
   return run;
 }
 
-std::vector<TimePoint> upcoming_real_runs(const CronSchedule& schedule, TimePoint now, const ICronClock& zone,
-                                          std::size_t count) {
-  std::vector<TimePoint> runs;
+std::vector<SysTime> upcoming_real_runs(const CronSchedule& schedule, SysTime now, const ICronClock& zone,
+                                        std::size_t count) {
+  std::vector<SysTime> runs;
   runs.reserve(count);
   RealRuns real_runs(schedule, now, zone);
   while (runs.size() < count) {
-    const std::optional<TimePoint> run = real_runs.next();
+    const std::optional<SysTime> run = real_runs.next();
     if (!run) break;
     runs.push_back(*run);
   }
@@ -131,18 +129,17 @@ std::vector<TimePoint> upcoming_real_runs(const CronSchedule& schedule, TimePoin
 }
 
 // The first real instant at which the wall clock shows `wall` or later.
-std::optional<TimePoint> real_instant(TimePoint wall, const ICronClock& zone) {
-  // No zone is more than a day from UTC: a day and a half before `wall` read
-  // as UTC, the wall clock shows an earlier time everywhere.
-  TimePoint from{};
-  if (!checked_add(wall, -Duration{kMicrosPerDay + kMicrosPerDay / 2}, from)) return std::nullopt;
-  TimePoint present = from;
+std::optional<SysTime> real_instant(LocalTime wall, const ICronClock& zone) {
+  // Where the wall clock is a day and a half ahead of UTC, further than any
+  // zone, it shows `wall` earlier than anywhere: the search starts there.
+  SysTime from{};
+  if (!checked_to_sys(wall, kBeyondEveryOffset, from)) return std::nullopt;
+  SysTime present = from;
   for (int crossed = 0; crossed <= kMostChangesCrossed; ++crossed) {
-    const Duration offset = offset_at(zone, present);
-    TimePoint at{};
-    if (!checked_add(wall, -offset, at)) return std::nullopt;
+    SysTime at{};
+    if (!checked_to_sys(wall, zone.utc_offset(present), at)) return std::nullopt;
     if (at < present) at = present;
-    const std::optional<TimePoint> change = next_offset_change(zone, present, at);
+    const std::optional<SysTime> change = next_offset_change(zone, present, at);
     if (!change) return at;
     present = *change;
   }
@@ -162,10 +159,7 @@ std::string offset_text(std::chrono::seconds offset) {
   return text;
 }
 
-std::string iso_8601(TimePoint real, const ICronClock& zone) {
-  const std::chrono::seconds offset = zone.utc_offset(real);
-  TimePoint local = real;
-  if (!checked_add(real, std::chrono::duration_cast<Duration>(offset), local)) local = real;
+std::string iso_8601(LocalTime local) {
   const civil::CivilTime c = civil::split(local);
   const long long year = static_cast<long long>(c.date.year);
   // Long enough for any 64-bit year and a fraction.
@@ -175,7 +169,14 @@ std::string iso_8601(TimePoint real, const ICronClock& zone) {
   if (c.micros != 0 && n > 0 && static_cast<std::size_t>(n) < sizeof text) {
     std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), ".%06lld", static_cast<long long>(c.micros));
   }
-  return text + offset_text(offset);
+  return text;
+}
+
+std::string iso_8601(SysTime real, const ICronClock& zone) {
+  const std::chrono::seconds offset = zone.utc_offset(real);
+  LocalTime local{};
+  if (!checked_to_local(real, offset, local)) local = to_local(real, std::chrono::seconds{0});
+  return iso_8601(local) + offset_text(offset);
 }
 
 }  // namespace cronkit

@@ -7,7 +7,7 @@ namespace cronkit {
 Task::Task(std::string name, CronSchedule schedule, JobCallback job)
     : name(std::move(name)), schedule(std::move(schedule)), job(std::move(job)) {}
 
-bool Task::calculate_next(const TimePoint& from) {
+bool Task::calculate_next(const LocalTime& from) {
   const auto [found, time] = schedule.calculate_from(from);
   valid = found;
   if (found) {
@@ -18,11 +18,11 @@ bool Task::calculate_next(const TimePoint& from) {
   return found;
 }
 
-bool Task::is_expired(const TimePoint& now) const {
+bool Task::is_expired(const LocalTime& now) const {
   return valid && previous_run <= now && next_time <= now;
 }
 
-Duration Task::time_until_expiry(const TimePoint& now) const {
+Duration Task::time_until_expiry(const LocalTime& now) const {
   return next_time > now ? saturating_difference(next_time, now) : Duration::zero();
 }
 

@@ -29,12 +29,10 @@ namespace {
 
 // The list is refreshed at least this often while it is shown: a change of the
 // clock or of the UTC offset moves the present without passing a listed run.
-constexpr std::int64_t kLongestRefreshUs = 60 * cronkit::kMicrosPerSecond;
+constexpr cronkit::Duration kLongestRefresh{60 * cronkit::kMicrosPerSecond};
 
 const QColor kDarkRed(0xB0, 0x00, 0x20);
 const QColor kLightRed(0xFF, 0x8A, 0x80);
-
-cronkit::TimePoint SystemNow() { return cronkit::system_time(); }
 
 QLabel* NewLabel(QWidget* form, const char* object_name, const QString& text) {
   auto* label = new QLabel(text, form);
@@ -46,10 +44,15 @@ QLabel* NewLabel(QWidget* form, const char* object_name, const QString& text) {
 
 }  // namespace
 
-ExpressionExplainer::SystemClockRead ExpressionExplainer::system_now = &SystemNow;
-
-ExpressionExplainer::ExpressionExplainer(QWidget* form, QGridLayout* grid, int first_row, QLineEdit* expression)
-    : QObject(form), form(form), grid(grid), first_row(first_row), expression(expression) {
+ExpressionExplainer::ExpressionExplainer(QWidget* form, QGridLayout* grid, int first_row, QLineEdit* expression,
+                                         const cronkit::Clocks& clocks)
+    : QObject(form),
+      form(form),
+      grid(grid),
+      first_row(first_row),
+      expression(expression),
+      clocks(clocks),
+      zone(clocks) {
   form->installEventFilter(this);
 }
 
@@ -84,7 +87,7 @@ void ExpressionExplainer::RunsExpression(const std::optional<std::string>& now_a
   RefreshRuns();
 }
 
-void ExpressionExplainer::RunCarriedOut(cronkit::TimePoint second, const std::optional<std::string>& failure) {
+void ExpressionExplainer::RunCarriedOut(cronkit::SysTime second, const std::optional<std::string>& failure) {
   last_run_second = second;
   last_run_failure = failure;
   if (!last_run) return;
@@ -241,17 +244,16 @@ void ExpressionExplainer::RefreshRuns() {
     runs->setText(QStringLiteral("-"));
     return;
   }
-  const cronkit::TimePoint now = system_now();
-  const cronkit::LocalClock zone(system_now);
+  const cronkit::SysTime now = clocks.system_now();
   // The run of this second, once carried out, is "Last run:", not upcoming.
   // `from` stays `now` at the end of time, where no second follows.
-  cronkit::TimePoint from = now;
+  cronkit::SysTime from = now;
   if (last_run_second && *last_run_second >= cronkit::start_of_second(now))
-    cronkit::checked_add(*last_run_second, std::chrono::seconds{1}, from);
-  const std::vector<cronkit::TimePoint> upcoming = runtimes::Upcoming(*schedule, from, zone, kRunsListed);
+    cronkit::checked_add(*last_run_second, cronkit::Duration{cronkit::kMicrosPerSecond}, from);
+  const std::vector<cronkit::SysTime> upcoming = runtimes::Upcoming(*schedule, from, zone, kRunsListed);
   const runtimes::HourClock hours = HourClockOf(form->locale());
   QStringList lines;
-  for (const cronkit::TimePoint run : upcoming)
+  for (const cronkit::SysTime run : upcoming)
     lines << QString::fromStdString(runtimes::Format(run, now, zone, hours));
   if (upcoming.empty())
     lines << QStringLiteral("No run found");
@@ -262,18 +264,18 @@ void ExpressionExplainer::RefreshRuns() {
   // Nothing listed, nothing that time could change; hidden, nobody to see it.
   if (upcoming.empty() || !form->isVisible()) return;
   // The list changes when its first run has passed: at the whole second after it.
-  const std::int64_t until = cronkit::saturating_difference(upcoming.front(), now).count();  // > -1 s
-  const std::int64_t wait_us =
-      until >= kLongestRefreshUs ? kLongestRefreshUs : std::max<std::int64_t>(until + cronkit::kMicrosPerSecond, 1);
-  refresh->start(static_cast<int>((wait_us + 999) / 1000));
+  const cronkit::Duration until = cronkit::saturating_difference(upcoming.front(), now);  // > -1 s
+  const cronkit::Duration wait = until >= kLongestRefresh
+                                     ? kLongestRefresh
+                                     : std::max(until + cronkit::Duration{cronkit::kMicrosPerSecond}, cronkit::Duration{1});
+  refresh->start(static_cast<int>((wait.count() + 999) / 1000));
 }
 
 void ExpressionExplainer::ShowLastRun() {
   if (!last_run_second) {
     last_run->setText(QStringLiteral("-"));
   } else {
-    const cronkit::LocalClock zone(system_now);
-    std::string text = runtimes::Format(*last_run_second, system_now(), zone, HourClockOf(form->locale()));
+    std::string text = runtimes::Format(*last_run_second, clocks.system_now(), zone, HourClockOf(form->locale()));
     if (last_run_failure) text += " \u2014 " + *last_run_failure;
     last_run->setText(QString::fromStdString(text));
   }

@@ -7,8 +7,8 @@
 // could not do what it was set to do. Owned by the task widget (Qt parent). Its
 // widgets are made in the form's grid the first time the form is shown, so
 // that the thousands of tasks a restore builds and nobody looks at get none,
-// and its one refresh timer runs only while the form is visible.
-// User-interface thread only.
+// and its one refresh timer runs only while the form is visible. The clocks
+// it lists runs by are its owner's. User-interface thread only.
 #pragma once
 
 #include <QObject>
@@ -17,6 +17,8 @@
 #include <string>
 
 #include "RunTimes.h"
+#include "cronkit/clock.h"
+#include "cronkit/clocks.h"
 #include "cronkit/cron_schedule.h"
 #include "cronkit/describe.h"
 #include "cronkit/time.h"
@@ -41,16 +43,19 @@ class ExpressionExplainer : public QObject {
   // `first_row + 3` of `grid`, the form's layout, are its own: captions in
   // column 0, texts across columns 2 and 3; the row after them takes the
   // form's spare height, so that they stay close to the fields above. Clock
-  // times follow the form's locale: 12-hour where its time format is.
-  ExpressionExplainer(QWidget* form, QGridLayout* grid, int first_row, QLineEdit* expression);
+  // times follow the form's locale: 12-hour where its time format is. Runs
+  // are listed as of `clocks`' present, in their zone; `clocks` must outlive
+  // the explainer.
+  ExpressionExplainer(QWidget* form, QGridLayout* grid, int first_row, QLineEdit* expression,
+                      const cronkit::Clocks& clocks);
 
   // The field's text is now `text`; `diagnosis` is cronkit::diagnose's verdict.
   void ExpressionChanged(const std::string& text, const std::optional<std::string>& diagnosis);
   // The task runs `applied` from now on; nothing while it is stopped.
   void RunsExpression(const std::optional<std::string>& applied);
-  // The task has run in the real second `second` (system time, UTC);
-  // `failure` says why that run did nothing, if it did nothing.
-  void RunCarriedOut(cronkit::TimePoint second, const std::optional<std::string>& failure = std::nullopt);
+  // The task has run in the real second `second`; `failure` says why that
+  // run did nothing, if it did nothing.
+  void RunCarriedOut(cronkit::SysTime second, const std::optional<std::string>& failure = std::nullopt);
 
   // The form is shown: for a show whose event came before the explainer was
   // made; later shows it sees itself.
@@ -68,9 +73,8 @@ class ExpressionExplainer : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The tests reach the clock and the timer through it; nothing else does.
+  // The tests reach the timer through it; nothing else does.
   friend class ExpressionExplainerTestAccess;
-  using SystemClockRead = cronkit::TimePoint (*)();
 
   void Build();
   void ShowExplanation(const std::string& text, const std::optional<std::string>& diagnosis);
@@ -86,14 +90,13 @@ class ExpressionExplainer : public QObject {
   void RefreshRuns();
   void ShowLastRun();
 
-  // Replaceable so that tests can pin the present (system) time; the zone is
-  // the process's, read through a LocalClock over it.
-  static SystemClockRead system_now;
-
   QWidget* const form;
   QGridLayout* const grid;
   const int first_row;
   QLineEdit* const expression;
+  // The present and the zone; through `zone` where the engine wants a clock.
+  const cronkit::Clocks& clocks;
+  const cronkit::LocalClock zone;
 
   // Made by Build, null before; children of the form, the timer of this.
   QLabel* explanation = nullptr;
@@ -107,6 +110,6 @@ class ExpressionExplainer : public QObject {
   bool rejected = false;  // the explanation shows a diagnosis
   std::string suggested;  // the text the suggestion button puts in the field
   std::optional<std::string> applied;  // what the task runs; none while stopped
-  std::optional<cronkit::TimePoint> last_run_second;  // real, UTC
+  std::optional<cronkit::SysTime> last_run_second;
   std::optional<std::string> last_run_failure;
 };

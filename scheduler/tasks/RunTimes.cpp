@@ -16,21 +16,21 @@ namespace {
 std::string_view Day(unsigned weekday) { return cronkit::names::abbreviation(cronkit::names::kWeekdays[weekday]); }
 std::string_view Month(unsigned month) { return cronkit::names::abbreviation(cronkit::names::kMonths[month - 1]); }
 
-cronkit::civil::CivilTime LocalFields(cronkit::TimePoint real, std::chrono::seconds offset) {
-  cronkit::TimePoint local = real;
-  // Past the end of the time range the instant is shown as it is.
-  if (!cronkit::checked_add(real, std::chrono::duration_cast<cronkit::Duration>(offset), local)) local = real;
+cronkit::civil::CivilTime LocalFields(cronkit::SysTime real, std::chrono::seconds offset) {
+  cronkit::LocalTime local{};
+  // Past the end of the time range the instant is shown as it is, in UTC.
+  if (!cronkit::checked_to_local(real, offset, local)) local = cronkit::to_local(real, std::chrono::seconds{0});
   return cronkit::civil::split(local);
 }
 
 }  // namespace
 
-std::vector<cronkit::TimePoint> Upcoming(const cronkit::CronSchedule& schedule, cronkit::TimePoint now,
-                                         const cronkit::ICronClock& zone, std::size_t count) {
+std::vector<cronkit::SysTime> Upcoming(const cronkit::CronSchedule& schedule, cronkit::SysTime now,
+                                       const cronkit::ICronClock& zone, std::size_t count) {
   return cronkit::upcoming_real_runs(schedule, now, zone, count);
 }
 
-std::string Format(cronkit::TimePoint run, cronkit::TimePoint now, const cronkit::ICronClock& zone, HourClock clock) {
+std::string Format(cronkit::SysTime run, cronkit::SysTime now, const cronkit::ICronClock& zone, HourClock clock) {
   const std::chrono::seconds run_offset = zone.utc_offset(run);
   const std::chrono::seconds now_offset = zone.utc_offset(now);
   const cronkit::civil::CivilTime t = LocalFields(run, run_offset);

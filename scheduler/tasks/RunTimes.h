@@ -17,13 +17,13 @@ namespace runtimes {
 
 enum class HourClock { k24, k12 };
 
-// Up to `count` real instants (system time, UTC), planned as a task started
-// at the real instant `now` plans them: the first from the start of that
-// second (inclusive), each later one from the wall-clock second after the
-// one before; daylight-saving changes as the scheduler meets them. Fewer when
-// the search finds no further run.
-std::vector<cronkit::TimePoint> Upcoming(const cronkit::CronSchedule& schedule, cronkit::TimePoint now,
-                                         const cronkit::ICronClock& zone, std::size_t count);
+// Up to `count` real instants, planned as a task started at the real instant
+// `now` plans them: the first from the start of that second (inclusive), each
+// later one from the wall-clock second after the one before; daylight-saving
+// changes as the scheduler meets them. Fewer when the search finds no further
+// run.
+std::vector<cronkit::SysTime> Upcoming(const cronkit::CronSchedule& schedule, cronkit::SysTime now,
+                                       const cronkit::ICronClock& zone, std::size_t count);
 
 // The real instant `run` in the zone's local time: "Mon 21 Dec 23:00:00"
 // ("Mon 21 Dec 11:00:00 PM" on a 12-hour clock), with the year after the
@@ -31,7 +31,7 @@ std::vector<cronkit::TimePoint> Upcoming(const cronkit::CronSchedule& schedule, 
 // the run's UTC offset after it when that differs from the offset at `now`
 // ("Sun 25 Oct 02:30:00 +01:00"). English names whatever the locale; the day
 // of the month without padding.
-std::string Format(cronkit::TimePoint run, cronkit::TimePoint now, const cronkit::ICronClock& zone,
+std::string Format(cronkit::SysTime run, cronkit::SysTime now, const cronkit::ICronClock& zone,
                    HourClock clock = HourClock::k24);
 
 }  // namespace runtimes

@@ -38,6 +38,7 @@ using pluginlog::PrintLine;
 namespace {
 
 constexpr std::int64_t kPublishThresholdUs = 1'000'000;
+constexpr cronkit::SysTime kNone{};  // no next run, no last run
 // Marks a sub-action item that stands for a stored choice the host does not
 // list now.
 constexpr int kUnavailableRole = Qt::UserRole + 1;
@@ -65,9 +66,10 @@ std::unique_ptr<std::thread> SpawnWorker(ScheduledTask* task) {
 
 // Stored values come from records as well, so any pair of 64-bit values must
 // compare without overflow; a difference beyond the 64-bit range is a move.
-bool MovesAtLeastASecond(std::int64_t candidate, std::int64_t published) {
+bool MovesAtLeastASecond(cronkit::SysTime candidate, cronkit::SysTime published) {
   std::int64_t diff = 0;
-  if (__builtin_sub_overflow(candidate, published, &diff)) return true;
+  if (__builtin_sub_overflow(candidate.time_since_epoch().count(), published.time_since_epoch().count(), &diff))
+    return true;
   return diff >= kPublishThresholdUs || diff <= -kPublishThresholdUs;
 }
 
@@ -156,12 +158,9 @@ ScheduledTask::MainWindowsHeld::MainWindowsHeld() : previous_(g_held_main_window
 ScheduledTask::MainWindowsHeld::~MainWindowsHeld() { g_held_main_windows = previous_; }
 
 ScheduledTask::WorkerFactory ScheduledTask::make_worker = &SpawnWorker;
-ScheduledTask::SystemClockRead ScheduledTask::system_now_us = &TimeUtils::system_now_micros;
-ScheduledTask::SystemClockRead ScheduledTask::steady_now_us = &TimeUtils::steady_now_micros;
 
-cronkit::TimePoint ScheduledTask::SystemTime() { return cronkit::TimePoint{cronkit::Duration{system_now_us()}}; }
-
-ScheduledTask::ScheduledTask(ResourceManager* host, QWidget* parent) : QWidget(parent), host(host) {
+ScheduledTask::ScheduledTask(ResourceManager* host, QWidget* parent, const cronkit::Clocks& clocks)
+    : QWidget(parent), host(host), clocks(clocks), cron(cronkit::LocalClock(clocks)) {
   // The form's name, which the task has before its form is made.
   setObjectName(QStringLiteral("ScheduledTask"));
   // A new task has the first sub-action the host lists, as its form shows.
@@ -216,10 +215,9 @@ void ScheduledTask::BuildForm() {
   }
   // As a stop left it; a countdown that came meanwhile waits for the show.
   if (countdown_cleared) ui->next_run->setText(QString());
-  explainer = new ExpressionExplainer(this, ui->gridLayout, kExplainerFirstRow, ui->cron_line);
+  explainer = new ExpressionExplainer(this, ui->gridLayout, kExplainerFirstRow, ui->cron_line, clocks);
   if (IsRunning()) explainer->RunsExpression(record.applied);
-  if (record.last_run != 0)
-    explainer->RunCarriedOut(cronkit::TimePoint{cronkit::Duration{record.last_run}}, record.last_run_failure);
+  if (record.last_run != kNone) explainer->RunCarriedOut(record.last_run, record.last_run_failure);
 
   // Connected once the form shows the record: filling it is not an edit.
   connect(ui->cron_line, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -251,8 +249,8 @@ void ScheduledTask::Start() {
       // On the worker, inside tick, so under cron_mutex: post and go on, never
       // wait for the UI.
       const std::uint64_t epoch = run_epoch;
-      const cronkit::TimePoint second = ticking_second;
-      const cronkit::TimePoint real_second = ticking_real_second;
+      const cronkit::LocalTime second = ticking_second;
+      const cronkit::SysTime real_second = ticking_real_second;
       QMetaObject::invokeMethod(
           this, [this, epoch, second, real_second] { RunHandedOver(epoch, second, real_second); },
           Qt::QueuedConnection);
@@ -324,7 +322,7 @@ void ScheduledTask::ReloadCron() {
 }
 
 void ScheduledTask::RecalculateNextRun() {
-  std::int64_t candidate = 0;
+  cronkit::SysTime candidate{};
   {
     std::lock_guard<std::mutex> lock(cron_mutex);
     candidate = PlannedRealRunLocked();
@@ -332,13 +330,13 @@ void ScheduledTask::RecalculateNextRun() {
   Publish(candidate);
 }
 
-std::int64_t ScheduledTask::PlannedRealRunLocked() const {
-  cronkit::TimePoint run{};
-  if (cron.next_real_run(run)) return run.time_since_epoch().count();
-  return cronkit::start_of_second(cron.clock().system_now()).time_since_epoch().count();
+cronkit::SysTime ScheduledTask::PlannedRealRunLocked() const {
+  cronkit::SysTime run{};
+  if (cron.next_real_run(run)) return run;
+  return cronkit::start_of_second(cron.clock().system_now());
 }
 
-void ScheduledTask::Publish(std::int64_t candidate) {
+void ScheduledTask::Publish(cronkit::SysTime candidate) {
   if (!MovesAtLeastASecond(candidate, record.next_run)) return;
   record.next_run = candidate;
   emit NextRunChanged();
@@ -349,7 +347,7 @@ void ScheduledTask::TaskFunction() {
   std::optional<std::string> failure;
   Guarded("Task action", [this, &failure] { failure = CarryOutAction(); });
   Guarded("Task follow-up", [this, &failure] {
-    cronkit::TimePoint real_second{};
+    cronkit::SysTime real_second{};
     {
       std::lock_guard<std::mutex> lock(cron_mutex);
       // This run stands for every run of this task up to the present second:
@@ -357,7 +355,7 @@ void ScheduledTask::TaskFunction() {
       // run is searched from the whole second after now.
       ++run_epoch;
       last_run_second = cronkit::start_of_second(cron.clock().now());
-      last_run_steady = steady_now_us();
+      last_run_steady = clocks.steady_now();
       real_second = cronkit::start_of_second(cron.clock().system_now());
       cron.recalculate_all();
     }
@@ -366,13 +364,13 @@ void ScheduledTask::TaskFunction() {
   });
 }
 
-void ScheduledTask::RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second, cronkit::TimePoint real_second) {
+void ScheduledTask::RunHandedOver(std::uint64_t epoch, cronkit::LocalTime second, cronkit::SysTime real_second) {
   if (epoch != run_epoch) return;  // a catch-up run took its place
   if (last_run_second == second) return;  // this second had its run
-  const std::int64_t steady = steady_now_us();
+  const cronkit::SteadyTime steady = clocks.steady_now();
   // A clock set back onto a matching second right after a run: the same real
   // second must not run twice.
-  if (last_run_second && second <= *last_run_second && steady - last_run_steady < kMinRunGapUs) {
+  if (last_run_second && second <= *last_run_second && steady - last_run_steady < kMinRunGap) {
     Guarded("Task follow-up", [this] { RecalculateNextRun(); });
     return;
   }
@@ -388,8 +386,8 @@ void ScheduledTask::RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second
   });
 }
 
-void ScheduledTask::NoteRunCarriedOut(cronkit::TimePoint real_second, const std::optional<std::string>& failure) {
-  record.last_run = real_second.time_since_epoch().count();
+void ScheduledTask::NoteRunCarriedOut(cronkit::SysTime real_second, const std::optional<std::string>& failure) {
+  record.last_run = real_second;
   record.last_run_failure = failure;
   if (explainer) explainer->RunCarriedOut(real_second, failure);
   emit LastRunChanged();
@@ -464,9 +462,9 @@ void ScheduledTask::Rename(std::string new_name) {
   emit Renamed(record.name);
 }
 
-std::int64_t ScheduledTask::GetNextRun() const { return record.next_run; }
+std::int64_t ScheduledTask::GetNextRun() const { return record.next_run.time_since_epoch().count(); }
 
-std::int64_t ScheduledTask::GetRestoredNextRun() const { return record.restored_next_run; }
+cronkit::SysTime ScheduledTask::GetRestoredNextRun() const { return record.restored_next_run; }
 
 void ScheduledTask::ReloadSubActions() {
   // With a form, its box lists them and the record follows its choice.
@@ -514,7 +512,7 @@ std::string ScheduledTask::GetCronLine() const {
   return IsRunning() ? record.applied : record.expression;
 }
 
-std::int64_t ScheduledTask::GetLastRun() const { return record.last_run; }
+cronkit::SysTime ScheduledTask::GetLastRun() const { return record.last_run; }
 
 std::optional<std::string> ScheduledTask::GetLastRunFailure() const { return record.last_run_failure; }
 
@@ -524,15 +522,16 @@ json ScheduledTask::ToJson() const {
   stored["run"] = IsRunning();
   stored["action"] = record.action;
   stored["name"] = record.name;
-  stored["next_run"] = record.next_run;
+  stored["next_run"] = GetNextRun();
   if (TaskRecord::HasSubAction(record.action)) stored["sub_action"] = record.sub_action;
   return stored;
 }
 
-ScheduledTask* ScheduledTask::FromJson(ResourceManager* host, QWidget* parent, json record) {
+ScheduledTask* ScheduledTask::FromJson(ResourceManager* host, QWidget* parent, json record,
+                                       const cronkit::Clocks& clocks) {
   std::unique_ptr<ScheduledTask> task;
   try {
-    task = std::make_unique<ScheduledTask>(host, parent);
+    task = std::make_unique<ScheduledTask>(host, parent, clocks);
   } catch (const std::exception& e) {
     PrintLine({kRecordError, Outside(e.what())});
     return nullptr;
@@ -558,7 +557,7 @@ ScheduledTask* ScheduledTask::FromJson(ResourceManager* host, QWidget* parent, j
   apply("action", [&](const json& v) { t.ChooseAction(ActionIndex(v)); });
   apply("sub_action", [&](const json& v) { t.ChooseSubAction(v.get<std::string>()); });
   apply("next_run", [&](const json& v) {
-    t.record.next_run = NextRunValue(v);
+    t.record.next_run = cronkit::SysTime{cronkit::Duration{NextRunValue(v)}};
     t.record.restored_next_run = t.record.next_run;
   });
   apply("name", [&](const json& v) { t.record.name = v.get<std::string>(); });
@@ -589,29 +588,28 @@ std::chrono::microseconds ScheduledTask::WorkerPass(WorkerState& state) {
   std::chrono::microseconds wait{cronkit::kMicrosPerSecond};
   try {
     QString text;
-    std::int64_t planned_real = 0;
-    std::optional<std::int64_t> missed;
+    cronkit::SysTime planned_real{};
+    std::optional<cronkit::SysTime> missed;
     bool ran = false;
     {
       std::lock_guard<std::mutex> lock(cron_mutex);
-      const cronkit::TimePoint system = cron.clock().system_now();
-      const std::int64_t steady = steady_now_us();
-      const std::int64_t system_us = system.time_since_epoch().count();
+      const cronkit::SysTime system = cron.clock().system_now();
+      const cronkit::SteadyTime steady = clocks.steady_now();
       // The one place that tells a jump of the clock from a late pass: the
       // system clock moved on further than the steady clock, which stands
       // still while the machine sleeps and is not set.
       if (state.has_previous &&
-          (system_us - state.previous_system) - (steady - state.previous_steady) >= kClockJumpUs) {
+          (system - state.previous_system) - (steady - state.previous_steady) >= kClockJump) {
         // As a restart after the same gap: nothing runs late here, every run
         // is planned from now, and the view picks the one missed run to run.
-        if (state.planned_real != 0 && state.planned_real < system_us) missed = state.planned_real;
+        if (state.planned_real != kNone && state.planned_real < system) missed = state.planned_real;
         cron.recalculate_all();
       }
       state.has_previous = true;
-      state.previous_system = system_us;
+      state.previous_system = system;
       state.previous_steady = steady;
 
-      const cronkit::TimePoint now = cron.clock().now();
+      const cronkit::LocalTime now = cron.clock().now();
       // Ticked with the second that has begun: a tick at the start of a
       // second is then a whole second after the previous one and is not
       // held back to it, and the next run is searched from the whole second
@@ -620,13 +618,13 @@ std::chrono::microseconds ScheduledTask::WorkerPass(WorkerState& state) {
       ticking_real_second = cronkit::start_of_second(system);
       ran = cron.tick(ticking_second) != 0;
       text = TimeUtils::nextRun(cron);
-      cronkit::TimePoint run{};
-      planned_real = cron.next_real_run(run) ? run.time_since_epoch().count() : 0;
+      cronkit::SysTime run{};
+      planned_real = cron.next_real_run(run) ? run : kNone;
       state.planned_real = planned_real;
       wait = (ticking_second + std::chrono::seconds{1}) - now;  // (0, 1 s]
     }
     if (missed) {
-      const std::int64_t at = *missed;
+      const cronkit::SysTime at = *missed;
       const std::uint64_t my_generation = state.generation;
       QMetaObject::invokeMethod(
           this,
@@ -640,7 +638,7 @@ std::chrono::microseconds ScheduledTask::WorkerPass(WorkerState& state) {
     // it is dropped.
     const bool moved = !ran && MovesAtLeastASecond(planned_real, state.last_posted_planned);
     state.last_posted_planned = planned_real;
-    if (!moved) planned_real = 0;
+    if (!moved) planned_real = kNone;
     if (!state.posted_any || text != state.last_posted || moved) {
       const std::uint64_t my_generation = state.generation;
       QMetaObject::invokeMethod(
@@ -657,11 +655,11 @@ std::chrono::microseconds ScheduledTask::WorkerPass(WorkerState& state) {
   return wait;
 }
 
-void ScheduledTask::ApplyRefresh(const QString& text, std::int64_t planned_real, std::uint64_t from_generation) {
+void ScheduledTask::ApplyRefresh(const QString& text, cronkit::SysTime planned_real, std::uint64_t from_generation) {
   // Late refreshes, after a Stop or from an earlier worker, are dropped.
   if (!running.load() || from_generation != generation) return;
   // A zone change or a re-plan moves the real next run without a run.
-  if (planned_real != 0) Guarded("Publishing the next run", [this, planned_real] { Publish(planned_real); });
+  if (planned_real != kNone) Guarded("Publishing the next run", [this, planned_real] { Publish(planned_real); });
   // A label's new text is an accessible event; a form nobody sees sends none
   // each second, and shows the latest text when it is shown.
   if (!ui || !isVisible()) {

@@ -4,7 +4,8 @@
 // (ui, made the first time the task is shown or asked for it) and its worker
 // thread. The record is the truth: the form shows it and reports edits into
 // it. The host is the view's: the task only uses it, on the user-interface
-// thread.
+// thread. The clocks are its owner's too: every read of the present, by the
+// worker and by the user-interface thread, goes through them.
 #pragma once
 
 #include <QWidget>
@@ -21,7 +22,9 @@
 #include <vector>
 
 #include "TaskRecord.h"
+#include "cronkit/clocks.h"
 #include "cronkit/cron.h"
+#include "cronkit/time.h"
 
 class ExpressionExplainer;
 class QLabel;
@@ -36,7 +39,9 @@ class ScheduledTask : public QWidget {
 
  public:
   // `host` may be null: the task then lists nothing and its runs do nothing.
-  explicit ScheduledTask(ResourceManager* host, QWidget* parent = nullptr);
+  // `clocks` must outlive the task.
+  explicit ScheduledTask(ResourceManager* host, QWidget* parent = nullptr,
+                         const cronkit::Clocks& clocks = cronkit::Clocks::system());
   ~ScheduledTask() override;
 
   // The form, built now if it is not yet: the task itself, with the form's
@@ -57,18 +62,21 @@ class ScheduledTask : public QWidget {
   void TaskFunction();
   std::string GetName() const;
   void Rename(std::string new_name);
+  // The published next run, µs since the epoch, UTC (the task file's form);
+  // 0 for none.
   std::int64_t GetNextRun() const;
   // The next run its record held when FromJson made it, before a start could
-  // replace it; 0 for a task that was not restored or whose record had none.
-  std::int64_t GetRestoredNextRun() const;
+  // replace it; the epoch for a task that was not restored or whose record
+  // had none.
+  cronkit::SysTime GetRestoredNextRun() const;
   // Lists the host's sub-actions for the action anew and chooses the first.
   void ReloadSubActions();
   // The expression the record holds: what runs, for a running task; the
   // text as typed, for a stopped one.
   std::string GetCronLine() const;
-  // The real second (µs since the epoch, UTC) of the task's last run in this
-  // session; 0 before its first.
-  std::int64_t GetLastRun() const;
+  // The real second of the task's last run in this session; the epoch before
+  // its first.
+  cronkit::SysTime GetLastRun() const;
   // Why that run did nothing; none when it did what it was set to do, or
   // before the first run.
   std::optional<std::string> GetLastRunFailure() const;
@@ -77,7 +85,8 @@ class ScheduledTask : public QWidget {
   // Never throws; a member it cannot read is skipped and reported, and a task
   // with such a member is not started. Null only if the task itself could not
   // be built.
-  static ScheduledTask* FromJson(ResourceManager* host, QWidget* parent, nlohmann::json record);
+  static ScheduledTask* FromJson(ResourceManager* host, QWidget* parent, nlohmann::json record,
+                                 const cronkit::Clocks& clocks = cronkit::Clocks::system());
 
   // Runs only on the worker thread.
   void ThreadFunction();
@@ -85,7 +94,7 @@ class ScheduledTask : public QWidget {
   // A forward jump of the system clock against the steady clock at least this
   // large between two passes of the worker is a suspend or a clock set
   // forward, not a late pass.
-  static constexpr std::int64_t kClockJumpUs = 2'000'000;
+  static constexpr cronkit::Duration kClockJump{2'000'000};
 
   // While one lives, tasks look for the effects plugin's actions in the main
   // windows there were when it was made, instead of walking every widget of
@@ -114,10 +123,10 @@ class ScheduledTask : public QWidget {
   // the action or the sub-action.
   void Edited();
   // The system clock jumped forward (a suspend, a clock set forward) past the
-  // run planned for `missed` (µs since the epoch, UTC). The task has been
-  // planned from the new time without running; the view decides, for all
-  // tasks together, which missed run runs.
-  void RunMissedInJump(std::int64_t missed);
+  // run planned for the real instant `missed`. The task has been planned from
+  // the new time without running; the view decides, for all tasks together,
+  // which missed run runs.
+  void RunMissedInJump(cronkit::SysTime missed);
 
  private slots:
   void on_reload_sub_actions_clicked();
@@ -133,7 +142,6 @@ class ScheduledTask : public QWidget {
   friend class ScheduledTaskTestAccess;
 
   using WorkerFactory = std::unique_ptr<std::thread> (*)(ScheduledTask* task);
-  using SystemClockRead = std::int64_t (*)();
 
   // What one worker remembers from pass to pass; the worker's own.
   struct WorkerState {
@@ -141,20 +149,19 @@ class ScheduledTask : public QWidget {
     QString last_posted;
     bool posted_any = false;
     bool has_previous = false;
-    std::int64_t previous_system = 0;  // µs, system clock, at the previous pass
-    std::int64_t previous_steady = 0;  // µs, steady clock, at the previous pass
-    std::int64_t planned_real = 0;     // the real next run seen then; 0 for none
-    std::int64_t last_posted_planned = 0;  // the real next run of the previous pass
+    cronkit::SysTime previous_system{};     // at the previous pass
+    cronkit::SteadyTime previous_steady{};  // at the previous pass
+    cronkit::SysTime planned_real{};        // the real next run seen then; the epoch for none
+    cronkit::SysTime last_posted_planned{};  // the real next run of the previous pass
   };
   // One pass of the worker: the tick, the countdown, the hand-overs. Returns
   // how long to wait: until the next whole second of the wall clock.
   std::chrono::microseconds WorkerPass(WorkerState& state);
   // The real next run as the scheduler plans it, a whole second; the start of
   // the present second when it holds no run. Under cron_mutex.
-  std::int64_t PlannedRealRunLocked() const;
+  cronkit::SysTime PlannedRealRunLocked() const;
   // The publication rule: a candidate at least a second from next_run.
-  void Publish(std::int64_t candidate);
-  static cronkit::TimePoint SystemTime();
+  void Publish(cronkit::SysTime candidate);
 
   // Carries out the chosen action once; what kept it from doing what it was
   // set to do, as the user should read it, or nothing when it did.
@@ -166,16 +173,16 @@ class ScheduledTask : public QWidget {
   // the task runs on as it ran and the form says why. A stopped task is only
   // stopped again, as a reload does.
   void ApplyExpression();
-  // One run handed over by the worker, for the whole second `second` (engine
-  // time) that was the real second `real_second` (UTC), posted while
-  // run_epoch was `epoch`.
-  void RunHandedOver(std::uint64_t epoch, cronkit::TimePoint second, cronkit::TimePoint real_second);
+  // One run handed over by the worker, for the whole wall-clock second
+  // `second` that was the real second `real_second`, posted while run_epoch
+  // was `epoch`.
+  void RunHandedOver(std::uint64_t epoch, cronkit::LocalTime second, cronkit::SysTime real_second);
   // `planned_real`: the real next run the pass saw, published by the rule (a
-  // change of zone or a re-plan moves it without a run).
-  void ApplyRefresh(const QString& text, std::int64_t planned_real, std::uint64_t from_generation);
+  // change of zone or a re-plan moves it without a run); the epoch for none.
+  void ApplyRefresh(const QString& text, cronkit::SysTime planned_real, std::uint64_t from_generation);
   // A run was carried out in the real second `real_second`: the record and the
   // form tell of it.
-  void NoteRunCarriedOut(cronkit::TimePoint real_second, const std::optional<std::string>& failure);
+  void NoteRunCarriedOut(cronkit::SysTime real_second, const std::optional<std::string>& failure);
   // Makes the form and shows the record in it; edits are taken from then on.
   void BuildForm();
   // The record's action, and the first sub-action the host lists for it, as
@@ -198,18 +205,18 @@ class ScheduledTask : public QWidget {
   // preset is applied by it.
   void ShowMatchingPreset(const std::string& expression);
 
-  // Replaceable so that tests can make thread creation fail and pin the
-  // present time; set before any task exists, read on the UI thread.
+  // Replaceable so that tests can make thread creation fail; set before any
+  // task exists, read on the UI thread.
   static WorkerFactory make_worker;
-  static SystemClockRead system_now_us;
-  static SystemClockRead steady_now_us;
 
   ResourceManager* const host;  // the view's; user-interface thread
+  // The owner's; read by the worker and the user-interface thread.
+  const cronkit::Clocks& clocks;
   // User-interface thread: null until the form is built.
   std::unique_ptr<Ui::ScheduledTask> ui;
   // Guarded by cron_mutex: ticked by the worker, changed by the UI thread.
-  // Its clock reads the system time through system_now_us.
-  cronkit::Cron<cronkit::LocalClock, cronkit::NullLock> cron{cronkit::LocalClock(&ScheduledTask::SystemTime)};
+  // Its clock reads `clocks`.
+  cronkit::Cron<cronkit::LocalClock, cronkit::NullLock> cron;
   std::unique_ptr<std::thread> worker;  // user-interface thread; null while stopped
   // Written by the UI thread, read by the worker: whether the task runs. Kept
   // beside the record, which only the UI thread touches.
@@ -239,17 +246,18 @@ class ScheduledTask : public QWidget {
   std::uint64_t run_epoch = 0;
   // Guarded by cron_mutex: the second the worker is ticking, for the job that
   // runs inside that tick.
-  cronkit::TimePoint ticking_second{};
-  cronkit::TimePoint ticking_real_second{};  // the same second as system time
-  // User-interface thread: the second whose run was carried out last. A task
-  // runs at most once in any second, also across a stop and start within it.
-  std::optional<cronkit::TimePoint> last_run_second;
-  // User-interface thread: the steady clock (µs) at that run. A run for a
-  // wall-clock second not after that one, less than kMinRunGapUs of real time
+  cronkit::LocalTime ticking_second{};
+  cronkit::SysTime ticking_real_second{};  // the same second, real
+  // User-interface thread: the wall-clock second whose run was carried out
+  // last. A task runs at most once in any second, also across a stop and
+  // start within it.
+  std::optional<cronkit::LocalTime> last_run_second;
+  // User-interface thread: the steady clock at that run. A run for a
+  // wall-clock second not after that one, less than kMinRunGap of real time
   // later, is the same real second again (a clock set back onto a matching
   // second right after a run) and does not run.
-  std::int64_t last_run_steady = 0;
-  static constexpr std::int64_t kMinRunGapUs = 1'000'000;
+  cronkit::SteadyTime last_run_steady{};
+  static constexpr cronkit::Duration kMinRunGap{1'000'000};
 
   // Counts Starts that created a worker. Written by the UI thread before the
   // worker exists; the worker reads it once when it begins (thread creation

@@ -25,25 +25,26 @@ QString Explain(const std::string& text, cronkit::ClockStyle style) {
   return QString::fromStdString(cronkit::describe(cronkit::CronData::create(text), style));
 }
 
-// A real instant (µs since the epoch, UTC) as the task editor writes its runs.
-QString When(std::int64_t us) {
-  const cronkit::TimePoint now = cronkit::system_time();
-  const cronkit::LocalClock zone(&cronkit::system_time);
-  return QString::fromStdString(runtimes::Format(cronkit::TimePoint{cronkit::Duration{us}}, now, zone,
-                                                 ExpressionExplainer::HourClockOf(QLocale())));
+// No last run yet.
+constexpr cronkit::SysTime kNever{};
+
+}  // namespace
+
+TaskListModel::TaskListModel(const cronkit::Clocks& clocks, QObject* parent)
+    : QAbstractTableModel(parent), clocks(clocks), zone(clocks) {}
+
+QString TaskListModel::When(cronkit::SysTime run) const {
+  return QString::fromStdString(
+      runtimes::Format(run, clocks.system_now(), zone, ExpressionExplainer::HourClockOf(QLocale())));
 }
 
-QString LastRun(const ScheduledTask& task) {
-  if (task.GetLastRun() == 0) return kNone;
+QString TaskListModel::LastRun(const ScheduledTask& task) const {
+  if (task.GetLastRun() == kNever) return kNone;
   QString text = When(task.GetLastRun());
   if (const std::optional<std::string> failure = task.GetLastRunFailure())
     text += QStringLiteral(" \u2014 ") + QString::fromStdString(*failure);
   return text;
 }
-
-}  // namespace
-
-TaskListModel::TaskListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int TaskListModel::Row(const ScheduledTask* task) const { return rows.value(task, -1); }
 
@@ -121,7 +122,7 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
       return static_cast<qlonglong>(task.IsRunning() && task.GetNextRun() != 0 ? task.GetNextRun()
                                                                                : std::numeric_limits<qint64>::max());
     case kFailedRole:
-      return task.GetLastRun() != 0 && task.GetLastRunFailure().has_value();
+      return task.GetLastRun() != kNever && task.GetLastRunFailure().has_value();
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
       break;
@@ -138,7 +139,9 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
       case kMeaning:
         return Meaning(task);
       case kNextRun:
-        return task.IsRunning() && task.GetNextRun() != 0 ? When(task.GetNextRun()) : kNone;
+        return task.IsRunning() && task.GetNextRun() != 0
+                   ? When(cronkit::SysTime{cronkit::Duration{task.GetNextRun()}})
+                   : kNone;
       case kLastRun:
         return LastRun(task);
       default:

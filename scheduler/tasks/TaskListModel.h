@@ -1,8 +1,8 @@
 // The panel's one list of tasks, in tab order, as a table: name, state,
 // meaning, next run and last run, each task a row. The view owns it; the tab
 // widget owns the tasks, which the model only points at. It follows their
-// signals, so that what a view of it shows is what the tasks hold.
-// User-interface thread only.
+// signals, so that what a view of it shows is what the tasks hold. Run times
+// are written as of its owner's clocks. User-interface thread only.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "cronkit/clock.h"
+#include "cronkit/clocks.h"
 #include "cronkit/describe.h"
+#include "cronkit/time.h"
 
 class ScheduledTask;
 
@@ -31,7 +34,8 @@ class TaskListModel : public QAbstractTableModel {
     kFailedRole,
   };
 
-  explicit TaskListModel(QObject* parent = nullptr);
+  // `clocks` must outlive the model.
+  explicit TaskListModel(const cronkit::Clocks& clocks, QObject* parent = nullptr);
 
   int Count() const { return static_cast<int>(tasks.size()); }
   ScheduledTask* Task(int row) const { return tasks[static_cast<std::size_t>(row)]; }
@@ -61,7 +65,12 @@ class TaskListModel : public QAbstractTableModel {
   // What the task's expression means, worked out again only when the
   // expression changed: a filter over thousands of rows reads it for each.
   const QString& Meaning(const ScheduledTask& task) const;
+  // A real instant as the task editor writes its runs, as of now.
+  QString When(cronkit::SysTime run) const;
+  QString LastRun(const ScheduledTask& task) const;
 
+  const cronkit::Clocks& clocks;  // the owner's
+  const cronkit::LocalClock zone;  // over `clocks`
   std::vector<ScheduledTask*> tasks;  // not owned; row n is tab n + 1
   // The row of each task, so that a task's signal finds its row without a
   // walk of the list: a restore of thousands adds them one by one.

@@ -6,9 +6,10 @@
 // into it, and runs read it.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
+
+#include "cronkit/time.h"
 
 struct TaskRecord {
   // The actions, by their place in the form's action list and the number the
@@ -30,9 +31,9 @@ struct TaskRecord {
   // The expression the task runs, from its start to its stop; empty while
   // stopped.
   std::string applied;
-  std::int64_t next_run = 0;           // µs since the epoch, UTC; 0 for none
-  std::int64_t restored_next_run = 0;  // the next run the task file held
-  std::int64_t last_run = 0;           // µs since the epoch, UTC; 0 before the first
+  cronkit::SysTime next_run{};           // the epoch for none
+  cronkit::SysTime restored_next_run{};  // the next run the task file held
+  cronkit::SysTime last_run{};           // the epoch before the first
   std::optional<std::string> last_run_failure;  // why that run did nothing
 
   // Whether the task file stores a sub-action for the action.

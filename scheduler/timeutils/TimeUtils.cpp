@@ -6,7 +6,7 @@ namespace TimeUtils {
 
 QString nextRun(cronkit::Cron<cronkit::LocalClock, cronkit::NullLock>& cron) {
   std::chrono::seconds left{0};
-  cronkit::TimePoint run{};
+  cronkit::SysTime run{};
   // Real time to the real instant of the run: across a change of the UTC
   // offset the wall clock's difference would be off by the change.
   if (cron.next_real_run(run)) {

@@ -50,14 +50,4 @@ std::string beautify_duration(std::chrono::seconds d) {
   return out;
 }
 
-std::int64_t system_now_micros() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-std::int64_t steady_now_micros() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace TimeUtils

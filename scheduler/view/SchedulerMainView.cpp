@@ -29,7 +29,6 @@
 #include "TabHeader.h"
 #include "TaskFinder.h"
 #include "TaskListModel.h"
-#include "TimeUtils.h"
 #include "ui_SchedulerMainView.h"
 
 using pluginlog::Guarded;
@@ -61,15 +60,14 @@ int SchedulerMainView::restore_delay_ms = 2000;
 int SchedulerMainView::save_delay_ms = 500;
 int SchedulerMainView::jump_settle_ms = 1500;
 int SchedulerMainView::undo_delay_ms = 10000;
-SchedulerMainView::SystemClockRead SchedulerMainView::system_now_us = &TimeUtils::system_now_micros;
 
 namespace MissedRuns {
 
-ScanResult Scan(const std::vector<TaskRunState>& tasks, std::int64_t now) {
+ScanResult Scan(const std::vector<TaskRunState>& tasks, cronkit::SysTime now) {
   ScanResult result;
   for (std::size_t i = 0; i < tasks.size(); ++i) {
     const TaskRunState& task = tasks[i];
-    if (task.next_run == 0 || !task.running || !(task.next_run < now)) continue;
+    if (task.next_run == cronkit::SysTime{} || !task.running || !(task.next_run < now)) continue;
     // Strictly greater: of equal next runs the leftmost stays chosen.
     if (!result.chosen || task.next_run > tasks[*result.chosen].next_run) result.chosen = i;
     result.missed.push_back(i);
@@ -79,8 +77,13 @@ ScanResult Scan(const std::vector<TaskRunState>& tasks, std::int64_t now) {
 
 }  // namespace MissedRuns
 
-SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent)
-    : QWidget(parent), host(host), settings(host), ui(new Ui::SchedulerMainView), tasks(new TaskListModel(this)) {
+SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent, const cronkit::Clocks& clocks)
+    : QWidget(parent),
+      host(host),
+      clocks(clocks),
+      settings(host),
+      ui(new Ui::SchedulerMainView),
+      tasks(new TaskListModel(clocks, this)) {
   // Before the tab bar exists: its accessible interface is made once.
   tabbaraccessible::Install();
   ui->setupUi(this);
@@ -276,7 +279,7 @@ void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header, int row) {
   // After a sleep or a clock set forward, the same rule as after a restart.
   connect(
       task, &ScheduledTask::RunMissedInJump, this,
-      [this, task](std::int64_t missed) { Guarded("Noting a missed run", [&] { NoteRunMissedInJump(task, missed); }); },
+      [this, task](cronkit::SysTime missed) { Guarded("Noting a missed run", [&] { NoteRunMissedInJump(task, missed); }); },
       Qt::DirectConnection);
   // A press anywhere on the header, its name field included, selects the task.
   connect(
@@ -337,7 +340,8 @@ void SchedulerMainView::UndoClose() {
   // Tasks added meanwhile may have moved its place; the ones before it stay.
   const int row = std::clamp(back.row, 0, tasks->Count());
   // FromJson starts a task whose record says it ran.
-  if (ScheduledTask* task = ScheduledTask::FromJson(host, nullptr, std::move(back.record))) InsertTask(task, row);
+  if (ScheduledTask* task = ScheduledTask::FromJson(host, nullptr, std::move(back.record), clocks))
+    InsertTask(task, row);
 }
 
 void SchedulerMainView::HideUndoBar() {
@@ -436,7 +440,7 @@ void SchedulerMainView::on_save_clicked() {
 
 void SchedulerMainView::AddTabSlot() {
   Guarded("Adding a task", [this] {
-    auto* task = new ScheduledTask(host, nullptr);
+    auto* task = new ScheduledTask(host, nullptr, clocks);
     AddTask(task);
     if (TabHeader* header = HeaderOf(task)) header->EditName();
   });
@@ -487,7 +491,7 @@ void SchedulerMainView::RestoreTasks() {
       for (nlohmann::json& item : items) {
         try {
           // Null only when the task widget itself could not be built.
-          if (ScheduledTask* task = ScheduledTask::FromJson(host, bulk.Pages(), std::move(item))) {
+          if (ScheduledTask* task = ScheduledTask::FromJson(host, bulk.Pages(), std::move(item), clocks)) {
             TabHeader* header = NewHeader(task);
             const int index = bulk.Add(task, header);
             Wire(task, header, tasks->Count());
@@ -524,7 +528,7 @@ void SchedulerMainView::RestoreTasks() {
 
 void SchedulerMainView::RunLatestMissed(const std::vector<ScheduledTask*>& candidates,
                                         const std::vector<MissedRuns::TaskRunState>& states) {
-  const MissedRuns::ScanResult scan = MissedRuns::Scan(states, system_now_us());
+  const MissedRuns::ScanResult scan = MissedRuns::Scan(states, clocks.system_now());
 
   // One task's update changes no other task's next run or state, so the
   // snapshot taken above stays what each task would report here.
@@ -538,7 +542,7 @@ void SchedulerMainView::RunLatestMissed(const std::vector<ScheduledTask*>& candi
   }
 }
 
-void SchedulerMainView::NoteRunMissedInJump(ScheduledTask* task, std::int64_t missed) {
+void SchedulerMainView::NoteRunMissedInJump(ScheduledTask* task, cronkit::SysTime missed) {
   missed_in_jump.emplace_back(task, missed);
   if (!jump_timer->isActive()) jump_timer->start(jump_settle_ms);
 }

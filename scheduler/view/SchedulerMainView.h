@@ -2,8 +2,9 @@
 // disabled first tab that carries the "Schedule" menu button. The host owns the
 // view; the tab widget owns the tasks, the tab bar their headers, and the task
 // list model (`tasks`) only points at them. The host is given by the plugin entry and only used; the
-// view hands it to its tasks, its settings and its About panel. User-interface
-// thread only.
+// view hands it to its tasks, its settings and its About panel. The clocks are
+// its owner's too, handed to every task and to the list model: all of the
+// panel reads the present through them. User-interface thread only.
 #pragma once
 
 #include <QPointer>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "SchedulerSettings.h"
+#include "cronkit/clocks.h"
+#include "cronkit/time.h"
 
 class QAction;
 class QMenu;
@@ -34,7 +37,7 @@ class SchedulerMainView;
 namespace MissedRuns {
 
 struct TaskRunState {
-  std::int64_t next_run = 0;  // µs since the epoch, UTC; 0 means none
+  cronkit::SysTime next_run{};  // the epoch means none
   bool running = false;
 };
 
@@ -47,7 +50,7 @@ struct ScanResult {
 // restore passes the next run each record held, before a start replaced it;
 // after a jump of the clock, the view passes the run each task's worker saw
 // the jump pass over.
-ScanResult Scan(const std::vector<TaskRunState>& tasks, std::int64_t now);
+ScanResult Scan(const std::vector<TaskRunState>& tasks, cronkit::SysTime now);
 
 }  // namespace MissedRuns
 
@@ -56,7 +59,9 @@ class SchedulerMainView : public QWidget {
 
  public:
   // Without a host (null) nothing is restored or saved and tasks act on nothing.
-  explicit SchedulerMainView(ResourceManager* host, QWidget* parent = nullptr);
+  // `clocks` must outlive the view.
+  explicit SchedulerMainView(ResourceManager* host, QWidget* parent = nullptr,
+                             const cronkit::Clocks& clocks = cronkit::Clocks::system());
   ~SchedulerMainView() override;
 
   // Gives the task the last tab and a header, and wires the two together. The
@@ -74,7 +79,6 @@ class SchedulerMainView : public QWidget {
  private:
   // The tests and benchmarks reach the seams below through it; nothing else does.
   friend class SchedulerMainViewTestAccess;
-  using SystemClockRead = std::int64_t (*)();
 
   void RestoreTasks();
   // The missed-run rule over `candidates` and what each missed: every missed
@@ -83,7 +87,7 @@ class SchedulerMainView : public QWidget {
   void RunLatestMissed(const std::vector<ScheduledTask*>& candidates,
                        const std::vector<MissedRuns::TaskRunState>& states);
   // A task's worker saw the clock jump forward past its run `missed`.
-  void NoteRunMissedInJump(ScheduledTask* task, std::int64_t missed);
+  void NoteRunMissedInJump(ScheduledTask* task, cronkit::SysTime missed);
   void RunMissedInJump();
   // Removes the task and offers its record in the undo bar.
   void CloseTask(ScheduledTask* task, QWidget* header);
@@ -120,8 +124,8 @@ class SchedulerMainView : public QWidget {
   // The message bar shows what the settings could not read or write.
   void ShowProblems();
 
-  // Replaceable so that the view's tests need not wait the real delays or
-  // depend on the real clock; set before a view exists, read on the UI thread.
+  // Replaceable so that the view's tests need not wait the real delays; set
+  // before a view exists, read on the UI thread.
   static int restore_delay_ms;
   static int save_delay_ms;
   // How long after the first task reports a jump the others have to report
@@ -129,9 +133,9 @@ class SchedulerMainView : public QWidget {
   static int jump_settle_ms;
   // How long the undo bar offers a closed task back.
   static int undo_delay_ms;
-  static SystemClockRead system_now_us;
 
   ResourceManager* const host;
+  const cronkit::Clocks& clocks;  // the owner's
   SchedulerSettings settings;
   Ui::SchedulerMainView* ui = nullptr;
   QTimer* restore_timer = nullptr;
@@ -152,7 +156,7 @@ class SchedulerMainView : public QWidget {
   std::optional<ClosedTask> closed;
   // The tasks that reported a jump, with the run each missed; collected until
   // jump_timer fires.
-  std::vector<std::pair<ScheduledTask*, std::int64_t>> missed_in_jump;
+  std::vector<std::pair<ScheduledTask*, cronkit::SysTime>> missed_in_jump;
   // The one list of tasks, in tab order: row n sits in tab n + 1. A child of
   // the view; the tab widget owns the tasks.
   TaskListModel* tasks = nullptr;

@@ -73,11 +73,11 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 namespace {
 
 using cronkit::Duration;
-using cronkit::TimePoint;
+using cronkit::LocalTime;
 using cronkit_test::ManualClock;
 
-TimePoint at(std::int64_t y, unsigned mo, unsigned d, int h = 0) {
-  TimePoint t{};
+LocalTime at(std::int64_t y, unsigned mo, unsigned d, int h = 0) {
+  LocalTime t{};
   cronkit::civil::join(cronkit::civil::days_from_date(y, mo, d), h * cronkit::kMicrosPerHour, t);
   return t;
 }
@@ -127,7 +127,7 @@ TEST(NoAllocation, ParseAndDiagnoseOfValidTexts) {
 
 TEST(NoAllocation, TickWithOneDueJob) {
   cronkit::Cron<ManualClock, cronkit::NullLock> cron;
-  const TimePoint t = at(2024, 3, 4, 10);
+  const LocalTime t = at(2024, 3, 4, 10);
   cron.clock().set(t);
   int runs = 0;
   ASSERT_TRUE(cron.add_schedule("job", "* * * * * ?", [&runs](const cronkit::TaskInformation& info) {

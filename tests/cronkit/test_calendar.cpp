@@ -12,7 +12,7 @@
 namespace {
 
 using cronkit::Duration;
-using cronkit::TimePoint;
+using cronkit::LocalTime;
 namespace civil = cronkit::civil;
 
 bool model_leap(std::int64_t y) { return y % 400 == 0 || (y % 4 == 0 && y % 100 != 0); }
@@ -183,14 +183,14 @@ class CivilSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(CivilSplit, FieldsAndJoinBack) {
   const SplitCase c = GetParam();
-  const civil::CivilTime s = civil::split(TimePoint{Duration{c.count}});
+  const civil::CivilTime s = civil::split(LocalTime{Duration{c.count}});
   const civil::Date expected{c.year, c.month, c.day};
   EXPECT_EQ(expected, s.date);
   EXPECT_EQ(c.hour, s.hour);
   EXPECT_EQ(c.minute, s.minute);
   EXPECT_EQ(c.second, s.second);
   EXPECT_EQ(c.micros, s.micros);
-  TimePoint back{};
+  LocalTime back{};
   ASSERT_TRUE(civil::join(s.day_number, s.time_of_day, back));
   EXPECT_EQ(c.count, back.time_since_epoch().count());
 }
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{kMin, -290308, 12, 21, 19, 59, 5, 224192}));
 
 TEST(CivilSplit, JoinRefusesTimesOutsideTheRange) {
-  TimePoint out{Duration{123}};
+  LocalTime out{Duration{123}};
   EXPECT_FALSE(civil::join(civil::kLastTimeDay, civil::kLastTimeDayEnd + 1, out));
   EXPECT_FALSE(civil::join(civil::kLastTimeDay + 1, 0, out));
   EXPECT_FALSE(civil::join(civil::kFirstTimeDay, civil::kFirstTimeDayStart - 1, out));
@@ -232,8 +232,8 @@ class StartOfSecond : public ::testing::TestWithParam<SecondCase> {};
 // Floors to the second on both sides of 1970 and at both ends of the range,
 // where the earliest second starts before the earliest time point.
 TEST_P(StartOfSecond, FloorsWithinTheRange) {
-  const TimePoint t{Duration{GetParam().count}};
-  const TimePoint start = cronkit::start_of_second(t);
+  const LocalTime t{Duration{GetParam().count}};
+  const LocalTime start = cronkit::start_of_second(t);
   EXPECT_EQ(GetParam().start, start.time_since_epoch().count());
   EXPECT_LE(start, t);
 }

@@ -21,7 +21,7 @@ using cronkit::CronData;
 using cronkit::CronSchedule;
 using cronkit::Duration;
 using cronkit::TaskInformation;
-using cronkit::TimePoint;
+using cronkit::LocalTime;
 using cronkit_test::ManualClock;
 using std::chrono::hours;
 using std::chrono::milliseconds;
@@ -30,8 +30,8 @@ using std::chrono::seconds;
 
 using TestCron = cronkit::Cron<ManualClock, cronkit::NullLock>;
 
-TimePoint at(std::int64_t y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 0) {
-  TimePoint t{};
+LocalTime at(std::int64_t y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 0) {
+  LocalTime t{};
   EXPECT_TRUE(cronkit::civil::join(cronkit::civil::days_from_date(y, mo, d),
                                    ((h * 60 + mi) * 60 + s) * cronkit::kMicrosPerSecond, t));
   return t;
@@ -56,11 +56,11 @@ struct RunLog {
 
 class CronTick : public ::testing::Test {
  protected:
-  void add(const std::string& name, const std::string& expression, TimePoint clock_time) {
+  void add(const std::string& name, const std::string& expression, LocalTime clock_time) {
     cron.clock().set(clock_time);
     ASSERT_TRUE(cron.add_schedule(name, expression, log.job())) << expression;
   }
-  std::size_t tick_at(TimePoint t) {
+  std::size_t tick_at(LocalTime t) {
     cron.clock().set(t);
     return cron.tick(t);
   }
@@ -70,7 +70,7 @@ class CronTick : public ::testing::Test {
 };
 
 TEST_F(CronTick, FirstTickRunsOverdueTaskWithoutRecompute) {
-  const TimePoint ten = at(2024, 3, 4, 10);
+  const LocalTime ten = at(2024, 3, 4, 10);
   add("noon", "0 0 12 * * ?", ten);
   ASSERT_EQ(1u, cron.count());
   EXPECT_EQ(at(2024, 3, 4, 12), cron.task(0).next_time);
@@ -83,7 +83,7 @@ TEST_F(CronTick, FirstTickRunsOverdueTaskWithoutRecompute) {
 }
 
 TEST_F(CronTick, AddedTaskIsPlannedOnTheWholeSecond) {
-  const TimePoint t = at(2024, 3, 4, 10);
+  const LocalTime t = at(2024, 3, 4, 10);
   // Added at 09:59:59.7: planned for 10:00:00, not 10:00:00.7.
   add("minute", "0 * * * * ?", t - milliseconds{300});
   EXPECT_EQ(t, cron.task(0).next_time);
@@ -93,7 +93,7 @@ TEST_F(CronTick, AddedTaskIsPlannedOnTheWholeSecond) {
 }
 
 TEST_F(CronTick, TickWithinOneSecondSeesThePreviousTime) {
-  const TimePoint t = at(2024, 3, 4, 10);
+  const LocalTime t = at(2024, 3, 4, 10);
   add("minute", "0 * * * * ?", t - milliseconds{300});  // planned for t
   EXPECT_EQ(0u, tick_at(t - milliseconds{300}));
   EXPECT_EQ(0u, tick_at(t + milliseconds{200}));  // held at t - 0.3 s
@@ -106,7 +106,7 @@ TEST_F(CronTick, TickWithinOneSecondSeesThePreviousTime) {
 }
 
 TEST_F(CronTick, HeldTicksDoNotRunATaskTheirOwnTimeHasPassed) {
-  const TimePoint t = at(2024, 3, 4, 10);
+  const LocalTime t = at(2024, 3, 4, 10);
   add("minute", "0 * * * * ?", t - milliseconds{700});  // planned for t
   EXPECT_EQ(0u, tick_at(t - milliseconds{700}));
   EXPECT_EQ(0u, tick_at(t));
@@ -133,13 +133,13 @@ TEST_F(CronTick, ClockSetForwardOntoAMatchingSecondRunsInThatTick) {
 }
 
 TEST_F(CronTick, TwoHourJumpRunsEachPassedTaskOnceLate) {
-  const TimePoint start = at(2024, 3, 31, 1, 59, 59);
+  const LocalTime start = at(2024, 3, 31, 1, 59, 59);
   add("two", "0 0 2 * * ?", start);
   add("half", "0 30 2 * * ?", start);
   add("hourly", "0 0 * * * ?", start);
   EXPECT_EQ(0u, tick_at(start));
   // Daylight saving starts: the wall clock jumps from 02:00 to 04:00.
-  const TimePoint after = at(2024, 3, 31, 4, 0, 1);
+  const LocalTime after = at(2024, 3, 31, 4, 0, 1);
   EXPECT_EQ(3u, tick_at(after));
   EXPECT_EQ(1, log.count("two"));
   EXPECT_EQ(1, log.count("half"));
@@ -156,7 +156,7 @@ TEST_F(CronTick, TwoHourJumpRunsEachPassedTaskOnceLate) {
 }
 
 TEST_F(CronTick, ClockBackOneHourRunsNothingUntilWallClockCatchesUp) {
-  const TimePoint start = at(2024, 10, 27, 2);
+  const LocalTime start = at(2024, 10, 27, 2);
   add("twice", "0 30 2 * * ?", start);  // 02:30 occurs twice tonight
   add("later", "0 30 3 * * ?", start);
   // Tick every minute from 02:00 to 02:59, then daylight saving ends and the
@@ -180,9 +180,9 @@ TEST_F(CronTick, ClockSetBackReplansRepeatingTasksAndKeepsFixedTimes) {
   struct Case {
     const char* expression;
     std::int64_t back_seconds;
-    TimePoint next;  // planned after the tick at the new time
+    LocalTime next;  // planned after the tick at the new time
   };
-  const TimePoint ran = at(2024, 3, 4, 10, 30);
+  const LocalTime ran = at(2024, 3, 4, 10, 30);
   for (const Case& c : {Case{"0 */15 * * * ?", 5, at(2024, 3, 4, 10, 30)},
                         Case{"0 */15 * * * ?", 3600, at(2024, 3, 4, 9, 45)},
                         Case{"0 30 10 * * ?", 5, at(2024, 3, 5, 10, 30)},
@@ -193,7 +193,7 @@ TEST_F(CronTick, ClockSetBackReplansRepeatingTasksAndKeepsFixedTimes) {
     fresh.clock().set(ran);
     ASSERT_TRUE(fresh.add_schedule("t", c.expression, runs.job()));
     EXPECT_EQ(1u, fresh.tick(ran));
-    const TimePoint back = ran + seconds{1} - seconds{c.back_seconds};
+    const LocalTime back = ran + seconds{1} - seconds{c.back_seconds};
     fresh.clock().set(back);
     EXPECT_EQ(0u, fresh.tick(back)) << c.expression << " back " << c.back_seconds << " s";
     EXPECT_EQ(c.next, fresh.task(0).next_time) << c.expression << " back " << c.back_seconds << " s";
@@ -201,7 +201,7 @@ TEST_F(CronTick, ClockSetBackReplansRepeatingTasksAndKeepsFixedTimes) {
 }
 
 TEST_F(CronTick, EverySecondTickedEveryHalfSecondRunsInAlternateTicks) {
-  const TimePoint t = at(2024, 3, 4, 10);
+  const LocalTime t = at(2024, 3, 4, 10);
   add("every", "* * * * * ?", t);
   std::vector<std::size_t> ran;
   for (int i = 0; i < 20; ++i) ran.push_back(tick_at(t + milliseconds{500 * i}));
@@ -210,7 +210,7 @@ TEST_F(CronTick, EverySecondTickedEveryHalfSecondRunsInAlternateTicks) {
 }
 
 TEST_F(CronTick, ClearKeepsTickHistory) {
-  const TimePoint t = at(2024, 3, 4, 10);
+  const LocalTime t = at(2024, 3, 4, 10);
   add("every", "* * * * * ?", t);
   EXPECT_EQ(1u, tick_at(t));
   cron.clear_tasks();
@@ -223,7 +223,7 @@ TEST_F(CronTick, ClearKeepsTickHistory) {
 }
 
 TEST_F(CronTick, JobMayRecalculateAndAskForTheNextRun) {
-  const TimePoint t = at(2024, 3, 4, 10);
+  const LocalTime t = at(2024, 3, 4, 10);
   cron.clock().set(t);
   Duration seen{-1};
   ASSERT_TRUE(cron.add_schedule("self", "0 * * * * ?", [this, &seen](const TaskInformation&) {
@@ -237,7 +237,7 @@ TEST_F(CronTick, JobMayRecalculateAndAskForTheNextRun) {
 }
 
 TEST_F(CronTick, EmptyCallbackRunsNothingAndDoesNotThrow) {
-  const TimePoint t = at(2024, 3, 4, 10);
+  const LocalTime t = at(2024, 3, 4, 10);
   cron.clock().set(t);
   ASSERT_TRUE(cron.add_schedule("empty", "* * * * * ?", cronkit::JobCallback{}));
   std::size_t ran = 0;
@@ -293,7 +293,7 @@ TEST(CronSchedule, InvalidExpressionIsRefusedAndQueuesNothing) {
 
 TEST(CronSchedule, AddScheduleKeepsQueueSortedAndIncludesThePresentSecond) {
   TestCron cron;
-  const TimePoint t = at(2024, 3, 4, 10, 0, 0) + milliseconds{250};
+  const LocalTime t = at(2024, 3, 4, 10, 0, 0) + milliseconds{250};
   cron.clock().set(t);
   const auto job = [](const TaskInformation&) {};
   ASSERT_TRUE(cron.add_schedule("late", "0 0 22 * * ?", job));
@@ -309,7 +309,7 @@ TEST(CronSchedule, AddScheduleKeepsQueueSortedAndIncludesThePresentSecond) {
 TEST(CronSchedule, TimeToNextRun) {
   TestCron cron;
   EXPECT_EQ(Duration::zero(), cron.time_to_next_run());
-  const TimePoint t = at(2024, 3, 4, 10);
+  const LocalTime t = at(2024, 3, 4, 10);
   cron.clock().set(t);
   ASSERT_TRUE(cron.add_schedule("soon", "30 1 10 * * ?", [](const TaskInformation&) {}));
   EXPECT_EQ(Duration{seconds{90}}, cron.time_to_next_run());
@@ -319,7 +319,7 @@ TEST(CronSchedule, TimeToNextRun) {
 
 TEST(CronSchedule, RecalculateAllSearchesFromNowPlusOneSecondWithoutSorting) {
   TestCron cron;
-  const TimePoint t = at(2024, 3, 4, 10);
+  const LocalTime t = at(2024, 3, 4, 10);
   cron.clock().set(t);
   const auto job = [](const TaskInformation&) {};
   ASSERT_TRUE(cron.add_schedule("eleven", "0 0 11 * * ?", job));
@@ -336,8 +336,8 @@ TEST(CronTask, FreshTaskState) {
   EXPECT_EQ(Duration{seconds{-1}}, task.get_delay());
   EXPECT_EQ("name", task.get_name());
   EXPECT_FALSE(task.valid);
-  EXPECT_EQ(TimePoint{}, task.next_time);
-  EXPECT_EQ(TimePoint{}, task.previous_run);
+  EXPECT_EQ(LocalTime{}, task.next_time);
+  EXPECT_EQ(LocalTime{}, task.previous_run);
   EXPECT_FALSE(task.is_expired(at(2024, 3, 4, 13)));  // nothing found yet
 }
 
@@ -348,7 +348,7 @@ TEST(CronTask, CalculateNextAndExpiry) {
   EXPECT_EQ(at(2024, 3, 4, 12), task.next_time);
   EXPECT_EQ(at(2024, 3, 4, 11, 59, 59), task.previous_run);
   struct Case {
-    TimePoint now;
+    LocalTime now;
     bool expired;
     Duration until;
   };
@@ -370,7 +370,7 @@ TEST(CronTask, CalculateNextAndExpiry) {
 TEST(CronTaskQueue, PushRemoveAndSort) {
   cronkit::TaskQueue<cronkit::NullLock> queue;
   const CronSchedule schedule(CronData::create("0 0 12 * * ?"));
-  auto make = [&schedule](const std::string& name, TimePoint next) {
+  auto make = [&schedule](const std::string& name, LocalTime next) {
     cronkit::Task t(name, schedule, [](const TaskInformation&) {});
     t.next_time = next;
     return t;
@@ -398,7 +398,7 @@ TEST(CronTaskQueue, PushRemoveAndSort) {
 
 TEST(CronLocking, WorksOverARealMutex) {
   cronkit::Cron<ManualClock, std::mutex> cron;
-  const TimePoint t = at(2024, 3, 4, 10);
+  const LocalTime t = at(2024, 3, 4, 10);
   cron.clock().set(t);
   int runs = 0;
   ASSERT_TRUE(cron.add_schedule("m", "* * * * * ?", [&runs](const TaskInformation&) { ++runs; }));
@@ -427,7 +427,10 @@ class LocalClockZone : public ::testing::Test {
     setenv("TZ", tz, 1);
     tzset();
   }
-  static TimePoint utc(std::int64_t y, unsigned mo, unsigned d, int h) { return at(y, mo, d, h); }
+  // The real instant whose UTC fields these are.
+  static cronkit::SysTime utc(std::int64_t y, unsigned mo, unsigned d, int h) {
+    return cronkit::to_sys(at(y, mo, d, h), seconds{0});
+  }
 
   bool had_tz_ = false;
   std::string old_tz_;
@@ -451,11 +454,11 @@ TEST_F(LocalClockZone, NowIsSystemTimePlusOffset) {
   use("<+0530>-5:30");
   const cronkit::LocalClock clock;
   const auto before = std::chrono::time_point_cast<Duration>(std::chrono::system_clock::now());
-  const TimePoint local = clock.now();
+  const LocalTime local = clock.now();
   const auto after = std::chrono::time_point_cast<Duration>(std::chrono::system_clock::now());
-  const Duration offset{seconds{5 * 3600 + 1800}};
-  EXPECT_LE(before + offset, local);
-  EXPECT_GE(after + offset, local);
+  const seconds offset{5 * 3600 + 1800};
+  EXPECT_LE(cronkit::to_local(before, offset), local);
+  EXPECT_GE(cronkit::to_local(after, offset), local);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 using cronkit::ClockStyle;
 using cronkit::CronData;
 using cronkit::CronSchedule;
-using cronkit::TimePoint;
+using cronkit::LocalTime;
 using explain_cases::Case;
 
 class Describe : public testing::TestWithParam<Case> {};
@@ -66,8 +66,8 @@ TEST(Describe, InvalidRecordGivesEmptyText) {
 using Clock = int;
 constexpr std::int64_t kSecond = cronkit::kMicrosPerSecond;
 
-TimePoint at_day(std::int64_t day, Clock clock) {
-  TimePoint t{};
+LocalTime at_day(std::int64_t day, Clock clock) {
+  LocalTime t{};
   cronkit::civil::join(day, clock * kSecond, t);
   return t;
 }
@@ -108,7 +108,7 @@ std::string clock_times_disagree(const std::string& expression, ClockStyle style
                           text.find("every hour") == std::string::npos;
   if (text.rfind("At ", 0) == 0 && only_times) {
     std::set<Clock> runs;
-    for (TimePoint t = at_day(day, 0);;) {
+    for (LocalTime t = at_day(day, 0);;) {
       const auto [ok, run] = schedule.calculate_from(t);
       if (!ok || run >= at_day(day + 1, 0)) break;
       runs.insert(static_cast<Clock>((run - at_day(day, 0)).count() / kSecond));

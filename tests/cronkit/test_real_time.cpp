@@ -7,59 +7,63 @@
 #include <string>
 #include <vector>
 
-#include "ZoneClock.h"
+#include "ManualClocks.h"
+#include "ScopedZone.h"
 #include "cronkit/civil.h"
 #include "cronkit/cronkit.h"
 
 namespace {
 
-using cronkit::TimePoint;
-using cronkit_test::PinnedSystemTime;
+using cronkit::LocalTime;
+using cronkit::SysTime;
+using cronkit_test::ManualClocks;
 using cronkit_test::ScopedZone;
-using cronkit_test::ZoneClock;
 using std::chrono::hours;
 using std::chrono::seconds;
 
-TimePoint Utc(std::int64_t y, unsigned mo, unsigned d, int h, int mi = 0, int s = 0) {
-  TimePoint t{};
+// The real instant whose UTC fields these are.
+SysTime Utc(std::int64_t y, unsigned mo, unsigned d, int h, int mi = 0, int s = 0) {
+  LocalTime t{};
   EXPECT_TRUE(cronkit::civil::join(cronkit::civil::days_from_date(y, mo, d),
                                    ((h * 60 + mi) * 60 + s) * cronkit::kMicrosPerSecond, t));
-  return t;
+  return cronkit::to_sys(t, seconds{0});
 }
 
 struct Night {
   const char* name;
   const char* zone;
   const char* expression;
-  TimePoint from;  // real, UTC
+  SysTime from;
   int hours;       // how long the window lasts
   std::vector<std::string> runs;  // every run in the window, local with offset
 };
 
 std::ostream& operator<<(std::ostream& out, const Night& n) { return out << n.name; }
 
-std::vector<std::string> Texts(const std::vector<TimePoint>& runs) {
-  const cronkit::LocalClock zone = ZoneClock();
+std::vector<std::string> Texts(const std::vector<SysTime>& runs) {
+  const ManualClocks clocks;
+  const cronkit::LocalClock zone(clocks);
   std::vector<std::string> texts;
-  for (const TimePoint r : runs) texts.push_back(cronkit::iso_8601(r, zone));
+  for (const SysTime r : runs) texts.push_back(cronkit::iso_8601(r, zone));
   return texts;
 }
 
 // The scheduler itself, ticked on every second of the window at the start of
 // the second, as the worker ticks it. Also checks, at each tick, that the real
 // next run it reports is the one that then happens.
-std::vector<TimePoint> TickedRuns(const Night& n) {
-  PinnedSystemTime() = n.from;
-  cronkit::Cron<cronkit::LocalClock, cronkit::NullLock> cron(ZoneClock());
-  std::vector<TimePoint> runs;
+std::vector<SysTime> TickedRuns(const Night& n) {
+  ManualClocks clocks;
+  clocks.set_system(n.from);
+  cronkit::Cron<cronkit::LocalClock, cronkit::NullLock> cron(cronkit::LocalClock{clocks});
+  std::vector<SysTime> runs;
   EXPECT_TRUE(cron.add_schedule("t", n.expression, [&](const cronkit::TaskInformation&) {
-    runs.push_back(PinnedSystemTime());
+    runs.push_back(clocks.system_now());
   }));
-  TimePoint predicted{};
+  SysTime predicted{};
   bool have_prediction = cron.next_real_run(predicted);
-  const TimePoint end = n.from + hours{n.hours};
-  for (TimePoint t = n.from; t < end; t += seconds{1}) {
-    PinnedSystemTime() = t;
+  const SysTime end = n.from + hours{n.hours};
+  for (SysTime t = n.from; t < end; t += seconds{1}) {
+    clocks.set_system(t);
     const std::size_t before = runs.size();
     cron.tick(cronkit::start_of_second(cron.clock().now()));
     if (runs.size() != before) {
@@ -73,11 +77,12 @@ std::vector<TimePoint> TickedRuns(const Night& n) {
   return runs;
 }
 
-std::vector<TimePoint> PreviewedRuns(const Night& n) {
+std::vector<SysTime> PreviewedRuns(const Night& n) {
   const cronkit::CronSchedule schedule(cronkit::CronData::create(n.expression));
-  std::vector<TimePoint> runs;
-  const TimePoint end = n.from + hours{n.hours};
-  for (const TimePoint r : cronkit::upcoming_real_runs(schedule, n.from, ZoneClock(), 400))
+  const ManualClocks clocks;
+  std::vector<SysTime> runs;
+  const SysTime end = n.from + hours{n.hours};
+  for (const SysTime r : cronkit::upcoming_real_runs(schedule, n.from, cronkit::LocalClock{clocks}, 400))
     if (r < end) runs.push_back(r);
   return runs;
 }
@@ -87,16 +92,16 @@ class DaylightSavingNights : public ::testing::TestWithParam<Night> {};
 TEST_P(DaylightSavingNights, PreviewAndPublishedRunAreTheScheduledRuns) {
   const Night& n = GetParam();
   ScopedZone zone(n.zone);
-  const std::vector<TimePoint> ticked = TickedRuns(n);
+  const std::vector<SysTime> ticked = TickedRuns(n);
   EXPECT_EQ(n.runs, Texts(ticked));
   EXPECT_EQ(Texts(ticked), Texts(PreviewedRuns(n)));
 }
 
 // Windows open at local midnight of the night of the change.
-const TimePoint kBerlinSpring = Utc(2026, 3, 28, 23);  // 02:00 CET -> 03:00 CEST at 01:00 UTC
-const TimePoint kBerlinAutumn = Utc(2026, 10, 24, 22);  // 03:00 CEST -> 02:00 CET at 01:00 UTC
-const TimePoint kSydneySpring = Utc(2026, 10, 3, 14);  // 02:00 AEST -> 03:00 AEDT at 16:00 UTC
-const TimePoint kSydneyAutumn = Utc(2026, 4, 4, 13);  // 03:00 AEDT -> 02:00 AEST at 16:00 UTC
+const SysTime kBerlinSpring = Utc(2026, 3, 28, 23);  // 02:00 CET -> 03:00 CEST at 01:00 UTC
+const SysTime kBerlinAutumn = Utc(2026, 10, 24, 22);  // 03:00 CEST -> 02:00 CET at 01:00 UTC
+const SysTime kSydneySpring = Utc(2026, 10, 3, 14);  // 02:00 AEST -> 03:00 AEDT at 16:00 UTC
+const SysTime kSydneyAutumn = Utc(2026, 4, 4, 13);  // 03:00 AEDT -> 02:00 AEST at 16:00 UTC
 
 INSTANTIATE_TEST_SUITE_P(
     RealInstants, DaylightSavingNights,
@@ -142,7 +147,8 @@ TEST(FixedTime, HoursAndMinutesEachASingleValue) {
 
 TEST(RealTimeText, Iso8601WithTheOffsetOfThatInstant) {
   ScopedZone zone(cronkit_test::kBerlin);
-  const cronkit::LocalClock clock = ZoneClock();
+  const ManualClocks clocks;
+  const cronkit::LocalClock clock(clocks);
   EXPECT_EQ("2026-03-29T01:59:59+01:00", cronkit::iso_8601(Utc(2026, 3, 29, 0, 59, 59), clock));
   EXPECT_EQ("2026-03-29T03:00:00+02:00", cronkit::iso_8601(Utc(2026, 3, 29, 1), clock));
   EXPECT_EQ("2026-03-29T03:00:00.250000+02:00",
@@ -154,7 +160,8 @@ TEST(RealTimeText, Iso8601WithTheOffsetOfThatInstant) {
 
 TEST(RealTimeText, OffsetChangeFoundOnItsSecond) {
   ScopedZone zone(cronkit_test::kSydney);
-  const cronkit::LocalClock clock = ZoneClock();
+  const ManualClocks clocks;
+  const cronkit::LocalClock clock(clocks);
   const auto change = cronkit::next_offset_change(clock, Utc(2026, 1, 1, 0), Utc(2026, 12, 31, 0));
   ASSERT_TRUE(change.has_value());
   EXPECT_EQ(Utc(2026, 4, 4, 16), *change);

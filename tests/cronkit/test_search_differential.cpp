@@ -17,7 +17,7 @@ namespace {
 using cronkit::CronData;
 using cronkit::CronSchedule;
 using cronkit::Duration;
-using cronkit::TimePoint;
+using cronkit::LocalTime;
 
 constexpr std::int64_t kSecond = 1'000'000;
 constexpr std::int64_t kDay = 86'400 * kSecond;
@@ -84,7 +84,7 @@ class Generator {
 
   // Instants from 1600-01-01 to 2400-12-31, some on or just before the
   // boundaries where the search changes field.
-  TimePoint instant() {
+  LocalTime instant() {
     const std::int64_t first_day = cronkit::reference::literal_day_number(1600, 1, 1);
     const std::int64_t last_day = cronkit::reference::literal_day_number(2400, 12, 31);
     std::int64_t day = std::uniform_int_distribution<std::int64_t>(first_day, last_day)(rng_);
@@ -110,7 +110,7 @@ class Generator {
       default:
         break;
     }
-    return TimePoint{Duration{day * kDay + time_of_day}};
+    return LocalTime{Duration{day * kDay + time_of_day}};
   }
 
   std::mt19937_64& engine() { return rng_; }
@@ -163,7 +163,7 @@ struct Tally {
   int mismatches = 0;
 };
 
-void compare(const std::string& text, const CronData& data, TimePoint from, Tally& tally) {
+void compare(const std::string& text, const CronData& data, LocalTime from, Tally& tally) {
   ++tally.cases;
   const auto [found, time] = CronSchedule(data).calculate_from(from);
   const auto literal = cronkit::reference::literal_search(data, from);

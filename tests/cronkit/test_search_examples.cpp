@@ -17,22 +17,22 @@ namespace {
 using cronkit::CronData;
 using cronkit::CronSchedule;
 using cronkit::Duration;
-using cronkit::TimePoint;
+using cronkit::LocalTime;
 using cronkit::reference::literal_search;
 
 // Built with the reference calendar, so expectations do not lean on the
 // engine's own date code.
-TimePoint at(std::int64_t y, int mo, int d, int h = 0, int mi = 0, int s = 0, std::int64_t us = 0) {
+LocalTime at(std::int64_t y, int mo, int d, int h = 0, int mi = 0, int s = 0, std::int64_t us = 0) {
   const std::int64_t day = cronkit::reference::literal_day_number(y, mo, d);
-  return TimePoint{Duration{((day * 24 + h) * 60 + mi) * 60 * 1'000'000 + s * 1'000'000 + us}};
+  return LocalTime{Duration{((day * 24 + h) * 60 + mi) * 60 * 1'000'000 + s * 1'000'000 + us}};
 }
 
 struct Example {
   const char* name;
   const char* expression;
-  TimePoint from;
+  LocalTime from;
   bool found;
-  TimePoint expected;
+  LocalTime expected;
   int iterations;  // of the literal loop; 0 where the example does not say
 };
 
@@ -110,7 +110,7 @@ TEST_P(SearchAtRangeEdge, AgreesWithLiteralLoop) {
   const EdgeCase& e = GetParam();
   const CronData data = CronData::create(e.expression);
   ASSERT_TRUE(data.is_valid()) << e.expression;
-  const TimePoint from{Duration{e.from}};
+  const LocalTime from{Duration{e.from}};
   const auto [found, time] = CronSchedule(data).calculate_from(from);
   const auto literal = literal_search(data, from);
   EXPECT_EQ(e.found, literal.found);
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Records that never match: the loop runs its 65,534 iterations and gives up.
 TEST(SearchGivesUp, DefaultMadeRecordNeverMatches) {
   const CronData empty;
-  const TimePoint from = at(2024, 6, 12, 9, 41, 15, 250000);
+  const LocalTime from = at(2024, 6, 12, 9, 41, 15, 250000);
   EXPECT_EQ(std::make_pair(false, from), CronSchedule(empty).calculate_from(from));
   const auto literal = literal_search(empty, from);
   EXPECT_FALSE(literal.found);
@@ -153,7 +153,7 @@ TEST(SearchGivesUp, InvalidRecordsWithImpossibleDatesNeverMatch) {
   for (const char* text : {"0 0 0 30 2 ?", "0 0 0 31 4,6 ?", "0 0 0 31 2,4,6,9,11 ?"}) {
     const CronData data = CronData::create(text);
     ASSERT_FALSE(data.is_valid()) << text;
-    const TimePoint from = at(2024, 1, 1);
+    const LocalTime from = at(2024, 1, 1);
     EXPECT_EQ(std::make_pair(false, from), CronSchedule(data).calculate_from(from)) << text;
     EXPECT_FALSE(literal_search(data, from).found) << text;
   }
@@ -162,7 +162,7 @@ TEST(SearchGivesUp, InvalidRecordsWithImpossibleDatesNeverMatch) {
 TEST(SearchSchedule, CopiesSearchLikeTheOriginal) {
   const CronSchedule original(CronData::create("0 15,45 9-17 * * MON-FRI"));
   const CronSchedule copy = original;
-  const TimePoint from = at(2024, 3, 8, 17, 50);
+  const LocalTime from = at(2024, 3, 8, 17, 50);
   const auto a = original.calculate_from(from);
   const auto b = copy.calculate_from(from);
   EXPECT_TRUE(a.first);

@@ -1,7 +1,8 @@
 // Shared helpers of the task tests: the friends that reach the task's test
-// seams (thread factory, system clock, hand-over counters) and its explainer's
-// (local clock, refresh timer), the recording host and new tasks of the
-// fixtures, and waits bounded by a condition. UI thread only.
+// seams (thread factory, hand-over counters, the worker's passes) and its
+// explainer's (refresh timer), the recording host and new tasks of the
+// fixtures, and waits bounded by a condition. A test that sets the present
+// hands the task a cronkit_test::ManualClocks. UI thread only.
 #pragma once
 
 #include <QComboBox>
@@ -27,9 +28,10 @@
 #include "ExpressionExplainer.h"
 #include "ScheduledTask.h"
 #include "ScopedHost.h"
+#include "ManualClocks.h"
 #include "StdoutCapture.h"
-#include "TimeUtilsCore.h"
 #include "cronkit/civil.h"
+#include "cronkit/clocks.h"
 #include "cronkit/time.h"
 
 Q_DECLARE_METATYPE(std::string)
@@ -37,15 +39,10 @@ Q_DECLARE_METATYPE(std::string)
 class ScheduledTaskTestAccess {
  public:
   using WorkerFactory = ScheduledTask::WorkerFactory;
-  using SystemClockRead = ScheduledTask::SystemClockRead;
 
   static WorkerFactory SwapWorkerFactory(WorkerFactory factory) {
     std::swap(ScheduledTask::make_worker, factory);
     return factory;
-  }
-  static SystemClockRead SwapSystemClock(SystemClockRead clock) {
-    std::swap(ScheduledTask::system_now_us, clock);
-    return clock;
   }
   static std::uint64_t RunsHandedOver(const ScheduledTask& task) { return task.runs_handed_over.load(); }
   static std::uint64_t RefreshesHandedOver(const ScheduledTask& task) { return task.refreshes_handed_over.load(); }
@@ -54,13 +51,9 @@ class ScheduledTaskTestAccess {
     return task.cron.count();
   }
   static bool HasWorker(const ScheduledTask& task) { return task.worker != nullptr; }
-  static SystemClockRead SwapSteadyClock(SystemClockRead clock) {
-    std::swap(ScheduledTask::steady_now_us, clock);
-    return clock;
-  }
   static std::uint64_t PassesMade(const ScheduledTask& task) { return task.passes_made.load(); }
-  // The wall-clock second (engine time) of the run carried out last, if any.
-  static std::optional<cronkit::TimePoint> LastRunSecond(const ScheduledTask& task) { return task.last_run_second; }
+  // The wall-clock second of the run carried out last, if any.
+  static std::optional<cronkit::LocalTime> LastRunSecond(const ScheduledTask& task) { return task.last_run_second; }
 
   // A worker that the test drives pass by pass on its own thread: Start makes
   // a thread that ends at once, and Pass does what one turn of the worker's
@@ -77,12 +70,6 @@ class ScheduledTaskTestAccess {
 
 class ExpressionExplainerTestAccess {
  public:
-  using SystemClockRead = ExpressionExplainer::SystemClockRead;
-
-  static SystemClockRead SwapSystemClock(SystemClockRead clock) {
-    std::swap(ExpressionExplainer::system_now, clock);
-    return clock;
-  }
   // Null until the task's form has been shown.
   static QTimer* RefreshTimer(QWidget* task) {
     auto* explainer = task->findChild<ExpressionExplainer*>();
@@ -92,13 +79,16 @@ class ExpressionExplainerTestAccess {
 
 namespace tasktest {
 
-// An engine time point from calendar fields, read as the engine reads them
-// (wall-clock or UTC as the caller means it).
-inline cronkit::TimePoint At(int year, unsigned month, unsigned day, unsigned hour = 0, unsigned minute = 0,
-                             unsigned second = 0, std::int64_t micros = 0) {
+// The process's present, in µs since the epoch, UTC: for the tests that run
+// on real time.
+inline std::int64_t RealNowUs() { return cronkit::Clocks::system().system_now().time_since_epoch().count(); }
+
+// The real instant whose UTC fields these are.
+inline cronkit::SysTime At(int year, unsigned month, unsigned day, unsigned hour = 0, unsigned minute = 0,
+                           unsigned second = 0, std::int64_t micros = 0) {
   const std::int64_t days = cronkit::civil::days_from_date(year, month, day);
   const std::int64_t seconds = (std::int64_t{hour} * 60 + minute) * 60 + second;
-  return cronkit::TimePoint{
+  return cronkit::SysTime{
       cronkit::Duration{days * cronkit::kMicrosPerDay + seconds * cronkit::kMicrosPerSecond + micros}};
 }
 
@@ -129,8 +119,9 @@ inline std::unique_ptr<fake::ScopedHost> InstallHost(std::initializer_list<const
 }
 
 // A new task on `host` with the action at `action` in the action list (1: lights off).
-inline std::unique_ptr<ScheduledTask> TaskWithAction(ResourceManager* host, int action) {
-  auto task = std::make_unique<ScheduledTask>(host);
+inline std::unique_ptr<ScheduledTask> TaskWithAction(ResourceManager* host, int action,
+                                                     const cronkit::Clocks& clocks = cronkit::Clocks::system()) {
+  auto task = std::make_unique<ScheduledTask>(host, nullptr, clocks);
   Actions(task.get())->setCurrentIndex(action);
   return task;
 }

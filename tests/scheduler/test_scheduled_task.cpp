@@ -20,9 +20,6 @@ using namespace tasktest;
 
 namespace {
 
-std::int64_t g_fake_now = 0;
-std::int64_t FakeNow() { return g_fake_now; }
-
 std::unique_ptr<std::thread> FailingFactory(ScheduledTask*) {
   throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no thread for you");
 }
@@ -34,7 +31,9 @@ class TestScheduledTask : public QObject {
 
  private:
   std::unique_ptr<fake::ScopedHost> host;
-  std::unique_ptr<ScheduledTask> NewTask() { return std::make_unique<ScheduledTask>(host.get()); }
+  std::unique_ptr<ScheduledTask> NewTask(const cronkit::Clocks& clocks = cronkit::Clocks::system()) {
+    return std::make_unique<ScheduledTask>(host.get(), nullptr, clocks);
+  }
 
  private slots:
   void initTestCase() { qRegisterMetaType<std::string>(); }
@@ -254,14 +253,14 @@ class TestScheduledTask : public QObject {
     auto task = NewTask();
     QSignalSpy states(task.get(), &ScheduledTask::TaskState);
     QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
-    const std::int64_t before = TimeUtils::system_now_micros();
+    const std::int64_t before = RealNowUs();
     task->Start();
     QVERIFY(task->IsRunning());
     QCOMPARE(States(states), (QList<bool>{true}));
     QCOMPARE(moved.count(), 1);
     // Due every second: the first run is at most a second away.
     QVERIFY(task->GetNextRun() >= before - 1'000'000);
-    QVERIFY(task->GetNextRun() <= TimeUtils::system_now_micros() + 1'000'000);
+    QVERIFY(task->GetNextRun() <= RealNowUs() + 1'000'000);
     QCOMPARE(ScheduledTaskTestAccess::JobCount(*task), std::size_t{1});
     QVERIFY(ScheduledTaskTestAccess::HasWorker(*task));
     QCOMPARE(CronLine(task.get())->styleSheet(), QString());
@@ -428,27 +427,26 @@ class TestScheduledTask : public QObject {
     QFETCH(qint64, published);
     QFETCH(qint64, now);
     QFETCH(qint64, expected);
-    std::unique_ptr<ScheduledTask> task(ScheduledTask::FromJson(host.get(), nullptr, {{"next_run", published}}));
+    cronkit_test::ManualClocks clocks;
+    std::unique_ptr<ScheduledTask> task(
+        ScheduledTask::FromJson(host.get(), nullptr, {{"next_run", published}}, clocks));
     QVERIFY(task);
     QCOMPARE(task->GetNextRun(), std::int64_t{published});
     QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
-    g_fake_now = now;
-    const auto real_clock = ScheduledTaskTestAccess::SwapSystemClock(&FakeNow);
+    clocks.set_system(cronkit::SysTime{cronkit::Duration{now}});
     task->RecalculateNextRun();  // no job: the candidate is the present second
-    ScheduledTaskTestAccess::SwapSystemClock(real_clock);
     QCOMPARE(moved.count(), expected == published ? 0 : 1);
     QCOMPARE(task->GetNextRun(), std::int64_t{expected});
   }
 
   void taskFunctionPublishesThroughTheRule() {
-    auto task = TaskWithAction(host.get(), 1);
+    cronkit_test::ManualClocks clocks;
+    auto task = TaskWithAction(host.get(), 1, clocks);
     QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);
-    const auto real_clock = ScheduledTaskTestAccess::SwapSystemClock(&FakeNow);
-    g_fake_now = 1'700'000'000'000'000;
+    clocks.set_system(cronkit::SysTime{cronkit::Duration{1'700'000'000'000'000}});
     task->TaskFunction();
-    g_fake_now += 500'000;
+    clocks.advance(cronkit::Duration{500'000});
     task->TaskFunction();
-    ScheduledTaskTestAccess::SwapSystemClock(real_clock);
     QCOMPARE(moved.count(), 1);
     QCOMPARE(task->GetNextRun(), std::int64_t{1'700'000'000'000'000});
     QCOMPARE(host->journal.size(), std::size_t{8});
@@ -467,9 +465,9 @@ class TestScheduledTask : public QObject {
   void workerWakesAtTheNextWholeSecond() {
     QFETCH(qint64, into_the_second);
     QFETCH(qint64, wait);
-    g_fake_now = 1'700'000'000'000'000 + into_the_second;
-    const auto real_clock = ScheduledTaskTestAccess::SwapSystemClock(&FakeNow);
-    auto task = NewTask();
+    cronkit_test::ManualClocks clocks;
+    clocks.set_system(cronkit::SysTime{cronkit::Duration{1'700'000'000'000'000 + into_the_second}});
+    auto task = NewTask(clocks);
     CronLine(task.get())->setText("0 0 0 1 1 ?");
     {
       const auto real_factory = ScheduledTaskTestAccess::SwapWorkerFactory(&ScheduledTaskTestAccess::IdleWorker);
@@ -484,7 +482,6 @@ class TestScheduledTask : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(ScheduledTaskTestAccess::PassesMade(*task) >= 8, 1500);
       task->Stop();
     }
-    ScheduledTaskTestAccess::SwapSystemClock(real_clock);
   }
 
   void workerRunsTheAction() {
@@ -576,7 +573,7 @@ class TestScheduledTask : public QObject {
     // second, beside that second's own run, and that is no second run twice.
     struct Stamp : DeviceController {
       void FillAll(RGBColor) override {
-        at.push_back(TimeUtils::system_now_micros() / 1'000'000);
+        at.push_back(RealNowUs() / 1'000'000);
         const auto second = ScheduledTaskTestAccess::LastRunSecond(*task);
         for_second.push_back(second ? second->time_since_epoch().count() / 1'000'000 : -1);
       }
@@ -597,7 +594,7 @@ class TestScheduledTask : public QObject {
       const std::uint64_t handed_over = ScheduledTaskTestAccess::RunsHandedOver(*task);
       task->Stop();
       task->Start();
-      restarted_within_the_second = TimeUtils::system_now_micros() / 1'000'000 == stamp.at.front();
+      restarted_within_the_second = RealNowUs() / 1'000'000 == stamp.at.front();
       // The new worker's first tick has handed its run over, and it has been
       // dealt with.
       QVERIFY(WaitWithoutEvents([&] { return ScheduledTaskTestAccess::RunsHandedOver(*task) > handed_over; }));

@@ -26,11 +26,13 @@
 #include "cronkit/cron_schedule.h"
 #include "cronkit/describe.h"
 #include "cronkit/diagnose.h"
+#include "ManualClocks.h"
 #include "RunTimes.h"
-#include "ZoneClock.h"
+#include "ScopedZone.h"
 
 using namespace tasktest;
-using cronkit::TimePoint;
+using cronkit::LocalTime;
+using cronkit::SysTime;
 
 namespace {
 
@@ -38,16 +40,13 @@ const QString kRedBorder = QStringLiteral("border:2px solid red");
 const QString kPrompt = QStringLiteral("Choose a preset...");
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
-TimePoint Count(std::int64_t micros) { return TimePoint{cronkit::Duration{micros}}; }
-
-TimePoint g_pinned_now{};
-TimePoint PinnedNow() { return g_pinned_now; }
-std::int64_t g_fake_system_us = 0;
-std::int64_t FakeSystemUs() { return g_fake_system_us; }
+SysTime Count(std::int64_t micros) { return SysTime{cronkit::Duration{micros}}; }
+// The wall clock's reading of a real instant where local time is UTC.
+LocalTime InUtc(SysTime t) { return cronkit::to_local(t, std::chrono::seconds{0}); }
 
 // A second opinion on the run format: Qt's calendar with the C locale's English
-// names, reading the engine's local time point as UTC, as the engine does.
-QString QtFormat(TimePoint run, TimePoint now) {
+// names, reading the engine's wall-clock times as UTC, as the engine does.
+QString QtFormat(LocalTime run, LocalTime now) {
   const QDateTime t = QDateTime::fromMSecsSinceEpoch(run.time_since_epoch().count() / 1000, Qt::UTC);
   const QDateTime n = QDateTime::fromMSecsSinceEpoch(now.time_since_epoch().count() / 1000, Qt::UTC);
   return QLocale::c().toString(t, t.date().year() == n.date().year() ? QStringLiteral("ddd d MMM HH:mm:ss")
@@ -118,15 +117,17 @@ class TestTaskEditor : public QObject {
 
  private:
   std::unique_ptr<fake::ScopedHost> host;
-  ExpressionExplainerTestAccess::SystemClockRead real_clock = nullptr;
+  // Once a test has pinned the present: the clocks of the tasks it makes from
+  // then on, in the C library's zone. Until then they have the process's.
+  std::unique_ptr<cronkit_test::ManualClocks> pinned;
 
-  std::unique_ptr<ScheduledTask> NewTask() { return std::make_unique<ScheduledTask>(host.get()); }
+  const cronkit::Clocks& TaskClocks() const { return pinned ? *pinned : cronkit::Clocks::system(); }
+  std::unique_ptr<ScheduledTask> NewTask() { return std::make_unique<ScheduledTask>(host.get(), nullptr, TaskClocks()); }
 
-  // The explainer reads this present time until the test ends.
-  void Pin(TimePoint now) {
-    g_pinned_now = now;
-    const auto previous = ExpressionExplainerTestAccess::SwapSystemClock(&PinnedNow);
-    if (previous != &PinnedNow) real_clock = previous;
+  // The tasks made from now on read this present time until the test ends.
+  void Pin(SysTime now) {
+    if (!pinned) pinned = std::make_unique<cronkit_test::ManualClocks>();
+    pinned->set_system(now);
   }
 
   // The form matches the engine's verdict on the field's present text.
@@ -151,8 +152,8 @@ class TestTaskEditor : public QObject {
   }
   void init() { host = InstallHost({"A", "B"}, {"Warm", "Cold"}); }
   void cleanup() {
-    if (real_clock) ExpressionExplainerTestAccess::SwapSystemClock(std::exchange(real_clock, nullptr));
     host.reset();
+    pinned.reset();
   }
 
   void typingKeepsTheCheckCurrent_data() {
@@ -389,7 +390,7 @@ class TestTaskEditor : public QObject {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<qint64>("now");
     QTest::addColumn<QStringList>("lines");
-    auto at = [](TimePoint t) { return qint64{t.time_since_epoch().count()}; };
+    auto at = [](SysTime t) { return qint64{t.time_since_epoch().count()}; };
     QTest::newRow("23:00, in the morning")
         << "0 0 23 * * ?" << at(At(2024, 3, 2, 10))
         << QStringList{"Sat 2 Mar 23:00:00", "Sun 3 Mar 23:00:00", "Mon 4 Mar 23:00:00", "Tue 5 Mar 23:00:00",
@@ -441,11 +442,11 @@ class TestTaskEditor : public QObject {
     const cronkit::CronData data = cronkit::CronData::create(expression.toStdString());
     if (!data.is_valid() || lines.size() != 5) return;
     const cronkit::CronSchedule schedule(data);
-    TimePoint from = cronkit::start_of_second(Count(now));
+    LocalTime from = cronkit::start_of_second(InUtc(Count(now)));
     for (const QString& line : shown) {
       const auto [found, run] = schedule.calculate_from(from);
       QVERIFY(found);
-      QCOMPARE(line, QtFormat(run, Count(now)));
+      QCOMPARE(line, QtFormat(run, InUtc(Count(now))));
       from = run + std::chrono::seconds{1};
     }
   }
@@ -458,7 +459,7 @@ class TestTaskEditor : public QObject {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<qint64>("now");  // system time, UTC
     QTest::addColumn<QStringList>("lines");
-    auto at = [](TimePoint t) { return qint64{t.time_since_epoch().count()}; };
+    auto at = [](SysTime t) { return qint64{t.time_since_epoch().count()}; };
     const QString berlin = cronkit_test::kBerlin;
     const QString sydney = cronkit_test::kSydney;
     QTest::newRow("Berlin, spring gap: right after the jump")
@@ -494,8 +495,6 @@ class TestTaskEditor : public QObject {
     const QByteArray tz = zone.toLatin1();
     cronkit_test::ScopedZone in_zone(tz.constData());
     Pin(Count(now));
-    g_fake_system_us = now;
-    const auto real_system = ScheduledTaskTestAccess::SwapSystemClock(&FakeSystemUs);
     auto task = NewTask();
     QVERIFY(Show(task.get()));
     Enter(CronLine(task.get()), expression);
@@ -506,8 +505,7 @@ class TestTaskEditor : public QObject {
     task->Start();
     const std::int64_t published = task->GetNextRun();
     task->Stop();
-    ScheduledTaskTestAccess::SwapSystemClock(real_system);
-    const cronkit::LocalClock clock(&PinnedNow);
+    const cronkit::LocalClock clock(*pinned);
     QCOMPARE(QString::fromStdString(runtimes::Format(Count(published), Count(now), clock)), lines.front());
   }
 
@@ -535,7 +533,7 @@ class TestTaskEditor : public QObject {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<qint64>("now");
     QTest::addColumn<int>("interval");  // -1: no refresh armed
-    auto at = [](TimePoint t) { return qint64{t.time_since_epoch().count()}; };
+    auto at = [](SysTime t) { return qint64{t.time_since_epoch().count()}; };
     QTest::newRow("run hours away: once a minute") << "0 0 23 * * ?" << at(At(2024, 3, 2, 10)) << 60'000;
     QTest::newRow("run in 30 s: when it has passed") << "0 0 23 * * ?" << at(At(2024, 3, 2, 22, 59, 30)) << 31'000;
     QTest::newRow("every second, late in it") << "* * * * * ?" << at(At(2024, 3, 2, 10, 0, 0, 999'000)) << 1;
@@ -566,13 +564,13 @@ class TestTaskEditor : public QObject {
     QVERIFY(timer && timer->isActive());
 
     // The listed second passes: the list follows without any edit.
-    g_pinned_now = At(2024, 3, 2, 10, 0, 1);
+    pinned->set_system(At(2024, 3, 2, 10, 0, 1));
     QTRY_COMPARE(NextRuns(task.get())->text().section('\n', 0, 0), QString("Sat 2 Mar 10:00:01"));
     QVERIFY(timer->isActive());
 
     task->hide();
     QVERIFY(!timer->isActive());
-    g_pinned_now = At(2024, 3, 2, 10, 5, 0, 250'000);
+    pinned->set_system(At(2024, 3, 2, 10, 5, 0, 250'000));
     QVERIFY(Show(task.get()));
     QCOMPARE(NextRuns(task.get())->text().section('\n', 0, 0), QString("Sat 2 Mar 10:05:00"));
     QVERIFY(timer->isActive());
@@ -590,9 +588,9 @@ class TestTaskEditor : public QObject {
       QVERIFY(Show(task.get()));
       QCOMPARE(LastRun(task.get())->text(), QString("-"));
     }
-    const TimePoint before = cronkit::start_of_second(cronkit::LocalClock{}.now());
+    const LocalTime before = cronkit::start_of_second(cronkit::LocalClock{}.now());
     task->TaskFunction();
-    const TimePoint after = cronkit::start_of_second(cronkit::LocalClock{}.now());
+    const LocalTime after = cronkit::start_of_second(cronkit::LocalClock{}.now());
     QCOMPARE(host->journal.size(), std::size_t{4});
     if (!shown_before_the_run) QVERIFY(Show(task.get()));
     const QString shown = LastRun(task.get())->text();
@@ -602,14 +600,14 @@ class TestTaskEditor : public QObject {
   void lastRunAfterAWorkerRun() {
     auto task = TaskWithAction(host.get(), 1);
     QVERIFY(Show(task.get()));
-    const TimePoint before = cronkit::start_of_second(cronkit::LocalClock{}.now());
+    const LocalTime before = cronkit::start_of_second(cronkit::LocalClock{}.now());
     task->Start();
     QTRY_VERIFY_WITH_TIMEOUT(host->journal.size() >= 4, 10000);
     QTRY_VERIFY(LastRun(task.get())->text() != QString("-"));
     task->Stop();
-    const TimePoint after = cronkit::start_of_second(cronkit::LocalClock{}.now());
+    const LocalTime after = cronkit::start_of_second(cronkit::LocalClock{}.now());
     QStringList possible;
-    for (TimePoint t = before; t <= after; t += std::chrono::seconds{1}) possible << QtFormat(t, t);
+    for (LocalTime t = before; t <= after; t += std::chrono::seconds{1}) possible << QtFormat(t, t);
     QVERIFY2(possible.contains(LastRun(task.get())->text()), qPrintable(LastRun(task.get())->text()));
   }
 

@@ -30,14 +30,8 @@
 #include "cronkit/diagnose.h"
 
 using namespace tasktest;
-using cronkit::TimePoint;
 
 namespace {
-
-
-TimePoint g_pinned_now{};
-TimePoint PinnedNow() { return g_pinned_now; }
-std::int64_t RealSystemNow() { return TimeUtils::system_now_micros(); }
 
 const QString kRedBorder = QStringLiteral("border:2px solid red");
 const char kStillAt23[] = "Still runs: At 23:00 every day";
@@ -61,7 +55,8 @@ class TestTaskEdits : public QObject {
   std::unique_ptr<fake::ScopedHost> host;
   std::unique_ptr<SchedulerMainView> view;
   SchedulerMainViewTestAccess::Seams real_seams{};
-  ExpressionExplainerTestAccess::SystemClockRead real_clock = nullptr;
+  // The present of the panel and its tasks, pinned by init; read in UTC.
+  cronkit_test::ManualClocks pinned;
 
   nlohmann::json Saved() const {
     return nlohmann::json::parse(host->ReadSettings().toStdString(), nullptr, /*allow_exceptions=*/false);
@@ -74,14 +69,14 @@ class TestTaskEdits : public QObject {
   // The panel, shown and active, with one stopped task on `expression`,
   // after its restore.
   ScheduledTask* PanelWithTask(const QString& expression) {
-    view = std::make_unique<SchedulerMainView>(host.get());
+    view = std::make_unique<SchedulerMainView>(host.get(), nullptr, pinned);
     view->resize(1100, 500);
     view->show();
     view->activateWindow();
     if (!QTest::qWaitForWindowActive(view.get(), 10000)) return nullptr;
     if (!QTest::qWaitFor([&] { return !SchedulerMainViewTestAccess::RestoreTimer(*view)->isActive(); }, 10000))
       return nullptr;
-    auto* task = new ScheduledTask(host.get());
+    auto* task = new ScheduledTask(host.get(), nullptr, pinned);
     view->AddTask(task);
     QLineEdit* field = CronLine(task);
     field->setFocus();
@@ -96,11 +91,6 @@ class TestTaskEdits : public QObject {
   }
   QToolButton* StartStop(ScheduledTask* task) { return HeaderOf(task)->findChild<QToolButton*>("start_stop"); }
 
-  void Pin(TimePoint now) {
-    g_pinned_now = now;
-    const auto previous = ExpressionExplainerTestAccess::SwapSystemClock(&PinnedNow);
-    if (previous != &PinnedNow) real_clock = previous;
-  }
   static QString FirstRun(ScheduledTask* task) { return NextRuns(task)->text().section('\n', 0, 0); }
 
  private slots:
@@ -109,7 +99,7 @@ class TestTaskEdits : public QObject {
     // The pinned times are read in UTC, whatever zone the machine is in.
     setenv("TZ", "UTC0", 1);
     tzset();
-    real_seams = SchedulerMainViewTestAccess::Swap({0, 20, &RealSystemNow});
+    real_seams = SchedulerMainViewTestAccess::Swap({0, 20});
   }
   void cleanupTestCase() { SchedulerMainViewTestAccess::Swap(real_seams); }
   void init() {
@@ -118,12 +108,11 @@ class TestTaskEdits : public QObject {
     host->AddController("A");
     host->SetProfiles({"Warm", "Cold"});
     // A Saturday morning: 23:00 is hours away.
-    Pin(At(2024, 3, 2, 10));
+    pinned.set_system(At(2024, 3, 2, 10));
   }
   void cleanup() {
     view.reset();
     host.reset();
-    if (real_clock) ExpressionExplainerTestAccess::SwapSystemClock(std::exchange(real_clock, nullptr));
   }
 
   // The issue a user meets: a typo on a running task, then its fix.
@@ -255,14 +244,13 @@ class TestTaskEdits : public QObject {
     QVERIFY(WaitForSave(saves));
     view.reset();
 
-    std::unique_ptr<ScheduledTask> restored(ScheduledTask::FromJson(host.get(), nullptr, Saved()[0]));
+    std::unique_ptr<ScheduledTask> restored(ScheduledTask::FromJson(host.get(), nullptr, Saved()[0], pinned));
     QVERIFY(restored);
     QVERIFY(restored->IsRunning());
     QCOMPARE(CronLine(restored.get())->text(), QString("0 0 23 * * ?"));
   }
 
   void runOfThisSecondIsNoLongerUpcoming() {
-    if (real_clock) ExpressionExplainerTestAccess::SwapSystemClock(std::exchange(real_clock, nullptr));
     auto task = TaskWithAction(host.get(), 1);
     task->show();
     QVERIFY(QTest::qWaitForWindowExposed(task.get()));
@@ -283,7 +271,7 @@ class TestTaskEdits : public QObject {
     QFETCH(QString, then);
     ScheduledTask* first = PanelWithTask("0 0 23 * * ?");
     QVERIFY(first);
-    auto* second = new ScheduledTask(host.get());
+    auto* second = new ScheduledTask(host.get(), nullptr, pinned);
     view->AddTask(second);
     auto* tabs = view->findChild<QTabWidget*>("tabs");
     QCOMPARE(tabs->currentWidget(), second);
@@ -337,7 +325,6 @@ class TestTaskEdits : public QObject {
     QFETCH(bool, devices);
     QFETCH(QString, reason);
     // The run's time is shown as of the real clock here.
-    if (real_clock) ExpressionExplainerTestAccess::SwapSystemClock(std::exchange(real_clock, nullptr));
     fake::FakeResourceManager bare;
     bare.SetProfiles({"Warm", "Cold"});
     if (devices) bare.AddController("A");

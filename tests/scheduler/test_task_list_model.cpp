@@ -56,7 +56,7 @@ class TestTaskListModel : public QObject {
   void init() {
     host = std::make_unique<fake::ScopedHost>();
     QVERIFY(host->IsValid());
-    model = std::make_unique<TaskListModel>();
+    model = std::make_unique<TaskListModel>(cronkit::Clocks::system());
     tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
   }
   void cleanup() {

@@ -155,12 +155,12 @@ class TestTaskRecord : public QObject {
   void runningTaskRoundTripGetsFreshNextRun() {
     const json record = {{"action", 1}, {"cron_line", "* * * * * ?"}, {"name", "Blink"},
                          {"next_run", 12345},     {"run", true}};
-    const std::int64_t before = TimeUtils::system_now_micros();
+    const std::int64_t before = RealNowUs();
     auto task = Restore(record);
     QVERIFY(task->IsRunning());
     QCOMPARE(task->GetName(), std::string("Blink"));
     QVERIFY(task->GetNextRun() >= before - 1'000'000);
-    QVERIFY(task->GetNextRun() <= TimeUtils::system_now_micros() + 1'000'000);
+    QVERIFY(task->GetNextRun() <= RealNowUs() + 1'000'000);
     json saved = task->ToJson();
     QCOMPARE(saved["run"], json(true));
     saved["next_run"] = 12345;

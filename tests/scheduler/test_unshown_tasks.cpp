@@ -29,10 +29,9 @@ Q_DECLARE_METATYPE(nlohmann::json)
 namespace {
 
 // A Saturday morning, 10:00 UTC; the tests run in UTC.
-const std::int64_t kNow = At(2024, 3, 2, 10).time_since_epoch().count();
+const cronkit::SysTime kNow = At(2024, 3, 2, 10);
 // The next noon from then, which a start of "0 0 12 * * ?" publishes.
 const std::int64_t kNoon = At(2024, 3, 2, 12).time_since_epoch().count();
-std::int64_t PinnedNow() { return kNow; }
 
 const char kEffectPrefix[] = "LumoraEffectsPlugin::Action::";
 
@@ -49,8 +48,8 @@ class TestUnshownTasks : public QObject {
   std::unique_ptr<fake::EffectsWindow> effects;
   std::unique_ptr<SchedulerMainView> view;
   SchedulerMainViewTestAccess::Seams real_seams{};
-  ScheduledTaskTestAccess::SystemClockRead real_clock = nullptr;
-
+  // The panel's present, held at kNow.
+  cronkit_test::ManualClocks clocks{kNow, cronkit::SteadyTime{}};
 
   QTabWidget* Tabs() const { return view->findChild<QTabWidget*>("tabs"); }
   ScheduledTask* TaskAt(int tab) const { return qobject_cast<ScheduledTask*>(Tabs()->widget(tab)); }
@@ -66,7 +65,7 @@ class TestUnshownTasks : public QObject {
   // The panel, shown, after the restore of `records`.
   bool PanelWith(const json& records) {
     if (!host->WriteSettings(FileText(records))) return false;
-    view = std::make_unique<SchedulerMainView>(host.get());
+    view = std::make_unique<SchedulerMainView>(host.get(), nullptr, clocks);
     view->resize(1100, 500);
     view->show();
     if (!QTest::qWaitForWindowExposed(view.get())) return false;
@@ -87,13 +86,9 @@ class TestUnshownTasks : public QObject {
     qRegisterMetaType<std::string>();
     setenv("TZ", "UTC0", 1);
     tzset();
-    real_seams = SchedulerMainViewTestAccess::Swap({0, 3'600'000, &PinnedNow});
-    real_clock = ScheduledTaskTestAccess::SwapSystemClock(&PinnedNow);
+    real_seams = SchedulerMainViewTestAccess::Swap({0, 3'600'000});
   }
-  void cleanupTestCase() {
-    SchedulerMainViewTestAccess::Swap(real_seams);
-    ScheduledTaskTestAccess::SwapSystemClock(real_clock);
-  }
+  void cleanupTestCase() { SchedulerMainViewTestAccess::Swap(real_seams); }
   void init() {
     host = std::make_unique<fake::ScopedHost>();
     QVERIFY(host->IsValid());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -19,7 +20,8 @@ namespace {
 
 using cronkit::Duration;
 using cronkit::kMicrosPerSecond;
-using cronkit::TimePoint;
+using cronkit::LocalTime;
+using cronkit::SysTime;
 using lumora_cron::format_time_point;
 using lumora_cron::parse_count;
 using lumora_cron::parse_seconds;
@@ -28,7 +30,11 @@ using lumora_cron::parse_time_point;
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
-TimePoint at(std::int64_t micros) { return TimePoint{Duration{micros}}; }
+LocalTime at(std::int64_t micros) { return LocalTime{Duration{micros}}; }
+SysTime real(std::int64_t micros) { return SysTime{Duration{micros}}; }
+
+// A run written by its UTC fields.
+std::string FormatRun(SysTime run) { return format_time_point(cronkit::to_local(run, std::chrono::seconds{0})); }
 
 struct TimeCase {
   const char* text;
@@ -251,13 +257,13 @@ TEST(Explain, TakesExactlyOneExpression) {
 
 // Runs from a script; then none.
 struct ScriptedRuns {
-  explicit ScriptedRuns(std::vector<TimePoint> scripted = {}) : runs(std::move(scripted)) {}
+  explicit ScriptedRuns(std::vector<SysTime> scripted = {}) : runs(std::move(scripted)) {}
 
-  std::vector<TimePoint> runs;
+  std::vector<SysTime> runs;
   std::size_t asked = 0;
 
   lumora_cron::NextRun next() {
-    return [this]() -> std::optional<TimePoint> {
+    return [this]() -> std::optional<SysTime> {
       ++asked;
       if (asked > runs.size()) return std::nullopt;
       return runs[asked - 1];
@@ -266,18 +272,18 @@ struct ScriptedRuns {
 };
 
 TEST(PrintRuns, OneLinePerRunInTheGivenFormat) {
-  ScriptedRuns script{{at(10'000'000), at(70'000'000), at(86'400'000'000)}};
+  ScriptedRuns script{{real(10'000'000), real(70'000'000), real(86'400'000'000)}};
   std::ostringstream out, err;
-  EXPECT_EQ(lumora_cron::kExitOk, lumora_cron::print_runs(script.next(), 3, format_time_point, out, err));
+  EXPECT_EQ(lumora_cron::kExitOk, lumora_cron::print_runs(script.next(), 3, FormatRun, out, err));
   EXPECT_EQ("1970-01-01T00:00:10.000000\n1970-01-01T00:01:10.000000\n1970-01-02T00:00:00.000000\n", out.str());
   EXPECT_EQ(3u, script.asked);
   EXPECT_EQ("", err.str());
 }
 
 TEST(PrintRuns, NoFurtherRunKeepsTheRunsFoundAndExitsWithThree) {
-  ScriptedRuns script{{at(0), at(5'000'000)}};
+  ScriptedRuns script{{real(0), real(5'000'000)}};
   std::ostringstream out, err;
-  EXPECT_EQ(lumora_cron::kExitNoRun, lumora_cron::print_runs(script.next(), 5, format_time_point, out, err));
+  EXPECT_EQ(lumora_cron::kExitNoRun, lumora_cron::print_runs(script.next(), 5, FormatRun, out, err));
   EXPECT_EQ("1970-01-01T00:00:00.000000\n1970-01-01T00:00:05.000000\n", out.str());
   EXPECT_EQ(3u, script.asked);
   EXPECT_EQ("lumora-cron: no run found after 1970-01-01T00:00:05.000000\n", err.str());
@@ -286,7 +292,7 @@ TEST(PrintRuns, NoFurtherRunKeepsTheRunsFoundAndExitsWithThree) {
 TEST(PrintRuns, NoRunAtAll) {
   ScriptedRuns script;
   std::ostringstream out, err;
-  EXPECT_EQ(lumora_cron::kExitNoRun, lumora_cron::print_runs(script.next(), 1, format_time_point, out, err));
+  EXPECT_EQ(lumora_cron::kExitNoRun, lumora_cron::print_runs(script.next(), 1, FormatRun, out, err));
   EXPECT_EQ("", out.str());
   EXPECT_EQ("lumora-cron: no run found\n", err.str());
 }
@@ -294,7 +300,7 @@ TEST(PrintRuns, NoRunAtAll) {
 TEST(PrintRuns, ZeroCountAsksForNothing) {
   ScriptedRuns script;
   std::ostringstream out, err;
-  EXPECT_EQ(lumora_cron::kExitOk, lumora_cron::print_runs(script.next(), 0, format_time_point, out, err));
+  EXPECT_EQ(lumora_cron::kExitOk, lumora_cron::print_runs(script.next(), 0, FormatRun, out, err));
   EXPECT_EQ(0u, script.asked);
   EXPECT_EQ("", out.str());
 }

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Negative, BeautifyDuration,
 
 // The time of day `ahead` seconds from `now`, as the first three fields of an
 // expression, so a job comes due at a known distance.
-std::string expression_at(cronkit::TimePoint now, std::int64_t ahead) {
+std::string expression_at(cronkit::LocalTime now, std::int64_t ahead) {
   const std::int64_t micros = now.time_since_epoch().count();
   std::int64_t second_of_day = (micros / cronkit::kMicrosPerSecond) % 86'400;
   if (second_of_day < 0) second_of_day += 86'400;

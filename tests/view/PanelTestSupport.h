@@ -1,8 +1,9 @@
 // What the scheduler panel's tests on the recording host share: the way to its
 // tabs, headers and menu, the saved list, and PanelTest, the fixture their
 // test classes derive from. The fixture owns one fake host per test function
-// and installs the view's seams (no restore or save delay, the pinnable
-// restore clock) for the whole test case. User-interface thread only.
+// and installs the view's seams (no restore or save delay) for the whole test
+// case. A test that pins the present hands the view a
+// cronkit_test::ManualClocks. User-interface thread only.
 #pragma once
 
 #include <QAction>
@@ -23,8 +24,8 @@
 #include "SchedulerMainView.h"
 #include "ScopedHost.h"
 #include "TabHeader.h"
-#include "TimeUtils.h"
 #include "ViewTestAccess.h"
+#include "cronkit/clocks.h"
 
 namespace paneltest {
 
@@ -36,9 +37,8 @@ inline constexpr int kRestoreDeadlineMs = 15000;
 inline const QString kRunningGlyph = QString(QChar(0xE0F0));
 inline const QString kStoppedGlyph = QString(QChar(0xE0F1));
 
-// The restore's clock in the tests that pin it; 0 means the real clock.
-inline std::int64_t g_restore_now = 0;
-inline std::int64_t RestoreNow() { return g_restore_now != 0 ? g_restore_now : TimeUtils::system_now_micros(); }
+// The process's present, in µs since the epoch, UTC.
+inline std::int64_t RealNowUs() { return cronkit::Clocks::system().system_now().time_since_epoch().count(); }
 
 inline QTabWidget* Tabs(SchedulerMainView& view) { return view.findChild<QTabWidget*>("tabs"); }
 
@@ -77,8 +77,7 @@ inline QStringList TaskNames(SchedulerMainView& view) {
 }
 
 // A fresh host with the profiles "Evening" and "Night" for each test
-// function, the real clock for the restore, and no delays but those a test
-// sets itself.
+// function, and no delays but those a test sets itself.
 class PanelTest : public QObject {
   Q_OBJECT
 
@@ -102,7 +101,7 @@ class PanelTest : public QObject {
  private slots:
   void initTestCase() {
     // No test waits for the real delays but the one that checks them.
-    real_seams = SchedulerMainViewTestAccess::Swap({0, 0, &RestoreNow});
+    real_seams = SchedulerMainViewTestAccess::Swap({0, 0});
   }
   void cleanupTestCase() { SchedulerMainViewTestAccess::Swap(real_seams); }
 
@@ -111,7 +110,6 @@ class PanelTest : public QObject {
     host = std::make_unique<fake::ScopedHost>();
     QVERIFY(host->IsValid());
     host->SetProfiles({"Evening", "Night"});
-    g_restore_now = 0;
   }
 
   void cleanup() { host.reset(); }

@@ -1,6 +1,7 @@
 // Reaches the main view's seams for its tests and benchmarks: the restore,
-// save and undo delays, the restore's clock, and what the view did. Set the seams
-// before a view is made; user-interface thread only.
+// save, jump-settle and undo delays, and what the view did. Set the seams
+// before a view is made; user-interface thread only. The present is no seam:
+// a test hands the view the clocks it wants.
 #pragma once
 
 #include <QTimer>
@@ -14,13 +15,11 @@ class SchedulerMainViewTestAccess {
   struct Seams {
     int restore_delay_ms;
     int save_delay_ms;
-    SchedulerMainView::SystemClockRead clock;
   };
   // Installs `seams`; returns the ones that were in place.
   static Seams Swap(Seams seams) {
     std::swap(SchedulerMainView::restore_delay_ms, seams.restore_delay_ms);
     std::swap(SchedulerMainView::save_delay_ms, seams.save_delay_ms);
-    std::swap(SchedulerMainView::system_now_us, seams.clock);
     return seams;
   }
   static QTimer* RestoreTimer(SchedulerMainView& view) { return view.restore_timer; }

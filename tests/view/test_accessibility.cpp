@@ -29,7 +29,6 @@
 #include "SchedulerMainView.h"
 #include "ScopedHost.h"
 #include "TabHeader.h"
-#include "TimeUtils.h"
 #include "ViewTestAccess.h"
 #include "ViewTestSupport.h"
 
@@ -186,7 +185,7 @@ class TestAccessibility : public QObject {
 
  private slots:
   void initTestCase() {
-    real_seams = SchedulerMainViewTestAccess::Swap({0, 0, &TimeUtils::system_now_micros});
+    real_seams = SchedulerMainViewTestAccess::Swap({0, 0});
   }
   void cleanupTestCase() { SchedulerMainViewTestAccess::Swap(real_seams); }
   void init() {

@@ -17,7 +17,6 @@
 #include "SchedulerMainView.h"
 #include "ScopedHost.h"
 #include "TabHeader.h"
-#include "TimeUtils.h"
 #include "ViewTestAccess.h"
 #include "ViewTestSupport.h"
 
@@ -98,7 +97,7 @@ class TestCloseUndo : public QObject {
 
  private slots:
   void initTestCase() {
-    real_seams = SchedulerMainViewTestAccess::Swap({0, 0, &TimeUtils::system_now_micros});
+    real_seams = SchedulerMainViewTestAccess::Swap({0, 0});
     // Long enough that no bar goes by itself in a test that does not wait for it.
     real_undo_delay = SchedulerMainViewTestAccess::SwapUndoDelay(60000);
   }
@@ -235,7 +234,7 @@ class TestCloseUndo : public QObject {
     auto view = ViewWithThreeTasks();
     QVERIFY(view);
     QTRY_COMPARE_WITH_TIMEOUT(SavedNames(), QStringList({"Morning", "Evening", "Night"}), kDeadlineMs);
-    const auto seams = SchedulerMainViewTestAccess::Swap({0, 60000, &TimeUtils::system_now_micros});
+    const auto seams = SchedulerMainViewTestAccess::Swap({0, 60000});
     // Typed into the first name and not confirmed.
     auto* name = Part<QLineEdit>(HeaderAt(*view, 1), "editor");
     QTest::mouseClick(name, Qt::LeftButton);

@@ -33,7 +33,6 @@
 #include "ScopedHost.h"
 #include "TaskFinder.h"
 #include "TaskListModel.h"
-#include "TimeUtils.h"
 #include "ViewTestAccess.h"
 
 namespace {
@@ -150,7 +149,7 @@ class TestFinder : public QObject {
     // Times in the meanings on a 24-hour clock, whatever the machine's locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     // No wait before the restore; no save while a test runs.
-    real_seams = SchedulerMainViewTestAccess::Swap({0, 3'600'000, &TimeUtils::system_now_micros});
+    real_seams = SchedulerMainViewTestAccess::Swap({0, 3'600'000});
   }
   void cleanupTestCase() { SchedulerMainViewTestAccess::Swap(real_seams); }
   void init() {

@@ -7,13 +7,12 @@
 #include "ScheduledTask.h"
 #include "SchedulerMainView.h"
 #include "StdoutCapture.h"
-#include "TimeUtils.h"
+#include "ManualClocks.h"
 #include "ViewTestSupport.h"
 
 namespace {
 
 using paneltest::TaskAt;
-using paneltest::g_restore_now;
 using paneltest::kRestoreDeadlineMs;
 
 }  // namespace
@@ -47,13 +46,14 @@ class TestLogLines : public paneltest::PanelTest {
     QFETCH(QString, profile);
     QFETCH(QStringList, lines);
     host->SetProfiles({"Other", profile.toStdString()});
-    g_restore_now = TimeUtils::system_now_micros();
+    const cronkit_test::ManualClocks clocks(cronkit::Clocks::system().system_now(), cronkit::SteadyTime{});
+    const std::int64_t restore_now = clocks.system_now().time_since_epoch().count();
     const nlohmann::json file = nlohmann::json::array(
         {{{"name", name.toStdString()}, {"action", 0}, {"sub_action", profile.toStdString()},
-          {"cron_line", "0 0 0 29 2 ?"}, {"run", true}, {"next_run", g_restore_now - 60'000'000}}});
+          {"cron_line", "0 0 0 29 2 ?"}, {"run", true}, {"next_run", restore_now - 60'000'000}}});
     QVERIFY(host->WriteSettings(QByteArray::fromStdString(file.dump())));
 
-    SchedulerMainView view(host.get());
+    SchedulerMainView view(host.get(), nullptr, clocks);
     StdoutCapture capture;
     QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     TaskAt(view, 1)->Stop();

@@ -11,7 +11,7 @@
 #include "ScheduledTask.h"
 #include "SchedulerMainView.h"
 #include "StdoutCapture.h"
-#include "TimeUtils.h"
+#include "ManualClocks.h"
 #include "ViewTestSupport.h"
 
 namespace {
@@ -19,8 +19,8 @@ namespace {
 using eventwaits::DrainEvents;
 using paneltest::Tabs;
 using paneltest::TaskAt;
+using paneltest::RealNowUs;
 using paneltest::SavesWritten;
-using paneltest::g_restore_now;
 using paneltest::kRestoreDeadlineMs;
 
 }  // namespace
@@ -57,9 +57,9 @@ class TestMissedRuns : public paneltest::PanelTest {
     QFETCH(QList<bool>, running);
     QFETCH(QList<int>, missed);
     QFETCH(int, chosen);
-    const std::int64_t now = std::int64_t{1718000000} * 1000000;
+    const cronkit::SysTime now{cronkit::Duration{std::int64_t{1718000000} * 1000000}};
     std::vector<MissedRuns::TaskRunState> tasks;
-    for (int i = 0; i < offsets.size(); ++i) tasks.push_back({now + offsets[i], running[i]});
+    for (int i = 0; i < offsets.size(); ++i) tasks.push_back({now + cronkit::Duration{offsets[i]}, running[i]});
 
     const MissedRuns::ScanResult result = MissedRuns::Scan(tasks, now);
     QList<int> got;
@@ -70,10 +70,13 @@ class TestMissedRuns : public paneltest::PanelTest {
 
   void zeroNextRunIsNeverMissed() {
     // 0 lies before any present time, yet it means "no next run".
-    const MissedRuns::ScanResult result = MissedRuns::Scan({{0, true}, {0, true}}, TimeUtils::system_now_micros());
+    const cronkit::SysTime none{};
+    const MissedRuns::ScanResult result =
+        MissedRuns::Scan({{none, true}, {none, true}}, cronkit::Clocks::system().system_now());
     QVERIFY(result.missed.empty());
     QVERIFY(!result.chosen.has_value());
-    const MissedRuns::ScanResult negative = MissedRuns::Scan({{0, true}, {-1, true}}, 1);
+    const MissedRuns::ScanResult negative =
+        MissedRuns::Scan({{none, true}, {cronkit::SysTime{cronkit::Duration{-1}}, true}}, cronkit::SysTime{cronkit::Duration{1}});
     QCOMPARE(negative.missed, std::vector<std::size_t>{1});
   }
 
@@ -109,17 +112,18 @@ class TestMissedRuns : public paneltest::PanelTest {
     QFETCH(QString, chosen);
     const bool empty_name_chosen = names == QStringList{""};
     host->AddController("dev");
-    g_restore_now = TimeUtils::system_now_micros();
+    const cronkit_test::ManualClocks clocks(cronkit::Clocks::system().system_now(), cronkit::SteadyTime{});
+    const std::int64_t restore_now = clocks.system_now().time_since_epoch().count();
     nlohmann::json file = nlohmann::json::array();
     for (int i = 0; i < names.size(); ++i) {
       nlohmann::json record = {
           {"name", names[i].toStdString()}, {"action", 1}, {"cron_line", "0 0 0 29 2 ?"}, {"run", run[i]}};
-      if (saved[i] != 0) record["next_run"] = g_restore_now + std::int64_t{saved[i]} * 1'000'000;
+      if (saved[i] != 0) record["next_run"] = restore_now + std::int64_t{saved[i]} * 1'000'000;
       file.push_back(record);
     }
     QVERIFY(host->WriteSettings(QByteArray::fromStdString(file.dump())));
 
-    SchedulerMainView view(host.get());
+    SchedulerMainView view(host.get(), nullptr, clocks);
     StdoutCapture capture;
     QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     const QByteArray printed = QByteArray::fromStdString(capture.FinishFlushed());
@@ -138,7 +142,7 @@ class TestMissedRuns : public paneltest::PanelTest {
     for (int tab = 1; tab < Tabs(view)->count(); ++tab) {
       ScheduledTask* task = TaskAt(view, tab);
       QCOMPARE(task->IsRunning(), run[tab - 1]);
-      if (task->IsRunning()) QVERIFY(task->GetNextRun() > g_restore_now + 3600'000'000);
+      if (task->IsRunning()) QVERIFY(task->GetNextRun() > restore_now + 3600'000'000);
     }
     QVERIFY(DrainEvents());
     QCOMPARE(SavesWritten(view), std::uint64_t{1});
@@ -153,20 +157,20 @@ class TestMissedRuns : public paneltest::PanelTest {
     // which it is also due: that second still gets one run, and the seconds
     // after it one each. Real seconds are what this checks.
     struct Stamp : DeviceController {
-      void FillAll(RGBColor) override { at.push_back(TimeUtils::system_now_micros()); }
+      void FillAll(RGBColor) override { at.push_back(RealNowUs()); }
       void PushLEDs() override {}
       std::vector<std::int64_t> at;
     } stamp;
     host->ListControllers().push_back(&stamp);
     const nlohmann::json file = nlohmann::json::array(
         {{{"name", "every"}, {"action", 1}, {"cron_line", "* * * * * ?"}, {"run", true},
-          {"next_run", TimeUtils::system_now_micros() - 5'000'000}}});
+          {"next_run", RealNowUs() - 5'000'000}}});
     QVERIFY(host->WriteSettings(QByteArray::fromStdString(file.dump())));
 
     SchedulerMainView view(host.get());
     StdoutCapture capture;
     QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
-    const std::int64_t restored_at = TimeUtils::system_now_micros();
+    const std::int64_t restored_at = RealNowUs();
     QTest::qWait(2500);
     TaskAt(view, 1)->Stop();
     QVERIFY(DrainEvents());

@@ -21,7 +21,6 @@
 #include "SchedulerMainView.h"
 #include "ScopedHost.h"
 #include "TabHeader.h"
-#include "TimeUtils.h"
 #include "ViewTestAccess.h"
 #include "ViewTestSupport.h"
 
@@ -91,7 +90,7 @@ class TestPanelKeys : public QObject {
   }
 
  private slots:
-  void initTestCase() { real_seams = SchedulerMainViewTestAccess::Swap({0, 0, &TimeUtils::system_now_micros}); }
+  void initTestCase() { real_seams = SchedulerMainViewTestAccess::Swap({0, 0}); }
   void cleanupTestCase() { SchedulerMainViewTestAccess::Swap(real_seams); }
   void init() {
     host = std::make_unique<fake::ScopedHost>();

@@ -17,7 +17,6 @@
 #include "ScheduledTask.h"
 #include "SchedulerMainView.h"
 #include "StdoutCapture.h"
-#include "TimeUtils.h"
 #include "ViewTestAccess.h"
 #include "ViewTestSupport.h"
 
@@ -143,7 +142,7 @@ class TestRestore : public paneltest::PanelTest {
     QCOMPARE(indicator->text(), kRunningGlyph);
     QCOMPARE(indicator->toolTip(), QString("Started"));
     // Its next run is ahead, so it is not a missed run.
-    QVERIFY(task->GetNextRun() > TimeUtils::system_now_micros());
+    QVERIFY(task->GetNextRun() > paneltest::RealNowUs());
     QVERIFY(host->journal.empty());
   }
 

@@ -26,7 +26,6 @@ using paneltest::HeaderAt;
 using paneltest::MenuAction;
 using paneltest::SavesWritten;
 using paneltest::TaskNames;
-using paneltest::RestoreNow;
 using paneltest::kRestoreDeadlineMs;
 
 }  // namespace
@@ -55,7 +54,7 @@ class TestSaveTiming : public paneltest::PanelTest {
 
   void changesWaitingForTheirSaveAreWrittenWhenTheViewGoes() {
     // A save window longer than the test: only the view's end can write.
-    auto seams = SchedulerMainViewTestAccess::Swap({0, 60'000, &RestoreNow});
+    auto seams = SchedulerMainViewTestAccess::Swap({0, 60'000});
     {
       SchedulerMainView view(host.get());
       QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
@@ -115,7 +114,7 @@ class TestSaveTiming : public paneltest::PanelTest {
     QVERIFY(host->WriteSettings(R"([{"name": "stored one", "cron_line": "0 0 8 * * ?", "action": 1},
                               {"name": "stored two", "what": "a member no task has"}])"));
     // The restore never comes within the test.
-    auto seams = SchedulerMainViewTestAccess::Swap({60'000, 0, &RestoreNow});
+    auto seams = SchedulerMainViewTestAccess::Swap({60'000, 0});
     {
       SchedulerMainView view(host.get());
       MenuAction(view, "New task")->trigger();
@@ -163,7 +162,7 @@ class TestSaveTiming : public paneltest::PanelTest {
     // Each keystroke comes well inside the save window; a window that each
     // change restarted would not end before the typing does. Real time is
     // what this checks: a slow machine can only make the gaps longer.
-    auto seams = SchedulerMainViewTestAccess::Swap({0, 300, &RestoreNow});
+    auto seams = SchedulerMainViewTestAccess::Swap({0, 300});
     SchedulerMainView view(host.get());
     QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     MenuAction(view, "New task")->trigger();
@@ -182,7 +181,7 @@ class TestSaveTiming : public paneltest::PanelTest {
   void quitSavesWhatChanged() {
     // A save window longer than the test, and the view lives on: only the
     // application's quit can write.
-    auto seams = SchedulerMainViewTestAccess::Swap({0, 60'000, &RestoreNow});
+    auto seams = SchedulerMainViewTestAccess::Swap({0, 60'000});
     SchedulerMainView view(host.get());
     QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     MenuAction(view, "New task")->trigger();

@@ -1,8 +1,8 @@
-// What the clock can do to running tasks, through the tasks and the view under
-// a pinned clock: forward and backward steps, a suspend, both daylight-saving
-// nights in two hemispheres and a change of the time zone. Each task's worker
-// is driven pass by pass as its loop would run it, the system and steady
-// clocks moving by the wait each pass asks for.
+// What the clock can do to running tasks, through the tasks and the view on
+// clocks the test moves: forward and backward steps, a suspend, both
+// daylight-saving nights in two hemispheres and a change of the time zone.
+// Each task's worker is driven pass by pass as its loop would run it, the
+// system and steady clocks moving by the wait each pass asks for.
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -15,28 +15,22 @@
 #include <vector>
 
 #include "EventWaits.h"
+#include "ManualClocks.h"
 #include "ScheduledTask.h"
 #include "SchedulerMainView.h"
 #include "ScopedHost.h"
 #include "StdoutCapture.h"
 #include "TaskTestSupport.h"
+#include "ScopedZone.h"
 #include "ViewTestAccess.h"
-#include "ZoneClock.h"
 #include "cronkit/civil.h"
 #include "cronkit/real_time.h"
 
 namespace {
 
-using cronkit::TimePoint;
+using cronkit::Duration;
+using cronkit::SysTime;
 using Access = ScheduledTaskTestAccess;
-
-std::int64_t g_system_us = 0;
-std::int64_t g_steady_us = 0;
-std::int64_t g_zone_refresh_s = 0;
-std::int64_t SystemUs() { return g_system_us; }
-std::int64_t SteadyUs() { return g_steady_us; }
-std::int64_t ZoneRefreshS() { return g_zone_refresh_s; }
-TimePoint SystemTime() { return TimePoint{cronkit::Duration{g_system_us}}; }
 
 constexpr std::int64_t kSecond = 1'000'000;
 constexpr std::int64_t kHour = 3600 * kSecond;
@@ -45,40 +39,42 @@ qint64 Utc(int y, unsigned mo, unsigned d, unsigned h, unsigned mi = 0, unsigned
   return tasktest::At(y, mo, d, h, mi, s).time_since_epoch().count();
 }
 
-std::string Iso(std::int64_t us) { return cronkit::iso_8601(TimePoint{cronkit::Duration{us}}, cronkit::LocalClock(&SystemTime)); }
-
 }  // namespace
 
 class TestTimeFaults : public QObject {
   Q_OBJECT
 
   std::unique_ptr<fake::ScopedHost> host;
+  // The clocks of the views and tasks of one test function, in the C
+  // library's zone, which reads the zone again once a minute of their
+  // steady time.
+  std::unique_ptr<cronkit_test::ManualClocks> clocks;
   SchedulerMainViewTestAccess::Seams real_seams{};
-  Access::SystemClockRead real_system = nullptr;
-  Access::SystemClockRead real_steady = nullptr;
   Access::WorkerFactory real_factory = nullptr;
   int real_settle = 0;
+
+  // A real instant as local time with its offset, in the clocks' zone.
+  std::string Iso(std::int64_t us) const {
+    return cronkit::iso_8601(SysTime{Duration{us}}, cronkit::LocalClock(*clocks));
+  }
+  // The start of the present second, µs.
+  std::int64_t NowSecond() const { return cronkit::start_of_second(clocks->system_now()).time_since_epoch().count(); }
 
  private slots:
   void init() {
     host = std::make_unique<fake::ScopedHost>();
     host->SetProfiles({"A", "B", "C", "E", "F", "Q"});
-    real_seams = SchedulerMainViewTestAccess::Swap({0, 0, &SystemUs});
-    real_system = Access::SwapSystemClock(&SystemUs);
-    real_steady = Access::SwapSteadyClock(&SteadyUs);
+    clocks = std::make_unique<cronkit_test::ManualClocks>(SysTime{}, cronkit::SteadyTime{Duration{1000 * kSecond}});
+    real_seams = SchedulerMainViewTestAccess::Swap({0, 0});
     real_factory = Access::SwapWorkerFactory(&Access::IdleWorker);
     real_settle = SchedulerMainViewTestAccess::SwapJumpSettle(0);
-    cronkit::set_zone_refresh_clock(&ZoneRefreshS);
-    g_steady_us = 1000 * kSecond;
   }
   void cleanup() {
-    cronkit::set_zone_refresh_clock(nullptr);
     SchedulerMainViewTestAccess::SwapJumpSettle(real_settle);
     Access::SwapWorkerFactory(real_factory);
-    Access::SwapSteadyClock(real_steady);
-    Access::SwapSystemClock(real_system);
     SchedulerMainViewTestAccess::Swap(real_seams);
     host.reset();
+    clocks.reset();
   }
 
   void clockFaults_data() {
@@ -208,15 +204,15 @@ class TestTimeFaults : public QObject {
 
     const QByteArray zone_text = zone.toLatin1();
     cronkit_test::ScopedZone in_zone(zone_text.constData());
-    g_system_us = start;
+    clocks->set_system(SysTime{Duration{start}});
     StdoutCapture capture;
-    SchedulerMainView view(host.get());
+    SchedulerMainView view(host.get(), nullptr, *clocks);
     QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
 
     std::vector<ScheduledTask*> made;
     std::vector<Access::WorkerState> workers;
     for (const QString& line : tasks) {
-      auto* task = new ScheduledTask(host.get());
+      auto* task = new ScheduledTask(host.get(), nullptr, *clocks);
       tasktest::Actions(task)->setCurrentIndex(0);
       tasktest::SubActions(task)->setCurrentText(line.section(' ', 0, 0));
       tasktest::CronLine(task)->setText(line.section(' ', 1));
@@ -238,7 +234,7 @@ class TestTimeFaults : public QObject {
         const std::string& line = host->journal[journal_read];
         if (line.rfind("ActivateProfile(", 0) != 0) continue;
         seen << QString("%1 %2").arg(QString::fromStdString(line.substr(16, line.size() - 17)),
-                                     QString::fromStdString(Iso(g_system_us / kSecond * kSecond)));
+                                     QString::fromStdString(Iso(NowSecond())));
       }
     };
     // One turn of every worker's loop, then the clocks move on by the wait.
@@ -246,18 +242,19 @@ class TestTimeFaults : public QObject {
       std::chrono::microseconds wait{kSecond};
       for (std::size_t i = 0; i < made.size(); ++i) wait = Access::Pass(*made[i], workers[i]);
       collect();
-      g_system_us += wait.count();
-      g_steady_us += wait.count();
+      clocks->advance(wait);
     };
 
     for (int i = 0; i < before; ++i) pass();
     if (fault == "step" || fault == "suspend") {
       // Either way the system clock moves and the steady one does not.
-      g_system_us += amount;
+      clocks->advance_system(Duration{amount});
     } else if (fault == "zone") {
       const QByteArray text = new_zone.toLatin1();
-      setenv("TZ", text.constData(), 1);  // read again by the clock itself
-      g_zone_refresh_s += 61;
+      setenv("TZ", text.constData(), 1);  // read again by the clocks themselves
+      // A minute of steady time on, the clocks read the zone again; the
+      // system clock stays where it is.
+      clocks->advance_steady(std::chrono::seconds{61});
     }
     for (int i = 0; i < after; ++i) pass();
 
@@ -301,11 +298,11 @@ class TestTimeFaults : public QObject {
     QFETCH(bool, caught_up);
     QFETCH(QStringList, runs);
     cronkit_test::ScopedZone in_zone(cronkit_test::kBerlin);
-    g_system_us = started;
+    clocks->set_system(SysTime{Duration{started}});
     {
-      SchedulerMainView view(host.get());
+      SchedulerMainView view(host.get(), nullptr, *clocks);
       QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
-      auto* task = new ScheduledTask(host.get());
+      auto* task = new ScheduledTask(host.get(), nullptr, *clocks);
       tasktest::SubActions(task)->setCurrentText("F");
       tasktest::CronLine(task)->setText(expression);
       task->Rename("F");
@@ -313,9 +310,9 @@ class TestTimeFaults : public QObject {
       task->Start();
     }  // closing saves
 
-    g_system_us = restarted;
+    clocks->set_system(SysTime{Duration{restarted}});
     StdoutCapture capture;
-    SchedulerMainView view(host.get());
+    SchedulerMainView view(host.get(), nullptr, *clocks);
     QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
     auto* task = qobject_cast<ScheduledTask*>(view.findChild<QTabWidget*>("tabs")->widget(1));
     QVERIFY(task && task->IsRunning());
@@ -325,15 +322,14 @@ class TestTimeFaults : public QObject {
       QVERIFY(eventwaits::DrainEvents());
       for (; journal_read < host->journal.size(); ++journal_read)
         if (host->journal[journal_read] == "ActivateProfile(F)")
-          seen << "F " + QString::fromStdString(Iso(g_system_us / kSecond * kSecond));
+          seen << "F " + QString::fromStdString(Iso(NowSecond()));
     };
     collect();  // the restore's catch-up
     auto state = Access::NewWorkerState(*task);
     for (int i = 0; i < passes; ++i) {
       const auto wait = Access::Pass(*task, state);
       collect();
-      g_system_us += wait.count();
-      g_steady_us += wait.count();
+      clocks->advance(wait);
     }
     QCOMPARE(seen, runs);
     QCOMPARE(capture.FinishFlushed().find("Running Missed Task") != std::string::npos, caught_up);

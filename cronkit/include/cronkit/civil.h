@@ -1,6 +1,6 @@
 // Proleptic Gregorian calendar on day numbers (day 0 = 1970-01-01, a Thursday)
-// and the one place where an engine time point is split into civil fields and
-// built back. Pure constexpr functions on values; nothing here owns anything.
+// and the one place where a wall-clock reading (LocalTime) is split into civil
+// fields and built back. Pure constexpr functions on values; nothing here owns anything.
 //
 // days_from_date and date_from_days are Howard Hinnant's public-domain
 // days_from_civil and civil_from_days, from "chrono-Compatible Low-Level Date
@@ -87,7 +87,7 @@ constexpr Date date_from_days(std::int64_t z) {
   return Date{year, month, day};
 }
 
-// A time point split into calendar fields, read as if it were UTC.
+// A wall-clock reading split into its calendar fields.
 struct CivilTime {
   std::int64_t day_number;   // [-106751992, 106751991] for any 64-bit count
   Date date;
@@ -110,7 +110,7 @@ inline constexpr std::int64_t kLastTimeDayEnd =
 static_assert(std::numeric_limits<std::int64_t>::min() % kMicrosPerDay != 0);
 static_assert(kFirstTimeDay >= kMinDayNumber && kLastTimeDay <= kMaxDayNumber);
 
-constexpr CivilTime split(TimePoint t) {
+constexpr CivilTime split(LocalTime t) {
   const std::int64_t count = t.time_since_epoch().count();
   CivilTime c{};
   c.day_number = floor_div(count, kMicrosPerDay);
@@ -125,9 +125,9 @@ constexpr CivilTime split(TimePoint t) {
   return c;
 }
 
-// The time point `time_of_day` microseconds into day `day_number`; false when
-// that lies outside the 64-bit range (`out` is then unchanged).
-constexpr bool join(std::int64_t day_number, std::int64_t time_of_day, TimePoint& out) {
+// The wall-clock reading `time_of_day` microseconds into day `day_number`;
+// false when that lies outside the 64-bit range (`out` is then unchanged).
+constexpr bool join(std::int64_t day_number, std::int64_t time_of_day, LocalTime& out) {
   if (day_number < kFirstTimeDay || day_number > kLastTimeDay) return false;
   if (day_number == kFirstTimeDay && time_of_day < kFirstTimeDayStart) return false;
   if (day_number == kLastTimeDay && time_of_day > kLastTimeDayEnd) return false;
@@ -135,7 +135,7 @@ constexpr bool join(std::int64_t day_number, std::int64_t time_of_day, TimePoint
   const std::int64_t count = day_number < 0
                                  ? (day_number + 1) * kMicrosPerDay - (kMicrosPerDay - time_of_day)
                                  : day_number * kMicrosPerDay + time_of_day;
-  out = TimePoint{Duration{count}};
+  out = LocalTime{Duration{count}};
   return true;
 }
 

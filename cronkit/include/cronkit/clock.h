@@ -1,11 +1,13 @@
-// Where a Cron reads the present time. LocalClock gives local wall-clock time:
-// the system time plus the local UTC offset (daylight saving included). Its
-// source of system time is a plain function, so that an owner can pin it.
+// Where a Cron reads the present time. ICronClock is the engine's clock: the
+// wall-clock present, the zone, and the real present. LocalClock is that clock
+// over a set of Clocks (clocks.h): local wall-clock time, the system time plus
+// the local UTC offset (daylight saving included). It holds a pointer to the
+// set, which its owner keeps alive; copies share it.
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 
+#include "cronkit/clocks.h"
 #include "cronkit/time.h"
 
 namespace cronkit {
@@ -13,35 +15,27 @@ namespace cronkit {
 class ICronClock {
  public:
   virtual ~ICronClock() = default;
-  virtual TimePoint now() const = 0;
-  virtual std::chrono::seconds utc_offset(const TimePoint& time) const = 0;
-  // The present as system time (UTC, no offset). The default undoes the
-  // offset of now(), which is exact for a clock whose offset never changes.
-  virtual TimePoint system_now() const;
+  virtual LocalTime now() const = 0;
+  // The local UTC offset at the real instant `at`.
+  virtual std::chrono::seconds utc_offset(SysTime at) const = 0;
+  // The present as a real instant. The default undoes the offset of now(),
+  // which is exact for a clock whose offset never changes.
+  virtual SysTime system_now() const;
 };
-
-// The system clock truncated to microseconds.
-TimePoint system_time();
-
-// The clock, in whole seconds, by which LocalClock times its once-a-minute
-// reading of the zone; null (the default) is the steady clock. For tests that
-// must not wait a real minute; set it before any clock is in use.
-using ZoneRefreshClock = std::int64_t (*)();
-void set_zone_refresh_clock(ZoneRefreshClock read);
 
 class LocalClock : public ICronClock {
  public:
-  using SystemRead = TimePoint (*)();
-  explicit LocalClock(SystemRead read = &system_time) : read_(read) {}
+  explicit LocalClock(const Clocks& clocks = Clocks::system()) : clocks_(&clocks) {}
 
-  TimePoint now() const override;
-  // Follows a change of the system's time zone within a minute: the C
-  // library reads the zone again (tzset) at most once a minute, process-wide.
-  std::chrono::seconds utc_offset(const TimePoint& time) const override;
-  TimePoint system_now() const override { return read_(); }
+  LocalTime now() const override { return clocks_->local_now(); }
+  // The set's zone; Clocks::system() follows a change of the system's zone
+  // within a minute.
+  std::chrono::seconds utc_offset(SysTime at) const override { return clocks_->utc_offset(at); }
+  SysTime system_now() const override { return clocks_->system_now(); }
+  const Clocks& clocks() const { return *clocks_; }
 
  private:
-  SystemRead read_;
+  const Clocks* clocks_;  // not owned
 };
 
 }  // namespace cronkit

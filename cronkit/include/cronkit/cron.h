@@ -27,8 +27,9 @@ class Cron {
   // start of the present second: a task matching this second is due at once,
   // and its runs are planned on whole seconds.
   bool add_schedule(std::string name, const std::string& expression, JobCallback job);
-  // Runs every due task once; returns how many ran. `now` is in the clock's frame.
-  std::size_t tick(TimePoint now);
+  // Runs every due task once; returns how many ran. `now` is the clock's
+  // wall-clock time.
+  std::size_t tick(LocalTime now);
   // Drops every task; the tick history stays.
   void clear_tasks() { task_queue.clear(); }
   // Wall-clock time to the first task's plan; across a change of the UTC
@@ -38,7 +39,7 @@ class Cron {
   // The real (system, UTC) instant at which the first queued task will run,
   // by the rule of real_time.h, from the clock's present; false when the
   // queue is empty or no run can be found.
-  bool next_real_run(TimePoint& out) const;
+  bool next_real_run(SysTime& out) const;
   // Searches every task again from the whole second after now, without
   // re-sorting.
   void recalculate_all();
@@ -60,7 +61,7 @@ class Cron {
   TaskQueue<Lock> task_queue;
   Clock cron_clock;
   bool first_tick_pending = true;
-  TimePoint previous_tick{};  // the time the latest tick used, after the hold
+  LocalTime previous_tick{};  // the time the latest tick used, after the hold
 };
 
 template <typename Clock, typename Lock>
@@ -80,7 +81,7 @@ bool Cron<Clock, Lock>::add_schedule(std::string name, const std::string& expres
 }
 
 template <typename Clock, typename Lock>
-std::size_t Cron<Clock, Lock>::tick(TimePoint now) {
+std::size_t Cron<Clock, Lock>::tick(LocalTime now) {
   if (first_tick_pending) {
     first_tick_pending = false;
   } else {
@@ -103,7 +104,7 @@ std::size_t Cron<Clock, Lock>::tick(TimePoint now) {
   if (task_queue.empty()) return 0;
 
   std::size_t ran = 0;
-  TimePoint after = now;
+  LocalTime after = now;
   const bool has_after = checked_add(now, kHold, after);
   for (std::size_t i = 0; i < task_queue.size();) {
     Task& task = task_queue[i];
@@ -139,10 +140,10 @@ Duration Cron<Clock, Lock>::time_to_next_run() const {
 }
 
 template <typename Clock, typename Lock>
-bool Cron<Clock, Lock>::next_real_run(TimePoint& out) const {
+bool Cron<Clock, Lock>::next_real_run(SysTime& out) const {
   if (task_queue.empty() || !task_queue[0].valid) return false;
   const Task& first = task_queue[0];
-  const std::optional<TimePoint> run =
+  const std::optional<SysTime> run =
       cronkit::next_real_run(first.schedule, first.next_time, start_of_second(cron_clock.system_now()), cron_clock);
   if (!run) return false;
   out = *run;
@@ -152,7 +153,7 @@ bool Cron<Clock, Lock>::next_real_run(TimePoint& out) const {
 template <typename Clock, typename Lock>
 void Cron<Clock, Lock>::recalculate_all() {
   for (std::size_t i = 0; i < task_queue.size(); ++i) {
-    TimePoint from{};
+    LocalTime from{};
     // The clock is read afresh for each entry. Whole seconds, as add_schedule
     // plans them: a fraction carried into the next run would make it late.
     if (checked_add(start_of_second(cron_clock.now()), kHold, from)) {

@@ -13,10 +13,11 @@ class CronSchedule {
  public:
   explicit CronSchedule(CronData data) : cron_data(std::move(data)) {}
 
-  // The earliest time point at or after `from` that the expression matches:
-  // (true, that time). When the bounded search finds none, or the time would
-  // lie past the 64-bit range: (false, `from`); callers read only the flag.
-  std::pair<bool, TimePoint> calculate_from(const TimePoint& from) const;
+  // The earliest wall-clock time at or after `from` that the expression
+  // matches: (true, that time). When the bounded search finds none, or the
+  // time would lie past the 64-bit range: (false, `from`); callers read only
+  // the flag.
+  std::pair<bool, LocalTime> calculate_from(const LocalTime& from) const;
   const CronData& data() const { return cron_data; }
 
  private:

@@ -3,6 +3,7 @@
 
 #include "cronkit/civil.h"
 #include "cronkit/clock.h"
+#include "cronkit/clocks.h"
 #include "cronkit/cron.h"
 #include "cronkit/cron_data.h"
 #include "cronkit/cron_schedule.h"

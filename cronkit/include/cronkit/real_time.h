@@ -1,8 +1,8 @@
-// When a task really runs. The scheduler plans on wall-clock time (engine time
-// points) and its owner ticks it once a second; this is the one place that
-// turns such a plan into the real instants (system time, UTC) at which those
-// ticks run it, across daylight-saving changes. Pure functions; the zone is a
-// clock's utc_offset, read at real instants.
+// When a task really runs. The scheduler plans on wall-clock time (LocalTime)
+// and its owner ticks it once a second; this is the one place that turns such
+// a plan into the real instants (SysTime) at which those ticks run it, across
+// daylight-saving changes. Pure functions; the zone is a clock's utc_offset,
+// read at real instants.
 //
 // The rule, as the ticking scheduler follows it:
 // - A run runs at the first real second at which the wall clock shows its
@@ -35,8 +35,8 @@ bool is_fixed_time(const CronData& data);
 // task ticked from the real instant `from` (a whole second) on. Empty when a
 // re-plan after a backward change finds no run, or the instant would leave
 // the time range.
-std::optional<TimePoint> next_real_run(const CronSchedule& schedule, TimePoint planned, TimePoint from,
-                                       const ICronClock& zone);
+std::optional<SysTime> next_real_run(const CronSchedule& schedule, LocalTime planned, SysTime from,
+                                     const ICronClock& zone);
 
 // The real instants of the runs of a task started at the real instant `now`,
 // one per call: the first planned from the start of that second (inclusive),
@@ -44,30 +44,38 @@ std::optional<TimePoint> next_real_run(const CronSchedule& schedule, TimePoint p
 // in that second plans it. Borrows the schedule and the zone.
 class RealRuns {
  public:
-  RealRuns(const CronSchedule& schedule, TimePoint now, const ICronClock& zone);
+  RealRuns(const CronSchedule& schedule, SysTime now, const ICronClock& zone);
   // Empty once the search finds no further run (then always).
-  std::optional<TimePoint> next();
+  std::optional<SysTime> next();
 
  private:
   const CronSchedule& schedule_;
   const ICronClock& zone_;
-  TimePoint present_;    // real: the second of the run before, or the start
-  TimePoint plan_{};     // wall clock: the next run as planned there
+  SysTime present_;       // the second of the run before, or the start
+  LocalTime plan_{};      // the next run as planned there
   bool planned_ = false;  // plan_ holds a found run
 };
 
 // Up to `count` of those instants; fewer when the search finds no further run.
-std::vector<TimePoint> upcoming_real_runs(const CronSchedule& schedule, TimePoint now, const ICronClock& zone,
-                                          std::size_t count);
+std::vector<SysTime> upcoming_real_runs(const CronSchedule& schedule, SysTime now, const ICronClock& zone,
+                                        std::size_t count);
 
 // The first real instant at which the wall clock shows `wall` or later: a
 // time in a spring gap is the instant right after the jump, a time that
 // occurs twice its first occurrence. Empty at the edges of the time range.
-std::optional<TimePoint> real_instant(TimePoint wall, const ICronClock& zone);
+std::optional<SysTime> real_instant(LocalTime wall, const ICronClock& zone);
+
+// The wall-clock reading `local` as ISO 8601 without an offset:
+// "2026-03-29T03:00:00", "2024-03-02T10:00:00.400000"; a fraction of a second
+// (six digits) only when there is one. Years before 1 have a minus sign, years
+// past 9999 more digits.
+std::string iso_8601(LocalTime local);
 
 // The real instant `real` as ISO 8601 local time with its UTC offset:
-// "2026-03-29T03:00:00+02:00"; a fraction of a second only when there is one.
-std::string iso_8601(TimePoint real, const ICronClock& zone);
+// "2026-03-29T03:00:00+02:00", the fraction as above. Where the wall clock's
+// reading would leave the range (within the offset of its ends) the fields
+// are the instant's UTC ones, still with the zone's offset.
+std::string iso_8601(SysTime real, const ICronClock& zone);
 
 // "+02:00", "-09:30", "+00:00" for an offset in seconds (whole minutes shown;
 // seconds as well where an old zone has them).
@@ -75,6 +83,6 @@ std::string offset_text(std::chrono::seconds offset);
 
 // The first whole second in (after, until] at which the zone's offset differs
 // from its offset at `after`; empty when there is none.
-std::optional<TimePoint> next_offset_change(const ICronClock& zone, TimePoint after, TimePoint until);
+std::optional<SysTime> next_offset_change(const ICronClock& zone, SysTime after, SysTime until);
 
 }  // namespace cronkit

@@ -25,13 +25,14 @@ class Task : public TaskInformation {
  public:
   Task(std::string name, CronSchedule schedule, JobCallback job);
 
-  // Searches from `from`; on success sets next_time and previous_run
-  // (next_time - 1 s). On failure both keep their values. `valid` gets the flag.
-  bool calculate_next(const TimePoint& from);
-  // Due: a found time that `now` has reached.
-  bool is_expired(const TimePoint& now) const;
+  // Searches from the wall-clock time `from`; on success sets next_time and
+  // previous_run (next_time - 1 s). On failure both keep their values. `valid`
+  // gets the flag.
+  bool calculate_next(const LocalTime& from);
+  // Due: a found time that the wall-clock time `now` has reached.
+  bool is_expired(const LocalTime& now) const;
   // Never negative.
-  Duration time_until_expiry(const TimePoint& now) const;
+  Duration time_until_expiry(const LocalTime& now) const;
 
   Duration get_delay() const override;
   std::string get_name() const override;
@@ -40,12 +41,12 @@ class Task : public TaskInformation {
 
   std::string name;
   CronSchedule schedule;
-  TimePoint next_time{};
+  LocalTime next_time{};  // wall clock
   // Lateness of the latest run: actual minus planned time; -1 s before any run.
   Duration delay{-kMicrosPerSecond};
   JobCallback job;
   bool valid = false;
-  TimePoint previous_run{};
+  LocalTime previous_run{};  // wall clock
 };
 
 }  // namespace cronkit

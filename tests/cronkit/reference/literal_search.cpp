@@ -89,7 +89,7 @@ std::int64_t literal_day_number(std::int64_t year, int month, int day) {
          day - 1;
 }
 
-LiteralResult literal_search(const CronData& data, TimePoint from) {
+LiteralResult literal_search(const CronData& data, LocalTime from) {
   std::int64_t t = from.time_since_epoch().count();
   // Consecutive iterations mostly stay on one day; remember its date.
   std::int64_t known_day = 0;
@@ -126,12 +126,12 @@ LiteralResult literal_search(const CronData& data, TimePoint from) {
     } else if (!data.get_seconds().contains(static_cast<Seconds>(second))) {
       overflow = __builtin_add_overflow(t, kSecond, &next);
     } else {
-      return LiteralResult{true, TimePoint{Duration{t}}, iteration};
+      return LiteralResult{true, LocalTime{Duration{t}}, iteration};
     }
-    if (overflow) return LiteralResult{false, TimePoint{Duration{t}}, iteration};
+    if (overflow) return LiteralResult{false, LocalTime{Duration{t}}, iteration};
     t = next;
   }
-  return LiteralResult{false, TimePoint{Duration{t}}, 65534};
+  return LiteralResult{false, LocalTime{Duration{t}}, 65534};
 }
 
 }  // namespace cronkit::reference

@@ -13,7 +13,7 @@ namespace cronkit::reference {
 
 struct LiteralResult {
   bool found = false;
-  TimePoint time{};
+  LocalTime time{};
   int iterations = 0;  // iterations run, the accepting one included
 };
 
@@ -31,6 +31,6 @@ LiteralDate literal_date(std::int64_t day_number);
 std::int64_t literal_day_number(std::int64_t year, int month, int day);
 
 // Stops with found == false when a step would leave the 64-bit range.
-LiteralResult literal_search(const CronData& data, TimePoint from);
+LiteralResult literal_search(const CronData& data, LocalTime from);
 
 }  // namespace cronkit::reference

@@ -1,5 +1,5 @@
-// A clock for driving the cron engine by hand: it reads whatever time was last
-// set and keeps UTC, so runs and waits depend on the test alone.
+// A clock for driving the cron engine by hand: it reads whatever wall-clock
+// time was last set and keeps UTC, so runs and waits depend on the test alone.
 #pragma once
 
 #include <chrono>
@@ -10,12 +10,12 @@ namespace cronkit_test {
 
 class ManualClock : public cronkit::ICronClock {
  public:
-  cronkit::TimePoint now() const override { return now_; }
-  std::chrono::seconds utc_offset(const cronkit::TimePoint&) const override { return std::chrono::seconds{0}; }
-  void set(cronkit::TimePoint t) { now_ = t; }
+  cronkit::LocalTime now() const override { return now_; }
+  std::chrono::seconds utc_offset(cronkit::SysTime) const override { return std::chrono::seconds{0}; }
+  void set(cronkit::LocalTime t) { now_ = t; }
 
  private:
-  cronkit::TimePoint now_{};
+  cronkit::LocalTime now_{};
 };
 
 }  // namespace cronkit_test

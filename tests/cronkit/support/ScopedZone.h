@@ -1,24 +1,14 @@
-// The local clock over a system time the test sets, in a time zone the test
-// sets (TZ, read again at once): runs, offsets and waits depend on the test
-// alone. POSIX rule strings need no zone database.
+// The time zones the tests run in, set through TZ for the life of a
+// ScopedZone and read again at once: with ManualClocks in the C library's zone,
+// runs, offsets and waits depend on the test alone. POSIX rule strings need no
+// zone database.
 #pragma once
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
-#include "cronkit/clock.h"
-
 namespace cronkit_test {
-
-// The system time every ZoneClock reads; one per process, like the real one.
-inline cronkit::TimePoint& PinnedSystemTime() {
-  static cronkit::TimePoint t{};
-  return t;
-}
-inline cronkit::TimePoint ReadPinnedSystemTime() { return PinnedSystemTime(); }
-
-inline cronkit::LocalClock ZoneClock() { return cronkit::LocalClock(&ReadPinnedSystemTime); }
 
 // Europe/Berlin, Australia/Sydney and a zone without daylight saving, as the
 // zone database has them for 2026.

@@ -50,12 +50,6 @@ bool all_digits(std::string_view text) {
   return true;
 }
 
-void append_padded(std::string& out, std::int64_t value, std::size_t width) {
-  const std::string digits_text = std::to_string(value);
-  if (digits_text.size() < width) out.append(width - digits_text.size(), '0');
-  out += digits_text;
-}
-
 template <typename Set>
 nlohmann::json values_of(const Set& set) {
   nlohmann::json list = nlohmann::json::array();
@@ -267,7 +261,7 @@ int run_next(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (from) {
     const std::optional<SysTime> real = cronkit::real_instant(*from, zone);
     if (!real) {
-      err << "lumora-cron: no run found from " << format_time_point(*from) << '\n';
+      err << "lumora-cron: no run found from " << cronkit::iso_8601(*from) << '\n';
       return kExitNoRun;
     }
     start = *real;
@@ -314,29 +308,6 @@ std::optional<LocalTime> parse_time_point(std::string_view text) {
       civil::days_from_date(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
   const std::int64_t second_of_day = *hour * 3'600 + *minute * 60 + *second;  // [0, 86'399]
   return LocalTime{cronkit::Duration{days * kMicrosPerDay + second_of_day * kMicrosPerSecond + micros}};
-}
-
-std::string format_time_point(LocalTime time) {
-  const civil::CivilTime c = civil::split(time);
-  const civil::Date& date = c.date;
-
-  std::string out;
-  out.reserve(32);
-  if (date.year < 0) out += '-';
-  append_padded(out, date.year < 0 ? -date.year : date.year, 4);
-  out += '-';
-  append_padded(out, date.month, 2);
-  out += '-';
-  append_padded(out, date.day, 2);
-  out += 'T';
-  append_padded(out, c.hour, 2);
-  out += ':';
-  append_padded(out, c.minute, 2);
-  out += ':';
-  append_padded(out, c.second, 2);
-  out += '.';
-  append_padded(out, c.micros, 6);
-  return out;
 }
 
 std::optional<std::uint64_t> parse_count(std::string_view text) {

@@ -26,11 +26,8 @@ enum ExitCode : int {
 
 // YYYY-MM-DDTHH:MM:SS with an optional fraction of 1 to 6 digits, read as a
 // local wall-clock time (no UTC offset). Empty for anything else, impossible
-// dates and times included.
+// dates and times included. cronkit::iso_8601 writes such a time.
 std::optional<cronkit::LocalTime> parse_time_point(std::string_view text);
-
-// A wall-clock time as YYYY-MM-DDTHH:MM:SS.ffffff; years past 9999 get more digits.
-std::string format_time_point(cronkit::LocalTime time);
 
 // The most runs next prints: more than anyone reads, and a mistyped count
 // cannot keep it printing until it is killed.

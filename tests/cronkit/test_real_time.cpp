@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,28 @@ TEST(FixedTime, HoursAndMinutesEachASingleValue) {
     EXPECT_EQ(c.fixed, cronkit::is_fixed_time(cronkit::CronData::create(c.expression))) << c.expression;
   }
 }
+
+// A wall-clock time in its calendar fields, without an offset: the fraction
+// only where there is one, a sign before year 0, more digits past 9999.
+struct LocalText {
+  const char* text;
+  std::int64_t micros;
+};
+
+class Iso8601Local : public ::testing::TestWithParam<LocalText> {};
+
+TEST_P(Iso8601Local, SplitsIntoCivilFields) {
+  EXPECT_EQ(GetParam().text, cronkit::iso_8601(LocalTime{cronkit::Duration{GetParam().micros}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Civil, Iso8601Local,
+    ::testing::Values(LocalText{"1970-01-01T00:00:00", 0}, LocalText{"1969-12-31T23:59:59.999999", -1},
+                      LocalText{"2024-03-02T10:00:00.400000", 1'709'373'600'400'000},
+                      LocalText{"0000-01-01T00:00:00", -62'167'219'200'000'000},
+                      LocalText{"10000-01-01T00:00:00", 253'402'300'800'000'000},
+                      LocalText{"294247-01-10T04:00:54.775807", std::numeric_limits<std::int64_t>::max()},
+                      LocalText{"-290308-12-21T19:59:05.224192", std::numeric_limits<std::int64_t>::min()}));
 
 TEST(RealTimeText, Iso8601WithTheOffsetOfThatInstant) {
   ScopedZone zone(cronkit_test::kBerlin);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CronTool.h"
+#include "cronkit/real_time.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using cronkit::Duration;
 using cronkit::kMicrosPerSecond;
 using cronkit::LocalTime;
 using cronkit::SysTime;
-using lumora_cron::format_time_point;
+using cronkit::iso_8601;
 using lumora_cron::parse_count;
 using lumora_cron::parse_seconds;
 using lumora_cron::parse_time_point;
@@ -34,7 +35,7 @@ LocalTime at(std::int64_t micros) { return LocalTime{Duration{micros}}; }
 SysTime real(std::int64_t micros) { return SysTime{Duration{micros}}; }
 
 // A run written by its UTC fields.
-std::string FormatRun(SysTime run) { return format_time_point(cronkit::to_local(run, std::chrono::seconds{0})); }
+std::string FormatRun(SysTime run) { return iso_8601(cronkit::to_local(run, std::chrono::seconds{0})); }
 
 struct TimeCase {
   const char* text;
@@ -84,31 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "2024-01-01T24:00:00", "2024-01-01T23:60:00", "2024-01-01T23:59:60",
                     "2024-01-01T-1:00:00", "2024-01-01T1a:00:00"));
 
-class FormattedTimePoint : public testing::TestWithParam<TimeCase> {};
-
-TEST_P(FormattedTimePoint, SplitsIntoCivilFields) {
-  EXPECT_EQ(GetParam().text, format_time_point(at(GetParam().micros)));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Civil, FormattedTimePoint,
-    testing::Values(TimeCase{"1970-01-01T00:00:00.000000", 0},
-                    TimeCase{"1969-12-31T23:59:59.999999", -1},
-                    TimeCase{"2024-03-02T10:00:00.400000", 1'709'373'600'400'000},
-                    TimeCase{"0000-01-01T00:00:00.000000", -62'167'219'200'000'000},
-                    TimeCase{"10000-01-01T00:00:00.000000", 253'402'300'800'000'000},
-                    TimeCase{"294247-01-10T04:00:54.775807", kMax},
-                    TimeCase{"-290308-12-21T19:59:05.224192", kMin}));
-
-// Reading back what was written gives the same instant, across leap days,
-// century years and times before 1970.
+// Reading back what the engine writes (cronkit::iso_8601) gives the same
+// time, across leap days, century years and times before 1970.
 TEST(TimePointText, RoundTripsOverTheFourDigitYears) {
   const std::int64_t first = parse_time_point("0000-01-01T00:00:00")->time_since_epoch().count();
   const std::int64_t last = parse_time_point("9999-12-31T23:59:59")->time_since_epoch().count();
   // A stride just over three days moves through every time of day and every date form.
   const std::int64_t stride = 3 * 86'400 * kMicrosPerSecond + 3'599 * kMicrosPerSecond + 123'457;
   for (std::int64_t t = first; t <= last; t += stride) {
-    const std::string text = format_time_point(at(t));
+    const std::string text = iso_8601(at(t));
     const auto back = parse_time_point(text);
     ASSERT_TRUE(back.has_value()) << text;
     ASSERT_EQ(t, back->time_since_epoch().count()) << text;
@@ -116,13 +101,9 @@ TEST(TimePointText, RoundTripsOverTheFourDigitYears) {
 }
 
 TEST(TimePointText, ConsecutiveDaysFollowTheCalendar) {
-  EXPECT_EQ("2100-03-01T00:00:00.000000",
-            format_time_point(*parse_time_point("2100-02-28T00:00:00") + std::chrono::hours{24}));
-  EXPECT_EQ("2000-02-29T00:00:00.000000",
-            format_time_point(*parse_time_point("2000-02-28T00:00:00") + std::chrono::hours{24}));
-  EXPECT_EQ("2025-01-01T00:00:00.000000",
-            format_time_point(*parse_time_point("2024-12-31T23:59:59.5") +
-                              Duration{500'000}));
+  EXPECT_EQ("2100-03-01T00:00:00", iso_8601(*parse_time_point("2100-02-28T00:00:00") + std::chrono::hours{24}));
+  EXPECT_EQ("2000-02-29T00:00:00", iso_8601(*parse_time_point("2000-02-28T00:00:00") + std::chrono::hours{24}));
+  EXPECT_EQ("2025-01-01T00:00:00", iso_8601(*parse_time_point("2024-12-31T23:59:59.5") + Duration{500'000}));
 }
 
 struct CountCase {
@@ -275,7 +256,7 @@ TEST(PrintRuns, OneLinePerRunInTheGivenFormat) {
   ScriptedRuns script{{real(10'000'000), real(70'000'000), real(86'400'000'000)}};
   std::ostringstream out, err;
   EXPECT_EQ(lumora_cron::kExitOk, lumora_cron::print_runs(script.next(), 3, FormatRun, out, err));
-  EXPECT_EQ("1970-01-01T00:00:10.000000\n1970-01-01T00:01:10.000000\n1970-01-02T00:00:00.000000\n", out.str());
+  EXPECT_EQ("1970-01-01T00:00:10\n1970-01-01T00:01:10\n1970-01-02T00:00:00\n", out.str());
   EXPECT_EQ(3u, script.asked);
   EXPECT_EQ("", err.str());
 }
@@ -284,9 +265,9 @@ TEST(PrintRuns, NoFurtherRunKeepsTheRunsFoundAndExitsWithThree) {
   ScriptedRuns script{{real(0), real(5'000'000)}};
   std::ostringstream out, err;
   EXPECT_EQ(lumora_cron::kExitNoRun, lumora_cron::print_runs(script.next(), 5, FormatRun, out, err));
-  EXPECT_EQ("1970-01-01T00:00:00.000000\n1970-01-01T00:00:05.000000\n", out.str());
+  EXPECT_EQ("1970-01-01T00:00:00\n1970-01-01T00:00:05\n", out.str());
   EXPECT_EQ(3u, script.asked);
-  EXPECT_EQ("lumora-cron: no run found after 1970-01-01T00:00:05.000000\n", err.str());
+  EXPECT_EQ("lumora-cron: no run found after 1970-01-01T00:00:05\n", err.str());
 }
 
 TEST(PrintRuns, NoRunAtAll) {

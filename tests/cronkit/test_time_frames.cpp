@@ -61,6 +61,10 @@ constexpr bool offset_asked_at = requires(const cronkit::Clocks& clocks, T t) { 
 static_assert(offset_asked_at<SysTime>);
 static_assert(!offset_asked_at<LocalTime>);
 
+// A local clock keeps a pointer to its set: never to one about to go.
+static_assert(std::is_constructible_v<cronkit::LocalClock, const cronkit_test::ManualClocks&>);
+static_assert(!std::is_constructible_v<cronkit::LocalClock, cronkit_test::ManualClocks&&>);
+
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 constexpr seconds kTwoHours{2 * 3600};

@@ -26,13 +26,14 @@ class ICronClock {
 class LocalClock : public ICronClock {
  public:
   explicit LocalClock(const Clocks& clocks = Clocks::system()) : clocks_(&clocks) {}
+  // A set that is gone at the end of the statement would leave it dangling.
+  explicit LocalClock(const Clocks&&) = delete;
 
   LocalTime now() const override { return clocks_->local_now(); }
   // The set's zone; Clocks::system() follows a change of the system's zone
   // within a minute.
   std::chrono::seconds utc_offset(SysTime at) const override { return clocks_->utc_offset(at); }
   SysTime system_now() const override { return clocks_->system_now(); }
-  const Clocks& clocks() const { return *clocks_; }
 
  private:
   const Clocks* clocks_;  // not owned

@@ -3,14 +3,15 @@
 // - SysTime: a real instant, UTC, as the system clock counts it (no UTC
 //   offset): when a run really happens, the task file's next run.
 // - LocalTime: a local wall-clock reading, system time plus the local UTC
-//   offset (daylight saving included): what CronData, CronSchedule, Task and
-//   Cron match and plan in, split into calendar fields as if it were UTC
-//   (civil.h).
+//   offset (daylight saving included): what CronSchedule, Task and Cron
+//   match and plan in, and what civil.h splits into calendar fields.
 // - SteadyTime: the steady clock, never set and standing still while the
 //   machine sleeps; only differences of it mean anything.
-// Each is a signed 64-bit count of microseconds since 1970-01-01 00:00:00 of
-// its own frame (about +/-292,000 years). A frame becomes another only
-// through the named conversions below, which take the UTC offset to apply.
+// Each is a signed 64-bit count of microseconds (about +/-292,000 years):
+// SysTime and LocalTime from 1970-01-01 00:00:00 of their own frame,
+// SteadyTime from wherever the steady clock starts. The real and the
+// wall-clock frame become one another only through the named conversions
+// below, which take the UTC offset to apply.
 //
 // They are C++20's std::chrono::sys_time and local_time: the standard library
 // the project builds with has them, so they add no dependency. Howard

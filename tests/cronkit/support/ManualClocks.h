@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <optional>
 
 #include "cronkit/clocks.h"
 #include "cronkit/time.h"
@@ -20,7 +19,7 @@ class ManualClocks final : public cronkit::Clocks {
  public:
   // The C library's zone.
   ManualClocks() = default;
-  explicit ManualClocks(std::chrono::seconds fixed_offset) : fixed_offset_(fixed_offset) {}
+  explicit ManualClocks(std::chrono::seconds fixed_offset) : fixed_(true), fixed_offset_(fixed_offset) {}
   // The C library's zone, the readings already set.
   ManualClocks(cronkit::SysTime system, cronkit::SteadyTime steady) { set(system, steady); }
 
@@ -31,7 +30,7 @@ class ManualClocks final : public cronkit::Clocks {
     return cronkit::SteadyTime{cronkit::Duration{steady_us_.load()}};
   }
   std::chrono::seconds utc_offset(cronkit::SysTime at) const override {
-    return fixed_offset_ ? *fixed_offset_ : zone_.utc_offset(at, steady_now());
+    return fixed_ ? fixed_offset_ : zone_.utc_offset(at, steady_now());
   }
 
   void set_system(cronkit::SysTime t) { system_us_.store(t.time_since_epoch().count()); }
@@ -53,7 +52,8 @@ class ManualClocks final : public cronkit::Clocks {
  private:
   std::atomic<std::int64_t> system_us_{0};
   std::atomic<std::int64_t> steady_us_{0};
-  const std::optional<std::chrono::seconds> fixed_offset_;  // none: the C library's zone
+  const bool fixed_ = false;  // else the C library's zone
+  const std::chrono::seconds fixed_offset_{0};
   cronkit::CLibraryZone zone_;
 };
 

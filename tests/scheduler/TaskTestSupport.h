@@ -26,9 +26,9 @@
 
 #include "EventWaits.h"
 #include "ExpressionExplainer.h"
+#include "ManualClocks.h"
 #include "ScheduledTask.h"
 #include "ScopedHost.h"
-#include "ManualClocks.h"
 #include "StdoutCapture.h"
 #include "cronkit/civil.h"
 #include "cronkit/clocks.h"

@@ -40,6 +40,9 @@ class Cron {
   // by the rule of real_time.h, from the clock's present; false when the
   // queue is empty or no run can be found.
   bool next_real_run(SysTime& out) const;
+  // The same as seen from the real whole second `from` rather than the
+  // clock's present.
+  bool next_real_run(SysTime from, SysTime& out) const;
   // Searches every task again from the whole second after now, without
   // re-sorting.
   void recalculate_all();
@@ -141,10 +144,14 @@ Duration Cron<Clock, Lock>::time_to_next_run() const {
 
 template <typename Clock, typename Lock>
 bool Cron<Clock, Lock>::next_real_run(SysTime& out) const {
+  return next_real_run(start_of_second(cron_clock.system_now()), out);
+}
+
+template <typename Clock, typename Lock>
+bool Cron<Clock, Lock>::next_real_run(SysTime from, SysTime& out) const {
   if (task_queue.empty() || !task_queue[0].valid) return false;
   const Task& first = task_queue[0];
-  const std::optional<SysTime> run =
-      cronkit::next_real_run(first.schedule, first.next_time, start_of_second(cron_clock.system_now()), cron_clock);
+  const std::optional<SysTime> run = cronkit::next_real_run(first.schedule, first.next_time, from, cron_clock);
   if (!run) return false;
   out = *run;
   return true;

@@ -25,6 +25,7 @@
 
 #include "BenchSupport.h"
 #include "ScheduledTask.h"
+#include "TaskList.h"
 #include "cronkit/clocks.h"
 
 namespace {
@@ -45,11 +46,14 @@ Outcome Measure(QApplication& app, int task_count, int seconds) {
   // Each task on a host of its own, which notes the times of its runs.
   std::vector<std::vector<std::int64_t>> runs_of(task_count);  // µs since the epoch, UTC
   std::vector<std::unique_ptr<bench::OneDeviceHost>> hosts;
+  // Each on a task list of its own, on its host; the forms go before them.
+  std::vector<std::unique_ptr<TaskList>> lists;
   std::vector<std::unique_ptr<ScheduledTask>> tasks;
   for (int i = 0; i < task_count; ++i) {
     hosts.push_back(std::make_unique<bench::OneDeviceHost>(
         [&runs = runs_of[i]] { runs.push_back(cronkit::Clocks::system().system_now().time_since_epoch().count()); }));
-    auto task = std::make_unique<ScheduledTask>(hosts.back().get());
+    lists.push_back(std::make_unique<TaskList>(hosts.back().get(), cronkit::Clocks::system()));
+    auto task = std::make_unique<ScheduledTask>(*lists.back(), lists.back()->New(0));
     // Set up through the form, which a first show would make.
     task->EnsureForm();
     task->findChild<QComboBox*>("action")->setCurrentIndex(1);  // Lights Off
@@ -70,6 +74,7 @@ Outcome Measure(QApplication& app, int task_count, int seconds) {
   const double cpu = bench::CpuSeconds() - cpu_start;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
   tasks.clear();
+  lists.clear();
 
   std::vector<double> lateness_ms;
   long skipped = 0;

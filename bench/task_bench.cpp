@@ -18,6 +18,8 @@
 
 #include "BenchSupport.h"
 #include "ScheduledTask.h"
+#include "TaskList.h"
+#include "cronkit/clocks.h"
 
 namespace {
 
@@ -41,7 +43,8 @@ int main(int argc, char** argv) {
   // One task outside the measurement pays the one-time costs: form classes,
   // styles, the allocator's first thread arenas.
   {
-    ScheduledTask warm_up(nullptr);
+    TaskList warm_up_list(nullptr, cronkit::Clocks::system());
+    ScheduledTask warm_up(warm_up_list, warm_up_list.New(0));
     warm_up.EnsureForm();
     warm_up.Start();
     warm_up.Stop();
@@ -49,9 +52,11 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
 
   const long resident_before = bench::ResidentKiB();
+  // One list for all, as the panel has; the forms go before it.
+  auto list = std::make_unique<TaskList>(nullptr, cronkit::Clocks::system());
   std::vector<std::unique_ptr<ScheduledTask>> tasks;
   for (int i = 0; i < kTasks; ++i) {
-    auto task = std::make_unique<ScheduledTask>(nullptr);
+    auto task = std::make_unique<ScheduledTask>(*list, list->New(list->Model().Count()));
     // The expression is typed into the form, which a first show would make.
     task->EnsureForm();
     task->findChild<QWidget*>("cron_line")->setProperty("text", expression);

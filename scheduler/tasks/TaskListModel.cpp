@@ -1,18 +1,14 @@
 #include "TaskListModel.h"
 
 #include <QLocale>
-#include <QString>
 #include <limits>
 #include <optional>
-#include <string>
 
-#include "ExpressionExplainer.h"
 #include "RunTimes.h"
-#include "ScheduledTask.h"
+#include "TimeUtils.h"
+#include "Trigger.h"
+#include "TriggerText.h"
 #include "cronkit/clock.h"
-#include "cronkit/cron_data.h"
-#include "cronkit/describe.h"
-#include "cronkit/diagnose.h"
 
 namespace {
 
@@ -20,63 +16,64 @@ const QString kNone = QStringLiteral("-");
 
 // What the expression means, or why it is not taken.
 QString Explain(const std::string& text, cronkit::ClockStyle style) {
-  if (const std::optional<std::string> diagnosis = cronkit::diagnose(text))
+  if (const std::optional<std::string> diagnosis = triggers::Diagnose(text))
     return QString::fromStdString(*diagnosis);
-  return QString::fromStdString(cronkit::describe(cronkit::CronData::create(text), style));
+  const std::unique_ptr<triggers::Trigger> trigger = triggers::Parse(text);
+  return trigger ? QString::fromStdString(trigger->Describe(style)) : QString();
 }
-
-// No last run yet.
-constexpr cronkit::SysTime kNever{};
 
 }  // namespace
 
 TaskListModel::TaskListModel(const cronkit::Clocks& clocks, QObject* parent)
-    : QAbstractTableModel(parent), clocks(clocks), zone(clocks) {}
+    : QAbstractTableModel(parent), clocks_(clocks) {}
 
-QString TaskListModel::When(cronkit::SysTime run) const {
-  return QString::fromStdString(
-      runtimes::Format(run, clocks.system_now(), zone, ExpressionExplainer::HourClockOf(QLocale())));
-}
-
-QString TaskListModel::LastRun(const ScheduledTask& task) const {
-  if (task.GetLastRun() == kNever) return kNone;
-  QString text = When(task.GetLastRun());
-  if (const std::optional<std::string> failure = task.GetLastRunFailure())
-    text += QStringLiteral(" \u2014 ") + QString::fromStdString(*failure);
-  return text;
-}
-
-int TaskListModel::Row(const ScheduledTask* task) const { return rows.value(task, -1); }
-
-void TaskListModel::Insert(int row, ScheduledTask* task) {
+TaskId TaskListModel::Insert(int row, TaskRecord record) {
+  const TaskId id = next_id_++;
   beginInsertRows(QModelIndex(), row, row);
-  tasks.insert(tasks.begin() + row, task);
+  entries_.insert(entries_.begin() + row, Entry{id, std::move(record)});
   Renumber(row);
   endInsertRows();
-  Follow(task);
+  return id;
 }
 
-void TaskListModel::Remove(int row) {
+TaskRecord TaskListModel::Remove(int row) {
   beginRemoveRows(QModelIndex(), row, row);
-  ScheduledTask* task = tasks[static_cast<std::size_t>(row)];
-  disconnect(task, nullptr, this, nullptr);
-  rows.remove(task);
-  meanings.remove(task);
-  tasks.erase(tasks.begin() + row);
+  const auto at = entries_.begin() + row;
+  TaskRecord record = std::move(at->record);
+  rows_.remove(at->id);
+  meanings_.remove(at->id);
+  entries_.erase(at);
   Renumber(row);
   endRemoveRows();
+  return record;
 }
 
 void TaskListModel::Renumber(int first) {
-  for (int row = first; row < Count(); ++row) rows.insert(tasks[static_cast<std::size_t>(row)], row);
+  for (int row = first; row < Count(); ++row) rows_.insert(IdAt(row), row);
 }
 
-const QString& TaskListModel::Meaning(const ScheduledTask& task) const {
-  std::string expression = task.GetCronLine();
-  const cronkit::ClockStyle style = ExpressionExplainer::ClockStyleOf(QLocale());
-  auto found = meanings.find(&task);
-  if (found == meanings.end()) {
-    found = meanings.insert(&task, {std::move(expression), style, QString()});
+void TaskListModel::Watch(TaskId id, RecordWatcher* watcher) {
+  const int row = Row(id);
+  if (row >= 0) entries_[static_cast<std::size_t>(row)].watcher = watcher;
+}
+
+void TaskListModel::Notify(TaskId id, int row, TaskRecord::Fields fields) {
+  // The task's own view first, as it would have heard of it from the task.
+  if (RecordWatcher* watcher = entries_[static_cast<std::size_t>(row)].watcher) watcher->RecordChanged(fields);
+  emit RecordChanged(id, fields);
+  // The countdown is no column; every other change may show in a row.
+  if ((fields & ~TaskRecord::kCountdown) == 0) return;
+  // Looked up again: the watcher or the panel may have moved the task.
+  const int now_at = Row(id);
+  if (now_at >= 0) emit dataChanged(index(now_at, 0), index(now_at, kColumnCount - 1));
+}
+
+const QString& TaskListModel::Meaning(TaskId id, const TaskRecord& record) const {
+  std::string expression = record.StoredExpression();
+  const cronkit::ClockStyle style = TimeUtils::ClockStyleOf(QLocale());
+  auto found = meanings_.find(id);
+  if (found == meanings_.end()) {
+    found = meanings_.insert(id, {std::move(expression), style, QString()});
   } else if (found->expression == expression && found->style == style) {
     return found->meaning;
   } else {
@@ -87,25 +84,10 @@ const QString& TaskListModel::Meaning(const ScheduledTask& task) const {
   return found->meaning;
 }
 
-void TaskListModel::Follow(ScheduledTask* task) {
-  auto changed = [this, task] { RowChanged(task); };
-  connect(task, &ScheduledTask::Renamed, this, changed);
-  connect(task, &ScheduledTask::TaskState, this, changed);
-  connect(task, &ScheduledTask::NextRunChanged, this, changed);
-  connect(task, &ScheduledTask::LastRunChanged, this, changed);
-  connect(task, &ScheduledTask::Edited, this, changed);
-  // A task destroyed without Remove must not stay behind as a dangling row.
-  connect(task, &QObject::destroyed, this, [this, task] {
-    const int row = Row(task);
-    if (row >= 0) Remove(row);
-  });
-}
-
-void TaskListModel::RowChanged(ScheduledTask* task) {
-  const int row = Row(task);
-  if (row < 0) return;
-  emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
-  emit TaskChanged(task);
+// A real instant as the task editor writes its runs.
+QString TaskListModel::When(cronkit::SysTime at) const {
+  const cronkit::LocalClock zone(clocks_);
+  return QString::fromStdString(runtimes::Format(at, clocks_.system_now(), zone, TimeUtils::HourClockOf(QLocale())));
 }
 
 int TaskListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
@@ -114,15 +96,16 @@ int TaskListModel::columnCount(const QModelIndex& parent) const { return parent.
 
 QVariant TaskListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= Count()) return QVariant();
-  const ScheduledTask& task = *Task(index.row());
+  const TaskRecord& record = RecordAt(index.row());
+  const bool has_next_run = record.running && record.next_run != cronkit::SysTime{};
   switch (role) {
     case kTaskRole:
-      return QVariant::fromValue(static_cast<void*>(Task(index.row())));
+      return static_cast<qulonglong>(IdAt(index.row()));
     case kNextRunOrderRole:
-      return static_cast<qlonglong>(task.IsRunning() && task.GetNextRun() != 0 ? task.GetNextRun()
-                                                                               : std::numeric_limits<qint64>::max());
+      return static_cast<qlonglong>(has_next_run ? record.next_run.time_since_epoch().count()
+                                                 : std::numeric_limits<qint64>::max());
     case kFailedRole:
-      return task.GetLastRun() != kNever && task.GetLastRunFailure().has_value();
+      return record.last_run != cronkit::SysTime{} && record.last_run_failure.has_value();
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
       break;
@@ -133,17 +116,19 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
   try {
     switch (index.column()) {
       case kName:
-        return QString::fromStdString(task.GetName());
+        return QString::fromStdString(record.name);
       case kState:
-        return task.IsRunning() ? QStringLiteral("Running") : QStringLiteral("Stopped");
+        return record.running ? QStringLiteral("Running") : QStringLiteral("Stopped");
       case kMeaning:
-        return Meaning(task);
+        return Meaning(IdAt(index.row()), record);
       case kNextRun:
-        return task.IsRunning() && task.GetNextRun() != 0
-                   ? When(cronkit::SysTime{cronkit::Duration{task.GetNextRun()}})
-                   : kNone;
-      case kLastRun:
-        return LastRun(task);
+        return has_next_run ? When(record.next_run) : kNone;
+      case kLastRun: {
+        if (record.last_run == cronkit::SysTime{}) return kNone;
+        QString text = When(record.last_run);
+        if (record.last_run_failure) text += QStringLiteral(" \u2014 ") + QString::fromStdString(*record.last_run_failure);
+        return text;
+      }
       default:
         return QVariant();
     }

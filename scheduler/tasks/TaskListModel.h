@@ -1,8 +1,10 @@
-// The panel's one list of tasks, in tab order, as a table: name, state,
-// meaning, next run and last run, each task a row. The view owns it; the tab
-// widget owns the tasks, which the model only points at. It follows their
-// signals, so that what a view of it shows is what the tasks hold. Run times
-// are written as of its owner's clocks. User-interface thread only.
+// The panel's tasks as one list, in tab order: it owns each task's record, by
+// value, under an id that stays the task's while it is in the list. Every
+// change of a record goes through Change, which tells the views which members
+// it set: the task's own form (its watcher), the panel (RecordChanged) and any
+// item view of the table (dataChanged). As a table each task is a row of name,
+// state, meaning, next run and last run, which the finder shows.
+// User-interface thread only.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -10,14 +12,25 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "cronkit/clock.h"
+#include "TaskRecord.h"
 #include "cronkit/clocks.h"
 #include "cronkit/describe.h"
-#include "cronkit/time.h"
 
-class ScheduledTask;
+// A task's id in its list: given once, never to another task of that list.
+using TaskId = std::uint64_t;
+
+// Told of every change of one task's record, directly and at once: the view
+// that shows one task (its form). Registered with Watch; not owned.
+class RecordWatcher {
+ public:
+  virtual void RecordChanged(TaskRecord::Fields fields) = 0;
+
+ protected:
+  ~RecordWatcher() = default;
+};
 
 class TaskListModel : public QAbstractTableModel {
   Q_OBJECT
@@ -25,7 +38,7 @@ class TaskListModel : public QAbstractTableModel {
  public:
   enum Column { kName, kState, kMeaning, kNextRun, kLastRun, kColumnCount };
   enum Role {
-    // The row's task, as a ScheduledTask*.
+    // The row's task id, as a qulonglong.
     kTaskRole = Qt::UserRole,
     // A key that orders rows by when they run next: running tasks by their
     // next run, then stopped tasks; the same for every column.
@@ -34,19 +47,37 @@ class TaskListModel : public QAbstractTableModel {
     kFailedRole,
   };
 
-  // `clocks` must outlive the model.
+  // Run times are written as `clocks` show them; it must outlive the model.
   explicit TaskListModel(const cronkit::Clocks& clocks, QObject* parent = nullptr);
 
-  int Count() const { return static_cast<int>(tasks.size()); }
-  ScheduledTask* Task(int row) const { return tasks[static_cast<std::size_t>(row)]; }
+  int Count() const { return static_cast<int>(entries_.size()); }
+  TaskId IdAt(int row) const { return entries_[static_cast<std::size_t>(row)].id; }
   // The task's row; -1 for a task not in the list.
-  int Row(const ScheduledTask* task) const;
-  const std::vector<ScheduledTask*>& Tasks() const { return tasks; }
+  int Row(TaskId id) const { return rows_.value(id, -1); }
+  bool Contains(TaskId id) const { return rows_.contains(id); }
+  // For a task in the list.
+  const TaskRecord& Record(TaskId id) const { return RecordAt(Row(id)); }
+  const TaskRecord& RecordAt(int row) const { return entries_[static_cast<std::size_t>(row)].record; }
 
-  // `row` in [0, Count()]; the task follows the model until Remove.
-  void Insert(int row, ScheduledTask* task);
-  void Append(ScheduledTask* task) { Insert(Count(), task); }
-  void Remove(int row);
+  // `row` in [0, Count()]; returns the new task's id.
+  TaskId Insert(int row, TaskRecord record);
+  // Takes the task out; returns its record as it was.
+  TaskRecord Remove(int row);
+
+  // Lets `change` set members of the task's record, then tells the views of
+  // `fields`: those it set that a view may show. kNoField tells no one, for
+  // a change the views must hear of only later. Nothing for an id not in the
+  // list.
+  template <typename Edit>
+  void Change(TaskId id, TaskRecord::Fields fields, Edit&& change) {
+    const int row = Row(id);
+    if (row < 0) return;
+    std::forward<Edit>(change)(entries_[static_cast<std::size_t>(row)].record);
+    if (fields != TaskRecord::kNoField) Notify(id, row, fields);
+  }
+
+  // The one watcher of the task's record, or null for none.
+  void Watch(TaskId id, RecordWatcher* watcher);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -54,27 +85,31 @@ class TaskListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
  signals:
-  // A task in the list changed what a row shows of it.
-  void TaskChanged(ScheduledTask* task);
+  // The task's record changed: `fields` are the members the change set.
+  void RecordChanged(TaskId id, TaskRecord::Fields fields);
 
  private:
-  void Follow(ScheduledTask* task);
-  void RowChanged(ScheduledTask* task);
-  // Rows from `first` on have moved: their entries in `rows` are set again.
+  struct Entry {
+    TaskId id;
+    TaskRecord record;
+    RecordWatcher* watcher = nullptr;
+  };
+
+  void Notify(TaskId id, int row, TaskRecord::Fields fields);
+  // Rows from `first` on have moved: their entries in `rows_` are set again.
   void Renumber(int first);
   // What the task's expression means, worked out again only when the
-  // expression changed: a filter over thousands of rows reads it for each.
-  const QString& Meaning(const ScheduledTask& task) const;
-  // A real instant as the task editor writes its runs, as of now.
-  QString When(cronkit::SysTime run) const;
-  QString LastRun(const ScheduledTask& task) const;
+  // expression or the clock style changed: a filter over thousands of rows
+  // reads it for each.
+  const QString& Meaning(TaskId id, const TaskRecord& record) const;
+  QString When(cronkit::SysTime at) const;
 
-  const cronkit::Clocks& clocks;  // the owner's
-  const cronkit::LocalClock zone;  // over `clocks`
-  std::vector<ScheduledTask*> tasks;  // not owned; row n is tab n + 1
-  // The row of each task, so that a task's signal finds its row without a
-  // walk of the list: a restore of thousands adds them one by one.
-  QHash<const ScheduledTask*, int> rows;
+  const cronkit::Clocks& clocks_;
+  std::vector<Entry> entries_;  // row n is tab n + 1
+  // The row of each task, so that a change finds its row without a walk of
+  // the list: a restore of thousands adds them one by one.
+  QHash<TaskId, int> rows_;
+  TaskId next_id_ = 1;
   // The meaning last worked out for each task in the list, of which text and
   // for which clock (the locale's 12 or 24 hours).
   struct Explained {
@@ -82,5 +117,5 @@ class TaskListModel : public QAbstractTableModel {
     cronkit::ClockStyle style = cronkit::ClockStyle::twenty_four_hour;
     QString meaning;
   };
-  mutable QHash<const ScheduledTask*, Explained> meanings;
+  mutable QHash<TaskId, Explained> meanings_;
 };

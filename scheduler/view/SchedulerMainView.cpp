@@ -20,15 +20,22 @@
 #include <string>
 
 #include "BulkTabs.h"
+#include "ClockJumpSettling.h"
+#include "CloseUndo.h"
 #include "FocusOrder.h"
+#include "HostActions.h"
+#include "MissedRunRule.h"
 #include "PluginInfo.h"
 #include "PluginLog.h"
+#include "SaveDebounce.h"
 #include "ScheduledTask.h"
 #include "SchedulerSettings.h"
 #include "TabBarAccessible.h"
 #include "TabHeader.h"
 #include "TaskFinder.h"
+#include "TaskList.h"
 #include "TaskListModel.h"
+#include "TaskRecordJson.h"
 #include "ui_SchedulerMainView.h"
 
 using pluginlog::Guarded;
@@ -47,43 +54,22 @@ std::vector<nlohmann::json> RestoreItems(nlohmann::json doc) {
 }
 
 // A tab's name for assistive technology: the task and whether it runs.
-QString TabName(const ScheduledTask* task) {
-  return QString::fromStdString(task->GetName()) +
-         (task->IsRunning() ? QStringLiteral(", running") : QStringLiteral(", stopped"));
+QString TabName(const TaskRecord& record) {
+  return QString::fromStdString(record.name) +
+         (record.running ? QStringLiteral(", running") : QStringLiteral(", stopped"));
 }
 
 }  // namespace
 
 int SchedulerMainView::restore_delay_ms = 2000;
-// Soon enough that a crash loses little, late enough that a second's worth of
-// runs of many tasks makes one write of the file rather than one each.
-int SchedulerMainView::save_delay_ms = 500;
-int SchedulerMainView::jump_settle_ms = 1500;
-int SchedulerMainView::undo_delay_ms = 10000;
 
-namespace MissedRuns {
-
-ScanResult Scan(const std::vector<TaskRunState>& tasks, cronkit::SysTime now) {
-  ScanResult result;
-  for (std::size_t i = 0; i < tasks.size(); ++i) {
-    const TaskRunState& task = tasks[i];
-    if (task.next_run == cronkit::SysTime{} || !task.running || !(task.next_run < now)) continue;
-    // Strictly greater: of equal next runs the leftmost stays chosen.
-    if (!result.chosen || task.next_run > tasks[*result.chosen].next_run) result.chosen = i;
-    result.missed.push_back(i);
-  }
-  return result;
-}
-
-}  // namespace MissedRuns
-
-SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent, const cronkit::Clocks& clocks)
+SchedulerMainView::SchedulerMainView(ResourceManager* resource_manager, QWidget* parent, const cronkit::Clocks& clock_set)
     : QWidget(parent),
-      host(host),
-      clocks(clocks),
-      settings(host),
+      host(resource_manager),
+      clocks(clock_set),
+      settings(resource_manager),
       ui(new Ui::SchedulerMainView),
-      tasks(new TaskListModel(clocks, this)) {
+      tasks(new TaskList(resource_manager, clock_set, this)) {
   // Before the tab bar exists: its accessible interface is made once.
   tabbaraccessible::Install();
   ui->setupUi(this);
@@ -134,12 +120,12 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent, con
   rename_action = add_action("Rename task", {QKeySequence(Qt::Key_F2)}, [this] {
     Guarded("Renaming a task", [this] {
       if (ScheduledTask* task = CurrentTask())
-        if (TabHeader* header = HeaderOf(task)) header->EditName();
+        if (TabHeader* header = HeaderOf(task->Id())) header->EditName();
     });
   });
   close_action = add_action("Close task", QKeySequence::keyBindings(QKeySequence::Close), [this] {
     Guarded("Closing a task", [this] {
-      if (ScheduledTask* task = CurrentTask()) CloseTask(task, HeaderOf(task));
+      if (ScheduledTask* task = CurrentTask()) CloseTask(task->Id());
     });
   });
   add_action("Save tasks", QKeySequence::keyBindings(QKeySequence::Save), [this] { ui->save->click(); });
@@ -183,17 +169,18 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent, con
   connect(restore_timer, &QTimer::timeout, this, &SchedulerMainView::RestoreTasks);
   restore_timer->start(restore_delay_ms);
 
-  save_timer = new QTimer(this);
-  save_timer->setSingleShot(true);
-  connect(save_timer, &QTimer::timeout, this, [this] { Guarded("Saving the tasks", [this] { SaveIfChanged(); }); });
-  jump_timer = new QTimer(this);
-  jump_timer->setSingleShot(true);
-  connect(jump_timer, &QTimer::timeout, this,
-          [this] { Guarded("Running a missed task", [this] { RunMissedInJump(); }); });
-  undo_timer = new QTimer(this);
-  undo_timer->setSingleShot(true);
-  connect(undo_timer, &QTimer::timeout, this, [this] { Guarded("Closing a task", [this] { HideUndoBar(); }); });
+  save = new SaveDebounce(this);
+  connect(save, &SaveDebounce::SaveDue, this, [this] { Guarded("Saving the tasks", [this] { on_save_clicked(); }); });
+  jumps = new ClockJumpSettling(*tasks, this);
+  undo = new CloseUndo(this);
+  // Qt moves a focus on the Undo button on along the chain: to the tab bar.
+  connect(undo, &CloseUndo::Ended, ui->undo_bar, &QWidget::hide);
   connect(ui->undo, &QAbstractButton::clicked, this, [this] { Guarded("Undoing a close", [this] { UndoClose(); }); });
+  // One connection for every task: the headers, the tabs' names and the save
+  // follow the records.
+  connect(&tasks->Model(), &TaskListModel::RecordChanged, this, [this](TaskId id, TaskRecord::Fields fields) {
+    Guarded("Showing a task", [&] { FollowRecord(id, fields); });
+  });
 
   // A host that quits without destroying its views still gets the last changes.
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Guarded("Saving the tasks", [this] { SaveBeforeGoing(); }); });
@@ -207,26 +194,28 @@ SchedulerMainView::SchedulerMainView(ResourceManager* host, QWidget* parent, con
 
 SchedulerMainView::~SchedulerMainView() {
   // What the user did last is written while the tasks still run, so that they
-  // come back as they were; then the tasks, which stop as they go, are cut off
-  // from this half-destroyed view.
+  // come back as they were.
   Guarded("Saving the tasks", [this] { SaveBeforeGoing(); });
   // The focus leaves the widgets as they go, when this is no view any more.
   disconnect(qApp, &QApplication::focusChanged, this, nullptr);
-  for (ScheduledTask* task : tasks->Tasks()) disconnect(task, nullptr, this, nullptr);
-  // The finder points at the task list, which, as the view's first child,
-  // would go before the finder among the children.
+  disconnect(&tasks->Model(), nullptr, this, nullptr);
+  disconnect(ui->tabs, nullptr, this, nullptr);
+  // The views of the task list before the list: the finder, then the tabs
+  // with the forms and headers. Then the list, whose tasks stop as they go.
   delete finder;
+  delete ui->tabs;
+  delete tasks;
   delete ui;
 }
 
 void SchedulerMainView::AddTask(ScheduledTask* task) {
-  InsertTask(task, tasks->Count());
+  InsertTask(task, tasks->Model().Row(task->Id()));
   ui->tabs->repaint();
 }
 
 void SchedulerMainView::InsertTask(ScheduledTask* task, int row) {
   const int index = row + 1;
-  TabHeader* header = NewHeader(task);
+  TabHeader* header = NewHeader(task->Record());
   ui->tabs->insertTab(index, task, QString());
   ui->tabs->tabBar()->setTabButton(index, QTabBar::RightSide, header);
   Wire(task, header, row);
@@ -236,119 +225,102 @@ void SchedulerMainView::InsertTask(ScheduledTask* task, int row) {
   MarkChanged();
 }
 
-TabHeader* SchedulerMainView::HeaderOf(ScheduledTask* task) const {
-  return qobject_cast<TabHeader*>(ui->tabs->tabBar()->tabButton(ui->tabs->indexOf(task), QTabBar::RightSide));
-}
+TabHeader* SchedulerMainView::HeaderOf(TaskId id) const { return headers.value(id, nullptr); }
 
-TabHeader* SchedulerMainView::NewHeader(ScheduledTask* task) {
+TabHeader* SchedulerMainView::NewHeader(const TaskRecord& record) {
   auto* header = new TabHeader(nullptr);
-  header->Rename(QString::fromStdString(task->GetName()));
-  header->ToogleRunningIndicator(task->IsRunning());
+  header->Rename(QString::fromStdString(record.name));
+  header->ToogleRunningIndicator(record.running);
   focusorder::LeaveOutOfTab(header);
   return header;
 }
 
 void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header, int row) {
-  // Entry n of the list sits in tab n + 1, until tabs before it come or go,
-  // so later names look the tab up.
-  ui->tabs->tabBar()->setAccessibleTabName(row + 1, TabName(task));
-  // A stop of a stopped task, as an edit of its expression makes, is no news.
-  auto show_tab_name = [this, task] {
-    Guarded("Naming a tab", [&] {
-      const int index = ui->tabs->indexOf(task);
-      const QString name = TabName(task);
-      if (ui->tabs->tabBar()->accessibleTabName(index) != name) ui->tabs->tabBar()->setAccessibleTabName(index, name);
-    });
+  const TaskId id = task->Id();
+  headers.insert(id, header);
+  ui->tabs->tabBar()->setAccessibleTabName(row + 1, TabName(task->Record()));
+  // The header's requests, for the task it was made for; one that is gone
+  // meanwhile is no longer in the list, and the request does nothing.
+  auto rename = [this, id](QString text) {
+    Guarded("Renaming a task", [&] { tasks->Rename(id, text.toStdString()); });
   };
-  connect(task, &ScheduledTask::TaskState, this, show_tab_name, Qt::DirectConnection);
-  connect(task, &ScheduledTask::Renamed, this, show_tab_name, Qt::DirectConnection);
-  connect(task, &ScheduledTask::TaskState, header, &TabHeader::ToogleRunningIndicator, Qt::DirectConnection);
-  connect(
-      task, &ScheduledTask::Renamed, header,
-      [header](std::string name) { header->Rename(QString::fromStdString(name)); }, Qt::DirectConnection);
-  auto rename = [task](QString text) { Guarded("Renaming a task", [&] { task->Rename(text.toStdString()); }); };
-  connect(header, &TabHeader::RenameRequest, task, rename, Qt::DirectConnection);
+  connect(header, &TabHeader::RenameRequest, this, rename);
   // Taken as it is typed: a save, a quit or another tab must not lose it.
-  connect(header, &TabHeader::NameEdited, task, rename, Qt::DirectConnection);
-  // Every change the record shows is saved: a start or stop, a new name, an
-  // edit in the form, and every run, which moves the next run.
-  connect(task, &ScheduledTask::TaskState, this, &SchedulerMainView::MarkChanged, Qt::DirectConnection);
-  connect(task, &ScheduledTask::Renamed, this, &SchedulerMainView::MarkChanged, Qt::DirectConnection);
-  connect(task, &ScheduledTask::Edited, this, &SchedulerMainView::MarkChanged, Qt::DirectConnection);
-  connect(task, &ScheduledTask::NextRunChanged, this, &SchedulerMainView::MarkChanged, Qt::DirectConnection);
-  // After a sleep or a clock set forward, the same rule as after a restart.
-  connect(
-      task, &ScheduledTask::RunMissedInJump, this,
-      [this, task](cronkit::SysTime missed) { Guarded("Noting a missed run", [&] { NoteRunMissedInJump(task, missed); }); },
-      Qt::DirectConnection);
+  connect(header, &TabHeader::NameEdited, this, rename);
   // A press anywhere on the header, its name field included, selects the task.
-  connect(
-      header, &TabHeader::Pressed, task,
-      [this, task] { Guarded("Selecting a task", [&] { ui->tabs->setCurrentWidget(task); }); },
-      Qt::DirectConnection);
-  connect(
-      header, &TabHeader::CloseRequest, task,
-      [this, task, header] { Guarded("Closing a task", [&] { CloseTask(task, header); }); }, Qt::DirectConnection);
-  connect(
-      header, &TabHeader::StartStopRequest, task,
-      [task] {
-        Guarded("Starting or stopping a task", [task] {
-          if (task->IsRunning())
-            task->Stop();
-          else
-            task->Start();
-        });
-      },
-      Qt::DirectConnection);
-
-  tasks->Insert(row, task);
+  connect(header, &TabHeader::Pressed, this, [this, id] {
+    Guarded("Selecting a task", [&] {
+      if (tasks->Model().Contains(id)) ui->tabs->setCurrentIndex(tasks->Model().Row(id) + 1);
+    });
+  });
+  connect(header, &TabHeader::CloseRequest, this, [this, id] { Guarded("Closing a task", [&] { CloseTask(id); }); });
+  connect(header, &TabHeader::StartStopRequest, this, [this, id] {
+    Guarded("Starting or stopping a task", [&] {
+      if (!tasks->Model().Contains(id)) return;
+      TaskRunner& runner = tasks->Runner(id);
+      if (runner.IsRunning())
+        runner.Stop();
+      else
+        runner.Start();
+    });
+  });
 }
 
-void SchedulerMainView::CloseTask(ScheduledTask* task, QWidget* header) {
+void SchedulerMainView::FollowRecord(TaskId id, TaskRecord::Fields fields) {
+  if (TabHeader* header = HeaderOf(id)) {
+    const TaskRecord& record = tasks->Model().Record(id);
+    if (fields & TaskRecord::kName) header->Rename(QString::fromStdString(record.name));
+    if (fields & TaskRecord::kRunning) header->ToogleRunningIndicator(record.running);
+    if (fields & (TaskRecord::kName | TaskRecord::kRunning)) {
+      // A stop of a stopped task, as an edit of its expression makes, is no news.
+      const int index = tasks->Model().Row(id) + 1;
+      const QString name = TabName(record);
+      if (ui->tabs->tabBar()->accessibleTabName(index) != name) ui->tabs->tabBar()->setAccessibleTabName(index, name);
+    }
+  }
+  // Every change the file holds is saved: a start or stop, a new name, an
+  // edit in the form, and every run, which moves the next run.
+  if (fields & TaskRecord::kStored) MarkChanged();
+}
+
+void SchedulerMainView::CloseTask(TaskId id) {
+  TabHeader* header = HeaderOf(id);
+  if (!header) return;
+  const int row = tasks->Model().Row(id);
+  auto* task = qobject_cast<ScheduledTask*>(ui->tabs->widget(row + 1));
   // Taken before the stop below, which the record would show.
-  ClosedTask offered{task->ToJson(), tasks->Row(task)};
-  const QString name = QString::fromStdString(task->GetName());
+  CloseUndo::Closed offered{tasks->ToJson(id), row, QString::fromStdString(tasks->Model().Record(id).name)};
   // The focus goes with the task's widgets; the panel keeps it, so that its
   // keys still work.
   QWidget* focused = QApplication::focusWidget();
-  const bool focus_goes = focused && (task->isAncestorOf(focused) || header->isAncestorOf(focused));
-  tabbaraccessible::TabRemoving(ui->tabs->tabBar(), ui->tabs->indexOf(task));
-  ui->tabs->removeTab(ui->tabs->indexOf(task));
-  tasks->Remove(tasks->Row(task));
-  // Stops the task and joins its worker before the form goes; the stop is no
-  // change of the list any more.
-  disconnect(task, nullptr, this, nullptr);
+  const bool focus_goes = focused && ((task && task->isAncestorOf(focused)) || header->isAncestorOf(focused));
+  tabbaraccessible::TabRemoving(ui->tabs->tabBar(), row + 1);
+  ui->tabs->removeTab(row + 1);
+  headers.remove(id);
+  // The task stops as it goes, and its form, which hears of it, goes after
+  // the record it showed.
+  tasks->Remove(id);
   delete task;
   // The header is the sender of the request being handled.
   header->deleteLater();
   if (focus_goes) ui->tabs->tabBar()->setFocus(Qt::OtherFocusReason);
   MarkChanged();
 
-  closed = std::move(offered);
-  const QString text = QStringLiteral("Task \u201c%1\u201d closed").arg(name);
+  const QString text = QStringLiteral("Task \u201c%1\u201d closed").arg(offered.name);
+  undo->Offer(std::move(offered));
   ui->undo_text->setText(text);
   ui->undo_text->setToolTip(text);
   ui->undo_bar->show();
-  // A later close starts the time again, for the task it offers.
-  undo_timer->start(undo_delay_ms);
 }
 
 void SchedulerMainView::UndoClose() {
-  if (!closed) return;
-  ClosedTask back = std::move(*closed);
-  HideUndoBar();
+  std::optional<CloseUndo::Closed> back = undo->Take();
+  if (!back) return;
   // Tasks added meanwhile may have moved its place; the ones before it stay.
-  const int row = std::clamp(back.row, 0, tasks->Count());
-  // FromJson starts a task whose record says it ran.
-  if (ScheduledTask* task = ScheduledTask::FromJson(host, nullptr, std::move(back.record), clocks))
-    InsertTask(task, row);
-}
-
-void SchedulerMainView::HideUndoBar() {
-  undo_timer->stop();
-  closed.reset();
-  // Qt moves a focus on the Undo button on along the chain: to the tab bar.
-  ui->undo_bar->hide();
+  const int row = std::clamp(back->row, 0, tasks->Model().Count());
+  // Started again when its record says it ran.
+  const TaskId id = tasks->FromJson(row, back->record);
+  InsertTask(new ScheduledTask(*tasks, id, nullptr), row);
 }
 
 void SchedulerMainView::ShowTabOf(QWidget* focused) {
@@ -378,18 +350,11 @@ void SchedulerMainView::FollowCurrentTab() {
 
 void SchedulerMainView::MarkChanged() {
   if (!host) return;
-  changed = true;
-  // Not restarted by later changes: a steady stream of runs is still saved
-  // every save_delay_ms.
-  if (!save_timer->isActive()) save_timer->start(save_delay_ms);
-}
-
-void SchedulerMainView::SaveIfChanged() {
-  if (changed) on_save_clicked();
+  save->MarkChanged();
 }
 
 void SchedulerMainView::SaveBeforeGoing() {
-  if (!host || !changed) return;
+  if (!host || !save->Pending()) return;
   // What the file holds is read first and written back after the new tasks,
   // where the restore would have put it.
   if (!restored && !unrestored) unrestored = ReadStoredTasks();
@@ -417,18 +382,18 @@ void SchedulerMainView::ShowProblems() {
 void SchedulerMainView::on_save_clicked() {
   if (!host) return;
   if (!restored && !unrestored) {
-    changed = true;
+    save->Unsaved();
     return;
   }
-  changed = false;
-  save_timer->stop();
+  save->Saved();
   try {
     nlohmann::json list = nlohmann::json::array();
-    for (ScheduledTask* task : tasks->Tasks()) list.push_back(task->ToJson());
+    const TaskListModel& model = tasks->Model();
+    for (int row = 0; row < model.Count(); ++row) list.push_back(taskrecordjson::ToJson(model.RecordAt(row)));
     if (unrestored)
       for (const nlohmann::json& item : *unrestored) list.push_back(item);
     // A save that failed is tried again with the next change, or at the end.
-    if (!settings.Save(std::move(list))) changed = true;
+    if (!settings.Save(std::move(list))) save->Unsaved();
     ++saves_written;
     ShowProblems();
   } catch (const std::exception& e) {
@@ -440,20 +405,20 @@ void SchedulerMainView::on_save_clicked() {
 
 void SchedulerMainView::AddTabSlot() {
   Guarded("Adding a task", [this] {
-    auto* task = new ScheduledTask(host, nullptr, clocks);
+    auto* task = new ScheduledTask(*tasks, tasks->New(tasks->Model().Count()), nullptr);
     AddTask(task);
-    if (TabHeader* header = HeaderOf(task)) header->EditName();
+    if (TabHeader* header = HeaderOf(task->Id())) header->EditName();
   });
 }
 
 void SchedulerMainView::FindSlot() {
   Guarded("Finding a task", [this] {
     if (!finder) {
-      finder = new TaskFinder(tasks, this);
-      connect(finder, &TaskFinder::TaskChosen, this, [this](ScheduledTask* task) {
+      finder = new TaskFinder(&tasks->Model(), this);
+      connect(finder, &TaskFinder::TaskChosen, this, [this](TaskId id) {
         Guarded("Going to a task", [&] {
-          if (tasks->Row(task) < 0) return;
-          ui->tabs->setCurrentWidget(task);
+          if (!tasks->Model().Contains(id)) return;
+          ui->tabs->setCurrentIndex(tasks->Model().Row(id) + 1);
           // Not left on a widget of the task that was shown before.
           ui->tabs->tabBar()->setFocus(Qt::OtherFocusReason);
         });
@@ -480,21 +445,22 @@ void SchedulerMainView::RestoreTasks() {
   // would reach for a host that is not there.
   if (!host) return;
   restored = true;
-  const int first_restored = tasks->Count();
+  const TaskListModel& model = tasks->Model();
+  const int first_restored = model.Count();
   try {
     {
       // Read already when a save had to come first.
       std::vector<nlohmann::json> items = unrestored ? std::move(*unrestored) : ReadStoredTasks();
       unrestored.reset();
       BulkTabs bulk(ui->tabs);
-      const ScheduledTask::MainWindowsHeld main_windows;
+      const HostActions::MainWindowsHeld main_windows;
       for (nlohmann::json& item : items) {
         try {
-          // Null only when the task widget itself could not be built.
-          if (ScheduledTask* task = ScheduledTask::FromJson(host, bulk.Pages(), std::move(item), clocks)) {
-            TabHeader* header = NewHeader(task);
+          // Null only when the form itself could not be made.
+          if (ScheduledTask* task = ScheduledTask::FromJson(*tasks, bulk.Pages(), std::move(item))) {
+            TabHeader* header = NewHeader(task->Record());
             const int index = bulk.Add(task, header);
-            Wire(task, header, tasks->Count());
+            Wire(task, header, model.Row(task->Id()));
             tabbaraccessible::TabAdded(ui->tabs->tabBar(), index);
           }
         } catch (const std::exception& e) {
@@ -503,17 +469,22 @@ void SchedulerMainView::RestoreTasks() {
       }
     }
     FollowCurrentTab();
-    if (tasks->Count() > first_restored) {
+    if (model.Count() > first_restored) {
       ui->tabs->setCurrentIndex(ui->tabs->count() - 1);
       ui->tabs->repaint();
     }
 
     // Judged by the next run each record held: a start replaces it with the
     // next one to come, which is never missed.
+    std::vector<TaskId> ids;
     std::vector<MissedRuns::TaskRunState> states;
-    states.reserve(tasks->Tasks().size());
-    for (ScheduledTask* task : tasks->Tasks()) states.push_back({task->GetRestoredNextRun(), task->IsRunning()});
-    RunLatestMissed(tasks->Tasks(), states);
+    ids.reserve(static_cast<std::size_t>(model.Count()));
+    states.reserve(static_cast<std::size_t>(model.Count()));
+    for (int row = 0; row < model.Count(); ++row) {
+      ids.push_back(model.IdAt(row));
+      states.push_back({model.RecordAt(row).restored_next_run, model.RecordAt(row).running});
+    }
+    MissedRuns::CatchUp(*tasks, ids, states);
   } catch (const std::exception& e) {
     PrintLine({"[LumoraSchedulerPlugin] Cannot restore tasks: ", Outside(e.what())});
   } catch (...) {
@@ -521,41 +492,7 @@ void SchedulerMainView::RestoreTasks() {
   }
   // One save for the whole restore, and for what waited for it; none when
   // there was nothing to restore and nothing changed.
-  if (changed || tasks->Count() > first_restored) {
+  if (save->Pending() || model.Count() > first_restored) {
     Guarded("Saving the tasks", [this] { on_save_clicked(); });
   }
-}
-
-void SchedulerMainView::RunLatestMissed(const std::vector<ScheduledTask*>& candidates,
-                                        const std::vector<MissedRuns::TaskRunState>& states) {
-  const MissedRuns::ScanResult scan = MissedRuns::Scan(states, clocks.system_now());
-
-  // One task's update changes no other task's next run or state, so the
-  // snapshot taken above stays what each task would report here.
-  const std::vector<ScheduledTask*> snapshot = candidates;
-  for (std::size_t index : scan.missed) snapshot[index]->RecalculateNextRun();
-
-  if (scan.chosen) {
-    ScheduledTask* chosen = snapshot[*scan.chosen];
-    PrintLine({"[LumoraSchedulerPlugin] Running Missed Task ", Outside(chosen->GetName())});
-    chosen->TaskFunction();
-  }
-}
-
-void SchedulerMainView::NoteRunMissedInJump(ScheduledTask* task, cronkit::SysTime missed) {
-  missed_in_jump.emplace_back(task, missed);
-  if (!jump_timer->isActive()) jump_timer->start(jump_settle_ms);
-}
-
-void SchedulerMainView::RunMissedInJump() {
-  std::vector<ScheduledTask*> candidates;
-  std::vector<MissedRuns::TaskRunState> states;
-  for (const auto& [task, missed] : std::exchange(missed_in_jump, {})) {
-    // A task closed meanwhile is gone; one that reported twice counts once.
-    if (tasks->Row(task) < 0) continue;
-    if (std::find(candidates.begin(), candidates.end(), task) != candidates.end()) continue;
-    candidates.push_back(task);
-    states.push_back({missed, task->IsRunning()});
-  }
-  RunLatestMissed(candidates, states);
 }

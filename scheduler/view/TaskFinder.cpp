@@ -14,7 +14,6 @@
 
 #include "ExpressionExplainer.h"
 #include "PluginLog.h"
-#include "ScheduledTask.h"
 #include "TaskListModel.h"
 #include "ui_TaskFinder.h"
 
@@ -70,8 +69,8 @@ class Rows : public QSortFilterProxyModel {
 
 }  // namespace taskfinder
 
-TaskFinder::TaskFinder(TaskListModel* tasks, QWidget* parent)
-    : QDialog(parent), tasks(tasks), ui(new Ui::TaskFinder), rows(new taskfinder::Rows(this)) {
+TaskFinder::TaskFinder(TaskListModel* model, QWidget* parent)
+    : QDialog(parent), tasks(model), ui(new Ui::TaskFinder), rows(new taskfinder::Rows(this)) {
   ui->setupUi(this);
   // Over the panel, and gone with a click elsewhere, as a menu is.
   setWindowFlags(Qt::Popup);
@@ -187,9 +186,9 @@ void TaskFinder::KeepCurrent() {
 void TaskFinder::Choose(const QModelIndex& index) {
   pluginlog::Guarded("Going to a task", [&] {
     if (!index.isValid()) return;
-    auto* task = static_cast<ScheduledTask*>(index.data(TaskListModel::kTaskRole).value<void*>());
+    const QVariant id = index.data(TaskListModel::kTaskRole);
     close();
-    if (task) emit TaskChosen(task);
+    if (id.isValid()) emit TaskChosen(id.value<qulonglong>());
   });
 }
 

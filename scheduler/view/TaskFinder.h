@@ -8,9 +8,9 @@
 #include <QByteArray>
 #include <QDialog>
 
+#include "TaskListModel.h"
+
 class QModelIndex;
-class ScheduledTask;
-class TaskListModel;
 namespace Ui {
 class TaskFinder;
 }
@@ -22,8 +22,8 @@ class TaskFinder : public QDialog {
   Q_OBJECT
 
  public:
-  // `tasks` must outlive the finder.
-  TaskFinder(TaskListModel* tasks, QWidget* parent);
+  // `model` must outlive the finder.
+  TaskFinder(TaskListModel* model, QWidget* parent);
   ~TaskFinder() override;
 
   // Shows every task again, over the top of `over`, with the focus in the
@@ -32,7 +32,7 @@ class TaskFinder : public QDialog {
 
  signals:
   // The user chose the task; the finder has closed.
-  void TaskChosen(ScheduledTask* task);
+  void TaskChosen(TaskId id);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

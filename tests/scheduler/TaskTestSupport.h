@@ -1,7 +1,7 @@
-// Shared helpers of the task tests: the friends that reach the task's test
-// seams (thread factory, hand-over counters, the worker's passes) and its
-// explainer's (refresh timer), the recording host and new tasks of the
-// fixtures, and waits bounded by a condition. A test that sets the present
+// Shared helpers of the task tests that reach a task through its form: the
+// runner's seams as the form reaches them, the explainer's refresh timer, new
+// tasks of the fixtures and the form's fields; with everything of
+// RunnerTestSupport.h. A test that sets the present
 // hands the task a cronkit_test::ManualClocks. UI thread only.
 #pragma once
 
@@ -25,47 +25,50 @@
 #include <vector>
 
 #include "EventWaits.h"
+#include "RunnerTestSupport.h"
 #include "ExpressionExplainer.h"
 #include "ManualClocks.h"
 #include "ScheduledTask.h"
 #include "ScopedHost.h"
 #include "StdoutCapture.h"
+#include "TaskList.h"
+#include "TaskRunner.h"
 #include "cronkit/civil.h"
 #include "cronkit/clocks.h"
 #include "cronkit/time.h"
 
 Q_DECLARE_METATYPE(std::string)
 
+// The same, reached through a task's form, as the task tests hold a task.
 class ScheduledTaskTestAccess {
  public:
-  using WorkerFactory = ScheduledTask::WorkerFactory;
+  using WorkerFactory = TaskRunnerTestAccess::WorkerFactory;
+  using WorkerState = TaskRunnerTestAccess::WorkerState;
 
-  static WorkerFactory SwapWorkerFactory(WorkerFactory factory) {
-    std::swap(ScheduledTask::make_worker, factory);
-    return factory;
+  static WorkerFactory SwapWorkerFactory(WorkerFactory factory) { return TaskRunnerTestAccess::SwapWorkerFactory(factory); }
+  static std::uint64_t RunsHandedOver(const ScheduledTask& task) { return TaskRunnerTestAccess::RunsHandedOver(Of(task)); }
+  static std::uint64_t RefreshesHandedOver(const ScheduledTask& task) {
+    return TaskRunnerTestAccess::RefreshesHandedOver(Of(task));
   }
-  static std::uint64_t RunsHandedOver(const ScheduledTask& task) { return task.runs_handed_over.load(); }
-  static std::uint64_t RefreshesHandedOver(const ScheduledTask& task) { return task.refreshes_handed_over.load(); }
-  static std::size_t JobCount(ScheduledTask& task) {
-    std::lock_guard<std::mutex> lock(task.cron_mutex);
-    return task.cron.count();
-  }
-  static bool HasWorker(const ScheduledTask& task) { return task.worker != nullptr; }
-  static std::uint64_t PassesMade(const ScheduledTask& task) { return task.passes_made.load(); }
+  static std::size_t JobCount(const ScheduledTask& task) { return TaskRunnerTestAccess::JobCount(Of(task)); }
+  static bool HasWorker(const ScheduledTask& task) { return TaskRunnerTestAccess::HasWorker(Of(task)); }
+  static std::uint64_t PassesMade(const ScheduledTask& task) { return TaskRunnerTestAccess::PassesMade(Of(task)); }
   // The wall-clock second of the run carried out last, if any.
-  static std::optional<cronkit::LocalTime> LastRunSecond(const ScheduledTask& task) { return task.last_run_second; }
+  static std::optional<cronkit::LocalTime> LastRunSecond(const ScheduledTask& task) {
+    return TaskRunnerTestAccess::LastRunSecond(Of(task));
+  }
 
   // A worker that the test drives pass by pass on its own thread: Start makes
   // a thread that ends at once, and Pass does what one turn of the worker's
   // loop does, returning the wait it would sleep.
-  using WorkerState = ScheduledTask::WorkerState;
-  static std::unique_ptr<std::thread> IdleWorker(ScheduledTask*) { return std::make_unique<std::thread>([] {}); }
-  static WorkerState NewWorkerState(const ScheduledTask& task) {
-    WorkerState state;
-    state.generation = task.generation;
-    return state;
+  static std::unique_ptr<std::thread> IdleWorker(TaskRunner* runner) { return tasktest::IdleWorker(runner); }
+  static WorkerState NewWorkerState(const ScheduledTask& task) { return TaskRunnerTestAccess::NewWorkerState(Of(task)); }
+  static std::chrono::microseconds Pass(ScheduledTask& task, WorkerState& state) {
+    return TaskRunnerTestAccess::Pass(Of(task), state);
   }
-  static std::chrono::microseconds Pass(ScheduledTask& task, WorkerState& state) { return task.WorkerPass(state); }
+
+ private:
+  static TaskRunner& Of(const ScheduledTask& task) { return task.Tasks().Runner(task.Id()); }
 };
 
 class ExpressionExplainerTestAccess {
@@ -73,24 +76,11 @@ class ExpressionExplainerTestAccess {
   // Null until the task's form has been shown.
   static QTimer* RefreshTimer(QWidget* task) {
     auto* explainer = task->findChild<ExpressionExplainer*>();
-    return explainer ? explainer->refresh : nullptr;
+    return explainer ? explainer->refresh_ : nullptr;
   }
 };
 
 namespace tasktest {
-
-// The process's present, in µs since the epoch, UTC: for the tests that run
-// on real time.
-inline std::int64_t RealNowUs() { return cronkit::Clocks::system().system_now().time_since_epoch().count(); }
-
-// The real instant whose UTC fields these are.
-inline cronkit::SysTime At(int year, unsigned month, unsigned day, unsigned hour = 0, unsigned minute = 0,
-                           unsigned second = 0, std::int64_t micros = 0) {
-  const std::int64_t days = cronkit::civil::days_from_date(year, month, day);
-  const std::int64_t seconds = (std::int64_t{hour} * 60 + minute) * 60 + second;
-  return cronkit::SysTime{
-      cronkit::Duration{days * cronkit::kMicrosPerDay + seconds * cronkit::kMicrosPerSecond + micros}};
-}
 
 template <typename W>
 W* Part(QWidget* task, const char* object_name) {
@@ -109,19 +99,62 @@ inline QLabel* Explanation(QWidget* t) { return Part<QLabel>(t, "cron_explanatio
 inline QLabel* NextRuns(QWidget* t) { return Part<QLabel>(t, "next_runs"); }
 inline QLabel* LastRun(QWidget* t) { return Part<QLabel>(t, "last_run"); }
 
-// The fixtures' host; it has no configuration folder.
-inline std::unique_ptr<fake::ScopedHost> InstallHost(std::initializer_list<const char*> controllers,
-                                                     std::vector<std::string> profiles = {}) {
-  auto host = std::make_unique<fake::ScopedHost>(fake::ScopedHost::Config::kNone);
-  for (const char* name : controllers) host->AddController(name);
-  if (!profiles.empty()) host->SetProfiles(std::move(profiles));
-  return host;
+// A task on its own, as the task tests hold one: a task list of its own, on
+// the test's host and clocks, with one task, and that task's form. Used like
+// the unique_ptr of the form. Going, it takes the list, whose task stops (the
+// form hears of it) and whose runner joins its worker, dropping what was
+// still on its way; then the form.
+class OwnedTask {
+ public:
+  OwnedTask() = default;
+  OwnedTask(std::unique_ptr<TaskList> list, ScheduledTask* form) : list_(std::move(list)), form_(form) {}
+  OwnedTask(OwnedTask&&) = default;
+  OwnedTask& operator=(OwnedTask&& other) {
+    reset();
+    list_ = std::move(other.list_);
+    form_ = std::move(other.form_);
+    return *this;
+  }
+  ~OwnedTask() { reset(); }
+
+  ScheduledTask* get() const { return form_.get(); }
+  ScheduledTask* operator->() const { return form_.get(); }
+  ScheduledTask& operator*() const { return *form_; }
+  explicit operator bool() const { return form_ != nullptr; }
+  TaskList& List() const { return *list_; }
+  void reset() {
+    list_.reset();
+    form_.reset();
+  }
+  // Gives the form away, to a parent that owns it from now on; the list
+  // stays here.
+  ScheduledTask* release() { return form_.release(); }
+
+ private:
+  std::unique_ptr<TaskList> list_;
+  std::unique_ptr<ScheduledTask> form_;
+};
+
+// A new task on `host`, as "New task" makes one.
+inline OwnedTask NewTask(ResourceManager* host, const cronkit::Clocks& clocks = cronkit::Clocks::system()) {
+  auto list = std::make_unique<TaskList>(host, clocks);
+  const TaskId id = list->New(0);
+  auto* form = new ScheduledTask(*list, id);
+  return OwnedTask(std::move(list), form);
+}
+
+// A task read from `record` as the restore reads one, started when it says it ran.
+inline OwnedTask TaskFromJson(ResourceManager* host, nlohmann::json record,
+                              const cronkit::Clocks& clocks = cronkit::Clocks::system()) {
+  auto list = std::make_unique<TaskList>(host, clocks);
+  ScheduledTask* form = ScheduledTask::FromJson(*list, nullptr, std::move(record));
+  return OwnedTask(std::move(list), form);
 }
 
 // A new task on `host` with the action at `action` in the action list (1: lights off).
-inline std::unique_ptr<ScheduledTask> TaskWithAction(ResourceManager* host, int action,
-                                                     const cronkit::Clocks& clocks = cronkit::Clocks::system()) {
-  auto task = std::make_unique<ScheduledTask>(host, nullptr, clocks);
+inline OwnedTask TaskWithAction(ResourceManager* host, int action,
+                                const cronkit::Clocks& clocks = cronkit::Clocks::system()) {
+  OwnedTask task = NewTask(host, clocks);
   Actions(task.get())->setCurrentIndex(action);
   return task;
 }
@@ -167,16 +200,6 @@ inline QStringList Items(const QComboBox* box) {
   QStringList items;
   for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
   return items;
-}
-
-using eventwaits::DrainEvents;
-using eventwaits::WaitWithoutEvents;
-
-inline int CountOf(const std::string& text, const std::string& needle) {
-  int count = 0;
-  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
-    ++count;
-  return count;
 }
 
 }  // namespace tasktest

@@ -76,8 +76,7 @@ class TestFormContrast : public QObject {
 
     auto host = InstallHost({}, {"Warm"});
     QTabWidget tabs;
-    std::unique_ptr<ScheduledTask> owned(ScheduledTask::FromJson(
-        host.get(), nullptr, {{"cron_line", "0 0 23 * * ?"}, {"sub_action", "Evening"}, {"run", true}}));
+    tasktest::OwnedTask owned = tasktest::TaskFromJson(host.get(), {{"cron_line", "0 0 23 * * ?"}, {"sub_action", "Evening"}, {"run", true}});
     QVERIFY(owned);
     ScheduledTask* task = owned.release();
     tabs.addTab(task, QString());

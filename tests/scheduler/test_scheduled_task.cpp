@@ -20,7 +20,7 @@ using namespace tasktest;
 
 namespace {
 
-std::unique_ptr<std::thread> FailingFactory(ScheduledTask*) {
+std::unique_ptr<std::thread> FailingFactory(TaskRunner*) {
   throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no thread for you");
 }
 
@@ -31,9 +31,7 @@ class TestScheduledTask : public QObject {
 
  private:
   std::unique_ptr<fake::ScopedHost> host;
-  std::unique_ptr<ScheduledTask> NewTask(const cronkit::Clocks& clocks = cronkit::Clocks::system()) {
-    return std::make_unique<ScheduledTask>(host.get(), nullptr, clocks);
-  }
+  tasktest::OwnedTask NewTask(const cronkit::Clocks& clocks = cronkit::Clocks::system()) { return tasktest::NewTask(host.get(), clocks); }
 
  private slots:
   void initTestCase() { qRegisterMetaType<std::string>(); }
@@ -428,8 +426,7 @@ class TestScheduledTask : public QObject {
     QFETCH(qint64, now);
     QFETCH(qint64, expected);
     cronkit_test::ManualClocks clocks;
-    std::unique_ptr<ScheduledTask> task(
-        ScheduledTask::FromJson(host.get(), nullptr, {{"next_run", published}}, clocks));
+    tasktest::OwnedTask task = tasktest::TaskFromJson(host.get(), {{"next_run", published}}, clocks);
     QVERIFY(task);
     QCOMPARE(task->GetNextRun(), std::int64_t{published});
     QSignalSpy moved(task.get(), &ScheduledTask::NextRunChanged);

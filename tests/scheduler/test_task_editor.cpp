@@ -122,7 +122,7 @@ class TestTaskEditor : public QObject {
   std::unique_ptr<cronkit_test::ManualClocks> pinned;
 
   const cronkit::Clocks& TaskClocks() const { return pinned ? *pinned : cronkit::Clocks::system(); }
-  std::unique_ptr<ScheduledTask> NewTask() { return std::make_unique<ScheduledTask>(host.get(), nullptr, TaskClocks()); }
+  tasktest::OwnedTask NewTask() { return tasktest::NewTask(host.get(), TaskClocks()); }
 
   // The tasks made from now on read this present time until the test ends.
   void Pin(SysTime now) {
@@ -244,8 +244,7 @@ class TestTaskEditor : public QObject {
   }
 
   void restoredInvalidExpressionShowsItsDiagnosis() {
-    std::unique_ptr<ScheduledTask> task(
-        ScheduledTask::FromJson(host.get(), nullptr, {{"cron_line", "0 0 24 * * ?"}, {"run", false}}));
+    tasktest::OwnedTask task = tasktest::TaskFromJson(host.get(), {{"cron_line", "0 0 24 * * ?"}, {"run", false}});
     QVERIFY(task);
     // The check needs no start.
     QCOMPARE(CronLine(task.get())->styleSheet(), kRedBorder);
@@ -672,8 +671,7 @@ class TestTaskEditor : public QObject {
   void restoredTaskShowsItsPreset() {
     QFETCH(QString, cron_line);
     QFETCH(QString, preset);
-    std::unique_ptr<ScheduledTask> task(ScheduledTask::FromJson(
-        host.get(), nullptr, {{"cron_line", cron_line.toStdString()}, {"run", false}}));
+    tasktest::OwnedTask task = tasktest::TaskFromJson(host.get(), {{"cron_line", cron_line.toStdString()}, {"run", false}});
     QVERIFY(task);
     QCOMPARE(Presets(task.get())->currentText(), preset);
     QCOMPARE(CronLine(task.get())->text(), cron_line);

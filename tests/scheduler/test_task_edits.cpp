@@ -76,7 +76,7 @@ class TestTaskEdits : public QObject {
     if (!QTest::qWaitForWindowActive(view.get(), 10000)) return nullptr;
     if (!QTest::qWaitFor([&] { return !SchedulerMainViewTestAccess::RestoreTimer(*view)->isActive(); }, 10000))
       return nullptr;
-    auto* task = new ScheduledTask(host.get(), nullptr, pinned);
+    auto* task = SchedulerMainViewTestAccess::NewTask(*view);
     view->AddTask(task);
     QLineEdit* field = CronLine(task);
     field->setFocus();
@@ -244,7 +244,7 @@ class TestTaskEdits : public QObject {
     QVERIFY(WaitForSave(saves));
     view.reset();
 
-    std::unique_ptr<ScheduledTask> restored(ScheduledTask::FromJson(host.get(), nullptr, Saved()[0], pinned));
+    tasktest::OwnedTask restored = tasktest::TaskFromJson(host.get(), Saved()[0], pinned);
     QVERIFY(restored);
     QVERIFY(restored->IsRunning());
     QCOMPARE(CronLine(restored.get())->text(), QString("0 0 23 * * ?"));
@@ -271,7 +271,7 @@ class TestTaskEdits : public QObject {
     QFETCH(QString, then);
     ScheduledTask* first = PanelWithTask("0 0 23 * * ?");
     QVERIFY(first);
-    auto* second = new ScheduledTask(host.get(), nullptr, pinned);
+    auto* second = SchedulerMainViewTestAccess::NewTask(*view);
     view->AddTask(second);
     auto* tabs = view->findChild<QTabWidget*>("tabs");
     QCOMPARE(tabs->currentWidget(), second);
@@ -332,7 +332,7 @@ class TestTaskEdits : public QObject {
     QAction* effect = window.AddEffect("glow", "Glow");
     nlohmann::json record = {{"action", action}, {"cron_line", "* * * * * ?"}};
     if (!sub_action.isEmpty()) record["sub_action"] = sub_action.toStdString();
-    std::unique_ptr<ScheduledTask> task(ScheduledTask::FromJson(&bare, nullptr, record));
+    tasktest::OwnedTask task = tasktest::TaskFromJson(&bare, record);
     QVERIFY(task);
     delete effect;  // listed when the task was made, gone by its run
     task->show();

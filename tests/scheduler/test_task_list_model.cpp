@@ -1,7 +1,7 @@
-// The panel's list of tasks as a table: rows that follow the tasks put in,
-// taken out and destroyed, every change a row shows signalled for that row,
-// the meaning following the expression, and the key that orders rows by
-// their next run. Qt's model tester watches every case for broken promises.
+// The panel's list of tasks as a table: rows that follow the tasks put in and
+// taken out, every change a row shows signalled for that row, the meaning
+// following the expression, and the key that orders rows by their next run.
+// Qt's model tester watches every case for broken promises.
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -14,6 +14,7 @@
 
 #include "ScheduledTask.h"
 #include "ScopedHost.h"
+#include "TaskList.h"
 #include "TaskListModel.h"
 #include "TaskTestSupport.h"
 
@@ -38,14 +39,18 @@ class TestTaskListModel : public QObject {
 
  private:
   std::unique_ptr<fake::ScopedHost> host;
-  std::unique_ptr<TaskListModel> model;
+  std::unique_ptr<TaskList> list;
+  TaskListModel* model = nullptr;  // the list's
   std::unique_ptr<QAbstractItemModelTester> tester;
   std::vector<std::unique_ptr<ScheduledTask>> owned;
 
-  ScheduledTask* Make(const std::string& name, const std::string& cron_line = "0 0 23 * * ?", bool run = false) {
-    owned.emplace_back(ScheduledTask::FromJson(
-        host.get(), nullptr,
-        {{"name", name}, {"cron_line", cron_line}, {"run", run}, {"action", 1}, {"sub_action", ""}, {"next_run", 0}}));
+  // A task of the list at `row` (the end by default), and its form.
+  ScheduledTask* Make(const std::string& name, const std::string& cron_line = "0 0 23 * * ?", bool run = false,
+                      int row = -1) {
+    const TaskId id = list->FromJson(
+        row < 0 ? model->Count() : row,
+        {{"name", name}, {"cron_line", cron_line}, {"run", run}, {"action", 1}, {"sub_action", ""}, {"next_run", 0}});
+    owned.push_back(std::make_unique<ScheduledTask>(*list, id));
     return owned.back().get();
   }
 
@@ -56,57 +61,60 @@ class TestTaskListModel : public QObject {
   void init() {
     host = std::make_unique<fake::ScopedHost>();
     QVERIFY(host->IsValid());
-    model = std::make_unique<TaskListModel>(cronkit::Clocks::system());
-    tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    list = std::make_unique<TaskList>(host.get(), cronkit::Clocks::system());
+    model = &list->Model();
+    tester = std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
   }
   void cleanup() {
     tester.reset();
     owned.clear();
-    model.reset();
+    list.reset();
     host.reset();
   }
 
   void rowsFollowInsertsAndRemoves() {
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
     ScheduledTask* a = Make("A");
-    ScheduledTask* b = Make("B");
     ScheduledTask* c = Make("C");
-    QSignalSpy inserted(model.get(), &QAbstractItemModel::rowsInserted);
-    QSignalSpy removed(model.get(), &QAbstractItemModel::rowsRemoved);
-    model->Append(a);
-    model->Append(c);
-    model->Insert(1, b);
+    ScheduledTask* b = Make("B", "0 0 23 * * ?", false, 1);
     QCOMPARE(Names(*model), QStringList({"A", "B", "C"}));
     QCOMPARE(inserted.count(), 3);
     QCOMPARE(inserted.last().at(1).toInt(), 1);
-    QCOMPARE(model->Row(a), 0);
-    QCOMPARE(model->Row(b), 1);
-    QCOMPARE(model->Row(c), 2);
+    QCOMPARE(model->Row(a->Id()), 0);
+    QCOMPARE(model->Row(b->Id()), 1);
+    QCOMPARE(model->Row(c->Id()), 2);
 
-    model->Remove(0);
+    list->Remove(a->Id());
     QCOMPARE(Names(*model), QStringList({"B", "C"}));
     QCOMPARE(removed.count(), 1);
-    QCOMPARE(model->Row(a), -1);
-    QCOMPARE(model->Row(b), 0);
-    QCOMPARE(model->Row(c), 1);
-    QCOMPARE(model->data(model->index(1, 0), TaskListModel::kTaskRole).value<void*>(), static_cast<void*>(c));
+    QCOMPARE(model->Row(a->Id()), -1);
+    QCOMPARE(model->Row(b->Id()), 0);
+    QCOMPARE(model->Row(c->Id()), 1);
+    QCOMPARE(model->data(model->index(1, 0), TaskListModel::kTaskRole).value<qulonglong>(), c->Id());
 
     // Taken out, a task is followed no more.
-    QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
     a->Rename("A again");
     QCOMPARE(changed.count(), 0);
   }
 
-  void destroyedTaskLeavesNoRow() {
+  // The record is the list's: a form that goes leaves it, and only taking
+  // the task out of the list, as a close does, removes its row.
+  void removedTaskLeavesNoRow() {
     ScheduledTask* a = Make("A");
     ScheduledTask* b = Make("B");
     ScheduledTask* c = Make("C");
-    for (ScheduledTask* task : {a, b, c}) model->Append(task);
-    QSignalSpy removed(model.get(), &QAbstractItemModel::rowsRemoved);
-    owned[1].reset();  // b, as a view's tab widget may destroy it
+    const TaskId b_id = b->Id();
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    owned[1].reset();  // b's form, as a view's tab widget may destroy it
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(Names(*model), QStringList({"A", "B", "C"}));
+    list->Remove(b_id);
     QCOMPARE(removed.count(), 1);
     QCOMPARE(Names(*model), QStringList({"A", "C"}));
-    QCOMPARE(model->Row(c), 1);
-    QCOMPARE(model->Tasks(), std::vector<ScheduledTask*>({a, c}));
+    QCOMPARE(model->Row(c->Id()), 1);
+    QCOMPARE(std::vector<TaskId>({model->IdAt(0), model->IdAt(1)}), std::vector<TaskId>({a->Id(), c->Id()}));
   }
 
   // Each change a row shows is signalled for that row, across all columns,
@@ -125,15 +133,14 @@ class TestTaskListModel : public QObject {
     QFETCH(QString, change);
     QFETCH(int, column);
     QFETCH(QString, shown);
-    model->Append(Make("Before"));
+    Make("Before");
     ScheduledTask* task = Make("Hall", "0 0 23 * * ?", change == "stop");
-    model->Append(task);
-    model->Append(Make("After"));
+    Make("After");
     QCOMPARE(task->IsRunning(), change == "stop");
     // Shown before the change, as an open finder shows it.
     const QString before = Cell(*model, 1, column);
     QVERIFY2(!before.contains(shown), qPrintable(before));
-    QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
 
     if (change == "rename") {
       task->Rename("Porch");
@@ -172,10 +179,8 @@ class TestTaskListModel : public QObject {
   void meaningOfEachTaskAndOfEachText() {
     QFETCH(QString, expression);
     QFETCH(QString, meaning);
-    ScheduledTask* same = Make("Same", "0 0 23 * * ?");
-    ScheduledTask* other = Make("Other", expression.toStdString());
-    model->Append(same);
-    model->Append(other);
+    Make("Same", "0 0 23 * * ?");
+    Make("Other", expression.toStdString());
     QCOMPARE(Cell(*model, 0, TaskListModel::kMeaning), QString("At 23:00 every day"));
     QCOMPARE(Cell(*model, 1, TaskListModel::kMeaning), meaning);
     // Read again, after the other's: each row keeps its own.
@@ -184,8 +189,7 @@ class TestTaskListModel : public QObject {
 
   // The clock of the meaning is the locale's, also for a meaning shown before.
   void meaningFollowsTheLocalesClock() {
-    ScheduledTask* task = Make("Evening", "0 30 20 * * ?");
-    model->Append(task);
+    Make("Evening", "0 30 20 * * ?");
     QCOMPARE(Cell(*model, 0, TaskListModel::kMeaning), QString("At 20:30 every day"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString twelve_hour = Cell(*model, 0, TaskListModel::kMeaning);
@@ -198,7 +202,7 @@ class TestTaskListModel : public QObject {
     ScheduledTask* stopped = Make("Stopped");
     ScheduledTask* running = Make("Running", "0 0 23 * * ?", true);
     ScheduledTask* rejected = Make("Rejected", "0 0 24 * * ?", true);  // cannot start
-    for (ScheduledTask* task : {stopped, running, rejected}) model->Append(task);
+    QCOMPARE(model->Row(stopped->Id()), 0);
     QVERIFY(running->IsRunning());
     QVERIFY(running->GetNextRun() != 0);
     QVERIFY(!rejected->IsRunning());

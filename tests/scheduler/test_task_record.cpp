@@ -25,9 +25,9 @@ class TestTaskRecord : public QObject {
   std::unique_ptr<fake::ScopedHost> host;
 
   // Restores a record with standard output captured; `out` gets the lines.
-  std::unique_ptr<ScheduledTask> Restore(const json& record, std::string* out = nullptr) const {
+  tasktest::OwnedTask Restore(const json& record, std::string* out = nullptr) const {
     StdoutCapture capture;
-    std::unique_ptr<ScheduledTask> task(ScheduledTask::FromJson(host.get(), nullptr, record));
+    tasktest::OwnedTask task = tasktest::TaskFromJson(host.get(), record);
     const std::string text = capture.Finish();
     if (out) *out = text;
     return task;
@@ -47,7 +47,8 @@ class TestTaskRecord : public QObject {
     QFETCH(bool, with_profiles);
     QFETCH(QString, sub_action);
     if (!with_profiles) host->SetProfiles({});
-    ScheduledTask task(host.get());
+    tasktest::OwnedTask owned_task = tasktest::NewTask(host.get());
+    ScheduledTask& task = *owned_task;
     const json expected = {{"action", 0},       {"cron_line", "* * * * * ?"}, {"name", "Untitled"},
                            {"next_run", 0},     {"run", false},              {"sub_action", sub_action.toStdString()}};
     QCOMPARE(Dump(task.ToJson()), Dump(expected));
@@ -72,13 +73,15 @@ class TestTaskRecord : public QObject {
   void recordOfEffectsActionStoresTitle() {
     fake::EffectsWindow window("w1", &host->journal);
     window.AddEffect("glow", "Glow");
-    ScheduledTask task(host.get());
+    tasktest::OwnedTask owned_task = tasktest::NewTask(host.get());
+    ScheduledTask& task = *owned_task;
     Actions(&task)->setCurrentIndex(2);
     QCOMPARE(task.ToJson()["sub_action"], json("Glow"));
   }
 
   void recordOfRunningTask() {
-    ScheduledTask task(host.get());
+    tasktest::OwnedTask owned_task = tasktest::NewTask(host.get());
+    ScheduledTask& task = *owned_task;
     task.Rename("Desk");
     task.Start();
     const json saved = task.ToJson();
@@ -89,7 +92,8 @@ class TestTaskRecord : public QObject {
   }
 
   void emptyObjectGivesNewTask() {
-    ScheduledTask fresh(host.get());
+    tasktest::OwnedTask owned_fresh = tasktest::NewTask(host.get());
+    ScheduledTask& fresh = *owned_fresh;
     std::string out;
     auto task = Restore(json::object(), &out);
     QCOMPARE(Dump(task->ToJson()), Dump(fresh.ToJson()));
@@ -106,7 +110,8 @@ class TestTaskRecord : public QObject {
   }
   void nonObjectGivesNewTask() {
     QFETCH(json, record);
-    ScheduledTask fresh(host.get());
+    tasktest::OwnedTask owned_fresh = tasktest::NewTask(host.get());
+    ScheduledTask& fresh = *owned_fresh;
     std::string out;
     auto task = Restore(record, &out);
     QVERIFY(task);
@@ -117,7 +122,8 @@ class TestTaskRecord : public QObject {
 
   void restoredTaskBelongsToParent() {
     auto parent = std::make_unique<QWidget>();
-    QPointer<ScheduledTask> task = ScheduledTask::FromJson(host.get(), parent.get(), {{"name", "Child"}});
+    TaskList list(host.get(), cronkit::Clocks::system());
+    QPointer<ScheduledTask> task = ScheduledTask::FromJson(list, parent.get(), {{"name", "Child"}});
     QVERIFY(task);
     QCOMPARE(task->parentWidget(), parent.get());
     parent.reset();

@@ -26,7 +26,7 @@ class TestTaskStress : public QObject {
  private:
   std::unique_ptr<fake::ScopedHost> host;
 
-  std::unique_ptr<ScheduledTask> NewLightsOffTask() {
+  tasktest::OwnedTask NewLightsOffTask() {
     auto task = TaskWithAction(host.get(), 1);
     CronLine(task.get())->setText("* * * * * ?");
     return task;
@@ -106,7 +106,7 @@ class TestTaskStress : public QObject {
 
   void manyTasksAtOnce() {
     constexpr int kTasks = 20;
-    std::vector<std::unique_ptr<ScheduledTask>> tasks;
+    std::vector<tasktest::OwnedTask> tasks;
     for (int i = 0; i < kTasks; ++i) {
       tasks.push_back(NewLightsOffTask());
       tasks.back()->show();  // a hidden form's countdown waits until it is shown

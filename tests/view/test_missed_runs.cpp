@@ -12,6 +12,7 @@
 #include "SchedulerMainView.h"
 #include "StdoutCapture.h"
 #include "ManualClocks.h"
+#include "MissedRunRule.h"
 #include "ViewTestSupport.h"
 
 namespace {

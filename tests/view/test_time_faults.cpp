@@ -212,7 +212,7 @@ class TestTimeFaults : public QObject {
     std::vector<ScheduledTask*> made;
     std::vector<Access::WorkerState> workers;
     for (const QString& line : tasks) {
-      auto* task = new ScheduledTask(host.get(), nullptr, *clocks);
+      auto* task = SchedulerMainViewTestAccess::NewTask(view);
       tasktest::Actions(task)->setCurrentIndex(0);
       tasktest::SubActions(task)->setCurrentText(line.section(' ', 0, 0));
       tasktest::CronLine(task)->setText(line.section(' ', 1));
@@ -302,7 +302,7 @@ class TestTimeFaults : public QObject {
     {
       SchedulerMainView view(host.get(), nullptr, *clocks);
       QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
-      auto* task = new ScheduledTask(host.get(), nullptr, *clocks);
+      auto* task = SchedulerMainViewTestAccess::NewTask(view);
       tasktest::SubActions(task)->setCurrentText("F");
       tasktest::CronLine(task)->setText(expression);
       task->Rename("F");

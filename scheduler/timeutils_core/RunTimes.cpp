@@ -25,11 +25,6 @@ cronkit::civil::CivilTime LocalFields(cronkit::SysTime real, std::chrono::second
 
 }  // namespace
 
-std::vector<cronkit::SysTime> Upcoming(const cronkit::CronSchedule& schedule, cronkit::SysTime now,
-                                       const cronkit::ICronClock& zone, std::size_t count) {
-  return cronkit::upcoming_real_runs(schedule, now, zone, count);
-}
-
 std::string Format(cronkit::SysTime run, cronkit::SysTime now, const cronkit::ICronClock& zone, HourClock clock) {
   const std::chrono::seconds run_offset = zone.utc_offset(run);
   const std::chrono::seconds now_offset = zone.utc_offset(now);

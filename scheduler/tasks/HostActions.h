@@ -1,0 +1,71 @@
+// Carrying out a task's action on the host: load a profile, switch every light
+// off, trigger an effects plugin's action; and the sub-actions the host lists
+// for an action (its profiles, the effects plugin's actions). Keeps the host it
+// was given (the panel's, possibly null) and only uses it. User-interface
+// thread only: every host call and every widget walk happens there.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TaskRecord.h"
+
+class QMainWindow;
+class ResourceManager;
+
+// One item the host lists for an action: its title and, for an effects action,
+// the object name of the host's QAction that a run triggers.
+struct SubActionChoice {
+  QString title;
+  QString object_name;
+};
+
+class HostActions {
+ public:
+  // `host` may be null: nothing is then listed and a run does nothing.
+  explicit HostActions(ResourceManager* host) : host_(host) {}
+
+  ResourceManager* Host() const { return host_; }
+
+  // What the host lists for `action`, in its order.
+  std::vector<SubActionChoice> Choices(int action) const;
+  // The first of them, as a new choice takes it; empty when there is none.
+  SubActionChoice FirstChoice(int action) const;
+  // Sets the record's action and takes the first sub-action listed for it,
+  // as a change of the action does.
+  void ChooseAction(TaskRecord& record, int action) const;
+  // Sets the record's sub-action to the one of that title the host lists
+  // for its action, with the host's effects action of that title. One the
+  // host does not list now is kept under its title, with no effects action,
+  // so that a stored choice is never lost; an empty title changes nothing.
+  void ChooseSubAction(TaskRecord& record, const std::string& title) const;
+
+  // Carries out the record's action once. What kept it from doing what it was
+  // set to do, in words for the user, or nothing when it did. An exception
+  // from the host is such a failure too, and every failure is printed with
+  // the task's name.
+  std::optional<std::string> CarryOut(const TaskRecord& record) const;
+
+  // While one lives, the effects plugin's actions are looked for in the main
+  // windows there were when it was made, instead of walking every widget of
+  // the application for each list: a restore of n tasks would walk n times n
+  // widgets. For code that makes no main window meanwhile.
+  class MainWindowsHeld {
+   public:
+    MainWindowsHeld();
+    ~MainWindowsHeld();
+    MainWindowsHeld(const MainWindowsHeld&) = delete;
+    MainWindowsHeld& operator=(const MainWindowsHeld&) = delete;
+
+   private:
+    const std::vector<QMainWindow*>* previous_;
+    std::vector<QMainWindow*> windows_;
+  };
+
+ private:
+  std::optional<std::string> Perform(const TaskRecord& record) const;
+
+  ResourceManager* const host_;  // not owned
+};

@@ -4,7 +4,18 @@
 # compiler checks.
 add_library(lumora_flags INTERFACE)
 add_library(lumora::flags ALIAS lumora_flags)
-target_compile_options(lumora_flags INTERFACE -Wall -Wextra)
+target_compile_options(lumora_flags INTERFACE -Wall -Wextra -Wshadow)
+# CI builds with it, so that a warning fails the build there; off by default,
+# so that a newer compiler's new warnings do not stop a user's build.
+option(LUMORA_WERROR "Treat compiler warnings as errors" OFF)
+if(LUMORA_WERROR)
+  target_compile_options(lumora_flags INTERFACE -Werror)
+endif()
+# GCC 12, optimising, warns of an overlap inside libstdc++'s own string
+# concatenation that cannot happen (GCC bug 105329), in every Release build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(lumora_flags INTERFACE -Wno-restrict)
+endif()
 
 string(TOLOWER "${LUMORA_SANITIZE}" LUMORA_SANITIZE_LOWER)
 if(LUMORA_SANITIZE_LOWER STREQUAL "thread")

@@ -4,8 +4,8 @@
 
 namespace cronkit {
 
-Task::Task(std::string name, CronSchedule schedule, JobCallback job)
-    : name(std::move(name)), schedule(std::move(schedule)), job(std::move(job)) {}
+Task::Task(std::string task_name, CronSchedule task_schedule, JobCallback task_job)
+    : name(std::move(task_name)), schedule(std::move(task_schedule)), job(std::move(task_job)) {}
 
 bool Task::calculate_next(const LocalTime& from) {
   const auto [found, time] = schedule.calculate_from(from);

@@ -11,8 +11,8 @@
 #include "ResourceManager.h"
 #include "ui_PluginInfo.h"
 
-PluginInfo::PluginInfo(ResourceManager* host, QWidget* parent)
-    : QWidget(parent), host(host), ui(new Ui::PluginInfo) {
+PluginInfo::PluginInfo(ResourceManager* resource_manager, QWidget* parent)
+    : QWidget(parent), host(resource_manager), ui(new Ui::PluginInfo) {
   ui->setupUi(this);
   ui->version_string->setText(QString::fromUtf8(BuildInfo::kVersion));
   ui->builddate_string->setText(QString::fromUtf8(BuildInfo::kBuildDate));

@@ -23,7 +23,7 @@ class SchedulerSettings {
   static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
   // Without a host (null) nothing is read or written.
-  explicit SchedulerSettings(ResourceManager* host) : host(host) {}
+  explicit SchedulerSettings(ResourceManager* resource_manager) : host(resource_manager) {}
 
   // Worked out anew from the host's answer on every call; empty without a host.
   std::filesystem::path SettingsFolder() const;

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                "2026-04-05T02:00:00+10:00", "2026-04-05T02:20:00+10:00", "2026-04-05T02:40:00+10:00"}},
         Night{"ZoneWithoutDaylightSaving", cronkit_test::kKolkata, "0 30 2 * * ?", Utc(2026, 3, 28, 18, 30), 5,
               {"2026-03-29T02:30:00+05:30"}}),
-    [](const ::testing::TestParamInfo<Night>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Night>& case_info) { return std::string(case_info.param.name); });
 
 TEST(FixedTime, HoursAndMinutesEachASingleValue) {
   struct Case {

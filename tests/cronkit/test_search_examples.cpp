@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                 true, at(2024, 6, 1), 0},
         Example{"BeforeTheEpoch", "0 0 12 29 2 ?", at(1903, 1, 1, 0, 0, 0, 1), true, at(1904, 2, 29, 12), 0},
         Example{"WeekendRangeWrapsAround", "0 0 6 ? * SAT-SUN", at(2024, 3, 4, 7), true, at(2024, 3, 9, 6), 0}),
-    [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Example>& case_info) { return std::string(case_info.param.name); });
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeCase{"FirstInstantMatchesEverySecond", "* * * * * ?", kMin, true},
                       EdgeCase{"FromTheFirstInstantToNewYear", "0 0 0 1 1 ?", kMin, true},
                       EdgeCase{"FromTheFirstInstantToAWeekday", "0 30 8 ? * WED", kMin, true}),
-    [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EdgeCase>& case_info) { return std::string(case_info.param.name); });
 
 // Records that never match: the loop runs its 65,534 iterations and gives up.
 TEST(SearchGivesUp, DefaultMadeRecordNeverMatches) {

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "CronTrigger.h"
+#include "Instants.h"
 #include "ManualClocks.h"
 #include "ScopedZone.h"
 #include "Trigger.h"
 #include "TriggerText.h"
-#include "cronkit/civil.h"
 #include "cronkit/clock.h"
 #include "cronkit/real_time.h"
 #include "cronkit/time.h"
@@ -37,9 +37,7 @@ using std::chrono::seconds;
 
 // The real instant whose UTC fields these are.
 SysTime Utc(int year, unsigned month, unsigned day, unsigned hour, unsigned minute = 0, unsigned second = 0) {
-  const std::int64_t days = cronkit::civil::days_from_date(year, month, day);
-  const std::int64_t secs = (std::int64_t{hour} * 60 + minute) * 60 + second;
-  return SysTime{Duration{days * cronkit::kMicrosPerDay + secs * cronkit::kMicrosPerSecond}};
+  return cronkit_test::UtcAt(year, month, day, hour, minute, second);
 }
 
 // Runs as the zone shows them, for readable failures.

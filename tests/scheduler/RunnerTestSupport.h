@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "EventWaits.h"
+#include "Instants.h"
 #include "ScopedHost.h"
 #include "TaskRunner.h"
-#include "cronkit/civil.h"
 #include "cronkit/clocks.h"
 #include "cronkit/time.h"
 
@@ -62,12 +62,10 @@ inline std::unique_ptr<std::thread> IdleWorker(TaskRunner*) { return std::make_u
 inline std::int64_t RealNowUs() { return cronkit::Clocks::system().system_now().time_since_epoch().count(); }
 
 // The real instant whose UTC fields these are.
+using cronkit_test::UtcAt;
 inline cronkit::SysTime At(int year, unsigned month, unsigned day, unsigned hour = 0, unsigned minute = 0,
                            unsigned second = 0, std::int64_t micros = 0) {
-  const std::int64_t days = cronkit::civil::days_from_date(year, month, day);
-  const std::int64_t seconds = (std::int64_t{hour} * 60 + minute) * 60 + second;
-  return cronkit::SysTime{
-      cronkit::Duration{days * cronkit::kMicrosPerDay + seconds * cronkit::kMicrosPerSecond + micros}};
+  return UtcAt(year, month, day, hour, minute, second, micros);
 }
 
 // The fixtures' host; it has no configuration folder.

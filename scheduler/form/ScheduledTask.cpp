@@ -91,12 +91,12 @@ void ScheduledTask::BuildForm() {
   ui->action->addItems(
       {QStringLiteral("Load profile"), QStringLiteral("Lights Off"), QStringLiteral("Effects plugin action")});
   ui->action->setCurrentIndex(record.action);
-  FillSubActions(record.action);
+  const std::vector<SubActionChoice> listed = FillSubActions(record.action);
   SelectSubAction(QString::fromStdString(record.sub_action));
   if (record.sub_action.empty()) ui->sub_action->setCurrentIndex(-1);
   // The list of now may name another host action of that title, or one
   // published since the record was read.
-  tasks.FindSubActionAgain(id);
+  tasks.FindSubActionAgain(id, listed);
   // A new task shows the presets prompt although its expression is a
   // preset's; any other expression shows its preset and its validity.
   if (record.expression != TaskRecord::kDefaultExpression) {
@@ -188,11 +188,7 @@ void ScheduledTask::Rename(std::string new_name) { tasks.Rename(id, std::move(ne
 
 std::int64_t ScheduledTask::GetNextRun() const { return Record().next_run.time_since_epoch().count(); }
 
-cronkit::SysTime ScheduledTask::GetRestoredNextRun() const { return Record().restored_next_run; }
-
 void ScheduledTask::ReloadSubActions() { tasks.SetAction(id, Record().action); }
-
-std::string ScheduledTask::GetCronLine() const { return Record().StoredExpression(); }
 
 cronkit::SysTime ScheduledTask::GetLastRun() const { return Record().last_run; }
 
@@ -200,10 +196,12 @@ std::optional<std::string> ScheduledTask::GetLastRunFailure() const { return Rec
 
 json ScheduledTask::ToJson() const { return tasks.ToJson(id); }
 
-void ScheduledTask::FillSubActions(int action) {
+std::vector<SubActionChoice> ScheduledTask::FillSubActions(int action) {
   ui->sub_action->clear();
-  for (const SubActionChoice& choice : tasks.Actions().Choices(action))
+  std::vector<SubActionChoice> listed = tasks.Actions().Choices(action);
+  for (const SubActionChoice& choice : listed)
     ui->sub_action->addItem(choice.title, choice.object_name.isEmpty() ? QVariant() : QVariant(choice.object_name));
+  return listed;
 }
 
 void ScheduledTask::setVisible(bool visible) {

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "TaskList.h"
 #include "TaskListModel.h"
@@ -69,15 +70,8 @@ class ScheduledTask : public QWidget, private RecordWatcher {
   // The published next run: µs since 1970-01-01 00:00:00 UTC, as the task
   // file holds it; 0 for none.
   std::int64_t GetNextRun() const;
-  // The next run its record held when it was read from the task file, before
-  // a start could replace it; the epoch for a task that was not, or whose
-  // record had none.
-  cronkit::SysTime GetRestoredNextRun() const;
   // Lists the host's sub-actions for the action anew and chooses the first.
   void ReloadSubActions();
-  // The expression the task file holds: what runs, for a running task; the
-  // text as typed, for a stopped one.
-  std::string GetCronLine() const;
   // The real second of the task's last run in this session; the epoch
   // before its first.
   cronkit::SysTime GetLastRun() const;
@@ -115,8 +109,9 @@ class ScheduledTask : public QWidget, private RecordWatcher {
   // The form follows the record's `fields`.
   void ShowRecord(TaskRecord::Fields fields);
   void ShowCountdown();
-  // Lists the host's sub-actions for `action` in the form's box.
-  void FillSubActions(int action);
+  // Lists the host's sub-actions for `action` in the form's box; returns
+  // what it listed.
+  std::vector<SubActionChoice> FillSubActions(int action);
   // Selects the item of that text; one the host does not list now is kept as
   // an item marked as not available, so that a stored choice is never lost.
   // Of items of that text, the one whose host action is `object_name`.

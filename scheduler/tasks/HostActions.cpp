@@ -67,21 +67,24 @@ std::vector<SubActionChoice> HostActions::Choices(int action) const {
   return choices;
 }
 
-SubActionChoice HostActions::FirstChoice(int action) const {
-  std::vector<SubActionChoice> choices = Choices(action);
-  return choices.empty() ? SubActionChoice{} : std::move(choices.front());
-}
-
 void HostActions::ChooseAction(TaskRecord& record, int action) const {
   record.action = action;
-  const SubActionChoice first = FirstChoice(action);
-  record.sub_action = first.title.toStdString();
-  record.effects_action = first.object_name.toStdString();
+  ChooseFirst(record, Choices(action));
+}
+
+void HostActions::ChooseFirst(TaskRecord& record, const std::vector<SubActionChoice>& listed) {
+  record.sub_action = listed.empty() ? std::string() : listed.front().title.toStdString();
+  record.effects_action = listed.empty() ? std::string() : listed.front().object_name.toStdString();
 }
 
 void HostActions::ChooseSubAction(TaskRecord& record, const std::string& title) const {
+  ChooseSubAction(record, title, Choices(record.action));
+}
+
+void HostActions::ChooseSubAction(TaskRecord& record, const std::string& title,
+                                  const std::vector<SubActionChoice>& listed) {
   const QString wanted = QString::fromStdString(title);
-  for (const SubActionChoice& choice : Choices(record.action)) {
+  for (const SubActionChoice& choice : listed) {
     if (choice.title != wanted) continue;
     record.sub_action = title;
     record.effects_action = choice.object_name.toStdString();

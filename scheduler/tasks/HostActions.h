@@ -27,12 +27,8 @@ class HostActions {
   // `host` may be null: nothing is then listed and a run does nothing.
   explicit HostActions(ResourceManager* host) : host_(host) {}
 
-  ResourceManager* Host() const { return host_; }
-
   // What the host lists for `action`, in its order.
   std::vector<SubActionChoice> Choices(int action) const;
-  // The first of them, as a new choice takes it; empty when there is none.
-  SubActionChoice FirstChoice(int action) const;
   // Sets the record's action and takes the first sub-action listed for it,
   // as a change of the action does.
   void ChooseAction(TaskRecord& record, int action) const;
@@ -41,6 +37,12 @@ class HostActions {
   // host does not list now is kept under its title, with no effects action,
   // so that a stored choice is never lost; an empty title changes nothing.
   void ChooseSubAction(TaskRecord& record, const std::string& title) const;
+  // The first of `listed` as the record's sub-action.
+  static void ChooseFirst(TaskRecord& record, const std::vector<SubActionChoice>& listed);
+  // ChooseSubAction from `listed`, what the host lists for the record's
+  // action, read already.
+  static void ChooseSubAction(TaskRecord& record, const std::string& title,
+                              const std::vector<SubActionChoice>& listed);
 
   // Carries out the record's action once. What kept it from doing what it was
   // set to do, in words for the user, or nothing when it did. An exception

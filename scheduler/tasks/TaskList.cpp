@@ -72,14 +72,15 @@ void TaskList::SetSubAction(TaskId id, std::string title, std::string effects_ac
 void TaskList::ReloadSubActions(TaskId id) {
   // The action's list is read again: its views list it again.
   model_->Change(id, TaskRecord::kAction | TaskRecord::kSubAction, [this](TaskRecord& r) {
+    const std::vector<SubActionChoice> listed = actions_.Choices(r.action);
     const std::string chosen = r.sub_action;
-    actions_.ChooseAction(r, r.action);
-    if (!chosen.empty()) actions_.ChooseSubAction(r, chosen);
+    HostActions::ChooseFirst(r, listed);
+    HostActions::ChooseSubAction(r, chosen, listed);
   });
 }
 
-void TaskList::FindSubActionAgain(TaskId id) {
-  model_->Change(id, TaskRecord::kNoField, [this](TaskRecord& r) {
-    if (!r.sub_action.empty()) actions_.ChooseSubAction(r, r.sub_action);
+void TaskList::FindSubActionAgain(TaskId id, const std::vector<SubActionChoice>& listed) {
+  model_->Change(id, TaskRecord::kNoField, [&listed](TaskRecord& r) {
+    if (!r.sub_action.empty()) HostActions::ChooseSubAction(r, r.sub_action, listed);
   });
 }

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "HostActions.h"
 #include "TaskListModel.h"
@@ -64,10 +65,10 @@ class TaskList : public QObject {
   // and takes the effects action of that title the host lists now; with no
   // choice, the first.
   void ReloadSubActions(TaskId id);
-  // The record's sub-action looked up in the host's list again, as a form
-  // made now lists it; no view hears of it, since what the task does is what
-  // it did, only found anew.
-  void FindSubActionAgain(TaskId id);
+  // The record's sub-action looked up again in `listed`, the host's list as
+  // a form made now lists it; no view hears of it, since what the task does
+  // is what it did, only found anew.
+  void FindSubActionAgain(TaskId id, const std::vector<SubActionChoice>& listed);
 
  signals:
   // A running task's worker saw the system clock jump forward past the run

@@ -66,7 +66,6 @@ int SchedulerMainView::restore_delay_ms = 2000;
 SchedulerMainView::SchedulerMainView(ResourceManager* resource_manager, QWidget* parent, const cronkit::Clocks& clock_set)
     : QWidget(parent),
       host(resource_manager),
-      clocks(clock_set),
       settings(resource_manager),
       ui(new Ui::SchedulerMainView),
       tasks(new TaskList(resource_manager, clock_set, this)) {

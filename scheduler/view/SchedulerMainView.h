@@ -9,8 +9,8 @@
 // after a jump of the clock, the undo of a close) and the widgets that show it.
 // The host owns the view; the view owns the task list and the rules (Qt
 // children), the tab widget the forms and the tab bar their headers. The host
-// is given by the plugin entry and only used; the clocks are the caller's and
-// must outlive the view. User-interface thread only.
+// is given by the plugin entry and only used; the clocks are the caller's, go
+// to the task list, and must outlive the view. User-interface thread only.
 #pragma once
 
 #include <QHash>
@@ -111,7 +111,6 @@ class SchedulerMainView : public QWidget {
   static int restore_delay_ms;
 
   ResourceManager* const host;
-  const cronkit::Clocks& clocks;
   SchedulerSettings settings;
   Ui::SchedulerMainView* ui = nullptr;
   // The panel's tasks, in tab order: row n sits in tab n + 1. A child of the

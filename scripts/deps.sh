@@ -14,6 +14,7 @@ LUMORA_PACKAGES=(
   dbus-daemon dbus-bin at-spi2-core
   dpkg-dev file desktop-file-utils lintian help2man man-db
   faketime libfaketime
+  libnova-dev libkf5widgetsaddons-dev tzdata
 )
 
 missing=()

@@ -146,8 +146,10 @@ void ExpressionExplainer::ShowExplanation() {
   const std::string& text = record.expression;
   const std::optional<cronkit::Diagnosis> diagnosis = triggers::Diagnosis(text);
   suggested_ = diagnosis && diagnosis->suggestion ? *diagnosis->suggestion : std::string();
-  // "&U": Alt+U applies it too. Suggested texts hold no '&' of their own.
-  suggestion_->setText(QStringLiteral("&Use '%1'").arg(QString::fromStdString(suggested_)));
+  // "&U": Alt+U applies it too. A '&' of the suggested text, which quotes
+  // what was typed, is shown as itself and makes no key of its own.
+  suggestion_->setText(
+      QStringLiteral("&Use '%1'").arg(QString::fromStdString(suggested_).replace(QLatin1Char('&'), QStringLiteral("&&"))));
   suggestion_->setVisible(!suggested_.empty());
   const cronkit::ClockStyle style = TimeUtils::ClockStyleOf(form_->locale());
   if (record.running && record.applied != text) {
@@ -230,6 +232,8 @@ void ExpressionExplainer::RefreshRuns() {
   const std::vector<cronkit::SysTime> upcoming = listed_->Upcoming(from, clocks_, kRunsListed);
   const runtimes::HourClock hours = TimeUtils::HourClockOf(form_->locale());
   QStringList lines;
+  // A stopped task runs at none of them: they are what a start would bring.
+  if (!Record().running && !upcoming.empty()) lines << QStringLiteral("Once started, it would run at:");
   for (const cronkit::SysTime run : upcoming) lines << QString::fromStdString(runtimes::Format(run, now, zone, hours));
   if (upcoming.empty())
     lines << QStringLiteral("No run found");

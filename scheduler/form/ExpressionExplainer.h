@@ -3,13 +3,14 @@
 // rejected, with a button that puts the engine's suggested text in the field;
 // while a running task's text is not what it runs, that it is not applied and
 // what still runs; the next five runs of what runs (of the text while the task
-// is stopped); the task's last run in this session, with the reason when it
-// could not do what it was set to do. Owned by the task's form (Qt parent);
-// reads the record in the model, which its owner keeps, and keeps only what it
-// worked out from it. Its widgets are made in the form's grid the first time
-// the form is shown, so that the thousands of tasks a restore builds and nobody
-// looks at get none, and its one refresh timer runs only while the form is
-// visible. User-interface thread only.
+// is stopped, said to be those a start would bring); the task's last run in
+// this session, with the reason when it could not do what it was set to do.
+// Owned by the task's form (Qt parent); reads the record in the model, which
+// its owner keeps, and keeps only what it worked out from it. Its widgets are
+// made in the form's grid the first time the form is shown, so that the
+// thousands of tasks a restore builds and nobody looks at get none, and its
+// one refresh timer runs only while the form is visible. User-interface
+// thread only.
 #pragma once
 
 #include <QObject>

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVariant>
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <limits>
 #include <vector>
@@ -16,9 +17,13 @@
 #include "DocsLink.h"
 #include "ExpressionExplainer.h"
 #include "HostActions.h"
+#include "PlainToolTip.h"
 #include "PluginLog.h"
 #include "ReadableColours.h"
+#include "RunTimes.h"
+#include "TimeUtils.h"
 #include "TriggerText.h"
+#include "cronkit/clock.h"
 #include "ui_ScheduledTask.h"
 
 using nlohmann::json;
@@ -34,6 +39,7 @@ constexpr int kUnavailableRole = Qt::UserRole + 1;
 const char kInvalidExpressionStyle[] = "border:2px solid red";
 // The explainer's rows, below the form's spacer row.
 constexpr int kExplainerFirstRow = 7;
+constexpr cronkit::Duration kDay{std::chrono::hours{24}};
 
 }  // namespace
 
@@ -166,7 +172,18 @@ void ScheduledTask::ShowCountdown() {
   // each second, and shows the latest text when it is shown. A stop clears
   // it at once.
   if (!countdown->empty() && !isVisible()) return;
-  const QString text = QString::fromStdString(*countdown);
+  QString text = QString::fromStdString(*countdown);
+  // Days of hours and minutes say little of when: a run a day or more away
+  // has its date and time beside the countdown, on the form's clock.
+  const TaskRecord& record = Record();
+  if (!countdown->empty() && record.running && record.next_run != cronkit::SysTime{}) {
+    const cronkit::SysTime now = tasks.Clocks().system_now();
+    if (cronkit::saturating_difference(record.next_run, now) >= kDay) {
+      const cronkit::LocalClock zone(tasks.Clocks());
+      text += QStringLiteral(" (%1)").arg(QString::fromStdString(
+          runtimes::Format(record.next_run, now, zone, TimeUtils::HourClockOf(locale()))));
+    }
+  }
   if (ui->next_run->text() != text) ui->next_run->setText(text);
 }
 
@@ -253,8 +270,8 @@ void ScheduledTask::SelectSubAction(const QString& text, const QString& object_n
 
 void ScheduledTask::ShowSubActionAvailability() {
   const bool unavailable = ui->sub_action->currentData(kUnavailableRole).toBool();
-  ui->sub_action->setToolTip(unavailable ? QStringLiteral("\u201C%1\u201D is not available in the host now")
-                                               .arg(ui->sub_action->currentText())
+  ui->sub_action->setToolTip(unavailable ? plaintooltip::Of(QStringLiteral("\u201C%1\u201D is not available in the host now")
+                                                                .arg(ui->sub_action->currentText()))
                                          : QString());
 }
 

@@ -1,5 +1,5 @@
-// The undo of a close: the last task closed, as its whole stored record and
-// the row it had, offered back for a while. One at a time: a later close makes
+// The undo of a close: the last task closed, as its whole stored record, the
+// record as it was and the row it had, offered back for a while. One at a time: a later close makes
 // the earlier one final. A child of its owner, which shows the offer and puts
 // the task back. User-interface thread only.
 #pragma once
@@ -8,6 +8,8 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
+
+#include "TaskRecord.h"
 
 class QTimer;
 
@@ -25,6 +27,9 @@ class CloseUndo : public QObject {
     nlohmann::json record;  // as the task file holds it, taken before the close
     int row = 0;
     QString name;
+    // What the file does not hold and the task comes back with: its last run
+    // and why it failed, and a text typed but not applied.
+    TaskRecord as_it_was;
   };
 
   // Offers `closed` back from now, in place of any earlier offer.

@@ -37,6 +37,17 @@ TaskId TaskList::FromJson(int row, const nlohmann::json& stored) {
   return id;
 }
 
+TaskId TaskList::Reopen(int row, const nlohmann::json& stored, const TaskRecord& was) {
+  const TaskId id = FromJson(row, stored);
+  // After the start: what runs is what ran, the text as typed stays beside it.
+  model_->Change(id, TaskRecord::kExpression | TaskRecord::kLastRun, [&was](TaskRecord& r) {
+    r.expression = was.expression;
+    r.last_run = was.last_run;
+    r.last_run_failure = was.last_run_failure;
+  });
+  return id;
+}
+
 nlohmann::json TaskList::ToJson(TaskId id) const { return taskrecordjson::ToJson(model_->Record(id)); }
 
 void TaskList::Remove(TaskId id) {

@@ -44,6 +44,10 @@ class TaskList : public QObject {
   // A task at `row` from its stored record (TaskRecordJson.h), started when
   // the record says it ran.
   TaskId FromJson(int row, const nlohmann::json& stored);
+  // A closed task back at `row`, as FromJson brings `stored` back, with what
+  // the file does not hold as `was` had it: the last run and its failure,
+  // and the text typed while it ran and not applied.
+  TaskId Reopen(int row, const nlohmann::json& stored, const TaskRecord& was);
   // The task's record as the task file holds it.
   nlohmann::json ToJson(TaskId id) const;
   // Takes the task out: it stops (its views hear of it), and a run still on

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -26,6 +27,7 @@
 #include "HostActions.h"
 #include "MissedRunRule.h"
 #include "PluginInfo.h"
+#include "PlainToolTip.h"
 #include "PluginLog.h"
 #include "SaveDebounce.h"
 #include "ScheduledTask.h"
@@ -53,11 +55,27 @@ std::vector<nlohmann::json> RestoreItems(nlohmann::json doc) {
   return items;
 }
 
-// A tab's name for assistive technology: the task and whether it runs.
+bool LastRunFailed(const TaskRecord& record) {
+  return record.last_run != cronkit::SysTime{} && record.last_run_failure.has_value();
+}
+
+// Why the task's last run did nothing, for its tab; none after a run that did
+// what it was set to do, or before the first.
+std::optional<QString> LastRunFailure(const TaskRecord& record) {
+  if (!LastRunFailed(record)) return std::nullopt;
+  return QString::fromStdString(*record.last_run_failure);
+}
+
+// A tab's name for assistive technology: the task, whether it runs and
+// whether its last run failed.
 QString TabName(const TaskRecord& record) {
   return QString::fromStdString(record.name) +
-         (record.running ? QStringLiteral(", running") : QStringLiteral(", stopped"));
+         (record.running ? QStringLiteral(", running") : QStringLiteral(", stopped")) +
+         (LastRunFailed(record) ? QStringLiteral(", last run failed") : QString());
 }
+
+const char kLoadingText[] = "Loading your tasks\u2026";
+const char kNoTaskText[] = "You have no task.\n You can add one by clicking the Schedule button.";
 
 }  // namespace
 
@@ -92,7 +110,9 @@ SchedulerMainView::SchedulerMainView(ResourceManager* resource_manager, QWidget*
 
   auto* menu = new QMenu(this);
 
-  auto* placeholder = new QLabel("You have no task.\n You can add one by clicking the Schedule button.");
+  // Until the restore has read the file, the tasks are on their way, not none.
+  placeholder = new QLabel(QString::fromUtf8(host ? kLoadingText : kNoTaskText));
+  placeholder->setObjectName(QStringLiteral("placeholder"));
   placeholder->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   // Made on the tab bar, so that assistive technology finds it under its tab from the start.
   auto* schedule = new QPushButton("Schedule", ui->tabs->tabBar());
@@ -230,6 +250,7 @@ TabHeader* SchedulerMainView::NewHeader(const TaskRecord& record) {
   auto* header = new TabHeader(nullptr);
   header->Rename(QString::fromStdString(record.name));
   header->ToogleRunningIndicator(record.running);
+  header->ShowLastRunFailure(LastRunFailure(record));
   focusorder::LeaveOutOfTab(header);
   return header;
 }
@@ -270,7 +291,8 @@ void SchedulerMainView::FollowRecord(TaskId id, TaskRecord::Fields fields) {
     const TaskRecord& record = tasks->Model().Record(id);
     if (fields & TaskRecord::kName) header->Rename(QString::fromStdString(record.name));
     if (fields & TaskRecord::kRunning) header->ToogleRunningIndicator(record.running);
-    if (fields & (TaskRecord::kName | TaskRecord::kRunning)) {
+    if (fields & TaskRecord::kLastRun) header->ShowLastRunFailure(LastRunFailure(record));
+    if (fields & (TaskRecord::kName | TaskRecord::kRunning | TaskRecord::kLastRun)) {
       // A stop of a stopped task, as an edit of its expression makes, is no news.
       const int index = tasks->Model().Row(id) + 1;
       const QString name = TabName(record);
@@ -288,7 +310,8 @@ void SchedulerMainView::CloseTask(TaskId id) {
   const int row = tasks->Model().Row(id);
   auto* task = qobject_cast<ScheduledTask*>(ui->tabs->widget(row + 1));
   // Taken before the stop below, which the record would show.
-  CloseUndo::Closed offered{tasks->ToJson(id), row, QString::fromStdString(tasks->Model().Record(id).name)};
+  CloseUndo::Closed offered{tasks->ToJson(id), row, QString::fromStdString(tasks->Model().Record(id).name),
+                            tasks->Model().Record(id)};
   // The focus goes with the task's widgets; the panel keeps it, so that its
   // keys still work.
   QWidget* focused = QApplication::focusWidget();
@@ -303,12 +326,14 @@ void SchedulerMainView::CloseTask(TaskId id) {
   // The header is the sender of the request being handled.
   header->deleteLater();
   if (focus_goes) ui->tabs->tabBar()->setFocus(Qt::OtherFocusReason);
+  // The tab shown now may be another than before the close.
+  KeepFocusOffHiddenTabs();
   MarkChanged();
 
   const QString text = QStringLiteral("Task \u201c%1\u201d closed").arg(offered.name);
   undo->Offer(std::move(offered));
   ui->undo_text->setText(text);
-  ui->undo_text->setToolTip(text);
+  ui->undo_text->setToolTip(plaintooltip::Of(text));
   ui->undo_bar->show();
 }
 
@@ -318,8 +343,9 @@ void SchedulerMainView::UndoClose() {
   // Tasks added meanwhile may have moved its place; the ones before it stay.
   const int row = std::clamp(back->row, 0, tasks->Model().Count());
   // Started again when its record says it ran.
-  const TaskId id = tasks->FromJson(row, back->record);
+  const TaskId id = tasks->Reopen(row, back->record, back->as_it_was);
   InsertTask(new ScheduledTask(*tasks, id, nullptr), row);
+  KeepFocusOffHiddenTabs();
 }
 
 void SchedulerMainView::ShowTabOf(QWidget* focused) {
@@ -345,6 +371,26 @@ void SchedulerMainView::FollowCurrentTab() {
   rename_action->setEnabled(task_shown);
   close_action->setEnabled(task_shown);
   focusorder::Arrange(ui->tabs, ui->save, header_in_reach);
+  KeepFocusOffHiddenTabs();
+}
+
+void SchedulerMainView::KeepFocusOffHiddenTabs() {
+  QWidget* focused = QApplication::focusWidget();
+  if (!focused || !ui->tabs->isAncestorOf(focused)) return;
+  QTabBar* bar = ui->tabs->tabBar();
+  // A header is drawn whether its tab is shown or not, and keeps a focus it
+  // had when its tab went into the background: typed keys would rename a
+  // task nobody sees. A page not shown is hidden, but a focus can stay on it
+  // while it goes.
+  QWidget* slot = focused;
+  while (slot && slot->parentWidget() != bar && slot != ui->tabs->currentWidget()) slot = slot->parentWidget();
+  bool hidden_tab = !focused->isVisible();
+  if (slot && slot->parentWidget() == bar)
+    hidden_tab = hidden_tab || (slot != bar->tabButton(0, QTabBar::RightSide) &&
+                                slot != bar->tabButton(ui->tabs->currentIndex(), QTabBar::RightSide));
+  else if (!slot && focused != bar && !ui->tabs->cornerWidget(Qt::TopRightCorner)->isAncestorOf(focused))
+    hidden_tab = true;  // on a page, and not the one shown
+  if (hidden_tab) bar->setFocus(Qt::OtherFocusReason);
 }
 
 void SchedulerMainView::MarkChanged() {
@@ -444,6 +490,7 @@ void SchedulerMainView::RestoreTasks() {
   // would reach for a host that is not there.
   if (!host) return;
   restored = true;
+  placeholder->setText(QString::fromUtf8(kNoTaskText));
   const TaskListModel& model = tasks->Model();
   const int first_restored = model.Count();
   try {

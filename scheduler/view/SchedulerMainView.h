@@ -29,6 +29,7 @@
 class CloseUndo;
 class ClockJumpSettling;
 class QAction;
+class QLabel;
 class QTimer;
 class ResourceManager;
 class SaveDebounce;
@@ -81,8 +82,12 @@ class SchedulerMainView : public QWidget {
   // The task shown now; null while the fixed first tab is current.
   ScheduledTask* CurrentTask() const;
   // The actions that work on the current task follow whether there is one,
-  // and the Tab order follows the shown tab.
+  // and the Tab order and the focus follow the shown tab.
   void FollowCurrentTab();
+  // No key reaches a tab that is not shown: a focus left in its header or
+  // page goes to the tab bar. After every change of the tabs or of the one
+  // shown.
+  void KeepFocusOffHiddenTabs();
   // Gives the task tab row + 1 and a header, makes it current, and saves;
   // for a new task and an undone close.
   void InsertTask(ScheduledTask* task, int row);
@@ -117,6 +122,9 @@ class SchedulerMainView : public QWidget {
   // view, made first and gone last: the forms and headers show it.
   TaskList* tasks = nullptr;
   QTimer* restore_timer = nullptr;
+  // The first tab's page: that the tasks are being loaded until the restore
+  // has run, then that there is none (seen only while there is none).
+  QLabel* placeholder = nullptr;
   // The rules acting on the tasks; children of the view.
   SaveDebounce* save = nullptr;
   ClockJumpSettling* jumps = nullptr;

@@ -2,14 +2,16 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QMouseEvent>
+#include <QLabel>
 #include <QStyle>
 #include <QStyleOptionToolButton>
-#include <QTextDocument>
 #include <QToolButton>
 #include <initializer_list>
 
 #include "LumoraPluginsFont.h"
+#include "PlainToolTip.h"
 #include "ui_TabHeader.h"
 
 namespace {
@@ -74,6 +76,34 @@ void TabHeader::ToogleRunningIndicator(bool running) {
   ui->start_stop->setToolTip(running ? QStringLiteral("Started") : QStringLiteral("Stopped"));
 }
 
+void TabHeader::ShowLastRunFailure(const std::optional<QString>& failure) {
+  if (!failure) {
+    if (failed_mark) failed_mark->hide();
+    return;
+  }
+  if (!failed_mark) {
+    // Made at the first failure: a restore of thousands of tabs makes none.
+    failed_mark = new QLabel(this);
+    failed_mark->setObjectName(QStringLiteral("last_run_failed"));
+    const int side = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    failed_mark->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(side));
+    // Drawn and listed between the start/stop button and the name.
+    auto* grid = static_cast<QGridLayout*>(layout());
+    grid->removeWidget(ui->editor);
+    grid->removeWidget(ui->close);
+    grid->addWidget(failed_mark, 0, 1);
+    grid->addWidget(ui->editor, 0, 2);
+    grid->addWidget(ui->close, 0, 3);
+    grid->setColumnStretch(1, 0);
+    grid->setColumnStretch(2, 1);
+    failed_mark->stackUnder(ui->editor);
+  }
+  const QString text = QStringLiteral("Last run failed: %1").arg(*failure);
+  failed_mark->setToolTip(plaintooltip::Of(text));
+  failed_mark->setAccessibleName(text);
+  failed_mark->show();
+}
+
 void TabHeader::Rename(QString name) {
   if (ui->editor->text() == name) return;
   ui->editor->setText(name);
@@ -98,10 +128,7 @@ bool TabHeader::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TabHeader::ShowNameAsToolTip(const QString& name) {
-  // A tooltip that looks like markup is shown as markup; a name never is.
-  ui->editor->setToolTip(Qt::mightBeRichText(name)
-                             ? QStringLiteral("<p style='white-space:pre'>%1</p>").arg(name.toHtmlEscaped())
-                             : name);
+  ui->editor->setToolTip(plaintooltip::Of(name));
 }
 
 void TabHeader::on_close_clicked() { emit CloseRequest(); }

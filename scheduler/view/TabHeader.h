@@ -1,11 +1,14 @@
-// The widget in each task's tab: start/stop button with the running glyph, the
-// editable task name and a close button. It knows nothing of tasks; it turns
+// The widget in each task's tab: start/stop button with the running glyph, a
+// mark while the task's last run failed, the editable task name and a close
+// button. It knows nothing of tasks; it turns
 // clicks, presses and edits into requests. Owns its form (ui); the tab bar owns it.
 #pragma once
 
 #include <QString>
 #include <QWidget>
+#include <optional>
 
+class QLabel;
 namespace Ui {
 class TabHeader;
 }
@@ -18,6 +21,10 @@ class TabHeader : public QWidget {
   ~TabHeader() override;
 
   void ToogleRunningIndicator(bool running);
+  // Marks the tab while the task's last run did nothing, with `failure` (why)
+  // as the mark's tooltip; none takes the mark away. So that a failure is seen
+  // from every other tab, not only in the task's own form.
+  void ShowLastRunFailure(const std::optional<QString>& failure);
   // Shows the name from its beginning, the whole of it as the field's
   // tooltip; sends no rename request. The name the field holds already leaves
   // it as it is, the cursor of a user typing in it included.
@@ -51,4 +58,5 @@ class TabHeader : public QWidget {
   void ShowNameAsToolTip(const QString& name);
 
   Ui::TabHeader* ui = nullptr;
+  QLabel* failed_mark = nullptr;  // a child, made at the first failure
 };

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "ExpressionExplainer.h"
+#include "PlainToolTip.h"
 #include "PluginLog.h"
 #include "TaskListModel.h"
 #include "ui_TaskFinder.h"
@@ -41,6 +42,8 @@ class Rows : public QSortFilterProxyModel {
     if (role == Qt::ForegroundRole && index.column() == TaskListModel::kLastRun &&
         QSortFilterProxyModel::data(index, TaskListModel::kFailedRole).toBool())
       return QBrush(error_);
+    // A name or a reason shown as the text it is, never as markup.
+    if (role == Qt::ToolTipRole) return plaintooltip::Of(QSortFilterProxyModel::data(index, role).toString());
     return QSortFilterProxyModel::data(index, role);
   }
 

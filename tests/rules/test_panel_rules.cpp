@@ -193,7 +193,7 @@ class TestPanelRules : public QObject {
     QCOMPARE(ended.count(), 0);
 
     const TaskId id = Restored("Evening", "Warm", kNow + hours{2}, true);
-    undo->Offer({list->ToJson(id), 3, QStringLiteral("Evening")});
+    undo->Offer({list->ToJson(id), 3, QStringLiteral("Evening"), list->Model().Record(id)});
     QVERIFY(undo->Offering());
     QVERIFY(undo->Timer()->isActive());
     const std::optional<CloseUndo::Closed> taken = undo->Take();
@@ -201,6 +201,7 @@ class TestPanelRules : public QObject {
     QVERIFY(taken->record == list->ToJson(id));
     QCOMPARE(taken->row, 3);
     QCOMPARE(taken->name, QStringLiteral("Evening"));
+    QCOMPARE(taken->as_it_was.sub_action, std::string("Warm"));
     QCOMPARE(ended.count(), 1);
     QVERIFY(!undo->Offering());
     QVERIFY(!undo->Timer()->isActive());
@@ -213,9 +214,9 @@ class TestPanelRules : public QObject {
   void secondOfferMakesTheFirstFinal() {
     CloseUndo::offer_ms = 2000;
     auto* undo = new CloseUndo(&owner);
-    undo->Offer({nlohmann::json{{"name", "First"}}, 0, QStringLiteral("First")});
+    undo->Offer({nlohmann::json{{"name", "First"}}, 0, QStringLiteral("First"), TaskRecord{}});
     QTRY_VERIFY_WITH_TIMEOUT(undo->Timer()->remainingTime() < 1000, 10000);
-    undo->Offer({nlohmann::json{{"name", "Second"}}, 1, QStringLiteral("Second")});
+    undo->Offer({nlohmann::json{{"name", "Second"}}, 1, QStringLiteral("Second"), TaskRecord{}});
     QVERIFY(undo->Timer()->remainingTime() > 1000);
     const std::optional<CloseUndo::Closed> taken = undo->Take();
     QVERIFY(taken);
@@ -228,7 +229,7 @@ class TestPanelRules : public QObject {
     CloseUndo::offer_ms = 50;
     auto* undo = new CloseUndo(&owner);
     QSignalSpy ended(undo, &CloseUndo::Ended);
-    undo->Offer({nlohmann::json{{"name", "Gone"}}, 0, QStringLiteral("Gone")});
+    undo->Offer({nlohmann::json{{"name", "Gone"}}, 0, QStringLiteral("Gone"), TaskRecord{}});
     QTRY_COMPARE(ended.count(), 1);
     QVERIFY(!undo->Offering());
     QVERIFY(!undo->Take());

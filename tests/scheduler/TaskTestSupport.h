@@ -97,6 +97,8 @@ inline QToolButton* ReloadButton(QWidget* t) { return Part<QToolButton>(t, "relo
 // The explainer's texts: null until the form has been shown.
 inline QLabel* Explanation(QWidget* t) { return Part<QLabel>(t, "cron_explanation"); }
 inline QLabel* NextRuns(QWidget* t) { return Part<QLabel>(t, "next_runs"); }
+// The first line of a stopped task's run list, before the runs a start would bring.
+inline const QString kOnceStarted = QStringLiteral("Once started, it would run at:");
 inline QLabel* LastRun(QWidget* t) { return Part<QLabel>(t, "last_run"); }
 
 // A task on its own, as the task tests hold one: a task list of its own, on

@@ -57,7 +57,7 @@ class TestScheduledTask : public QObject {
     QCOMPARE(task->objectName(), QString("ScheduledTask"));
     QCOMPARE(task->EnsureForm(), task.get());
     QCOMPARE(task->windowTitle(), QString("Form"));
-    QCOMPARE(task->size(), QSize(1108, 446));
+    QCOMPARE(task->size(), QSize(1108, 466));
     QCOMPARE(CronLine(task.get())->toolTip(), QString("Cron expression"));
     QCOMPARE(ReloadButton(task.get())->text(), QString(QChar(0x27F3)));
     QCOMPARE(ReloadButton(task.get())->toolTip(), QString("Reload profile list"));

@@ -138,10 +138,14 @@ class TestTaskEditor : public QObject {
     QCOMPARE(CronLine(task)->styleSheet(), diagnosis ? kRedBorder : QString());
     QCOMPARE(Explanation(task)->text(), QString::fromStdString(explanation));
     QCOMPARE(ExplanationColour(task), diagnosis ? Colour::kError : Colour::kNormal);
-    if (diagnosis)
+    if (diagnosis) {
       QCOMPARE(NextRuns(task)->text(), QString("-"));
-    else
-      QCOMPARE(NextRuns(task)->text().split('\n').size(), 5);
+    } else {
+      // The task is stopped: five runs that a start would bring, said so.
+      const QStringList runs = NextRuns(task)->text().split('\n');
+      QCOMPARE(runs.size(), 6);
+      QCOMPARE(runs.front(), kOnceStarted);
+    }
   }
 
  private slots:
@@ -433,7 +437,9 @@ class TestTaskEditor : public QObject {
     auto task = NewTask();
     QVERIFY(Show(task.get()));
     Enter(CronLine(task.get()), expression);
-    const QStringList shown = NextRuns(task.get())->text().split('\n');
+    QStringList shown = NextRuns(task.get())->text().split('\n');
+    // The task is stopped: a list of runs says they are what a start brings.
+    if (lines.front() != "-" && lines.front() != "No run found") QCOMPARE(shown.takeFirst(), kOnceStarted);
     QCOMPARE(shown, lines);
 
     // Whole lists of runs agree with the engine's own search, chained as a
@@ -497,7 +503,7 @@ class TestTaskEditor : public QObject {
     auto task = NewTask();
     QVERIFY(Show(task.get()));
     Enter(CronLine(task.get()), expression);
-    QCOMPARE(NextRuns(task.get())->text().split('\n'), lines);
+    QCOMPARE(NextRuns(task.get())->text().split('\n'), QStringList{kOnceStarted} + lines);
 
     // What the scheduler itself plans: a task started now publishes the first
     // listed run as its next run.
@@ -525,7 +531,7 @@ class TestTaskEditor : public QObject {
     QVERIFY(Show(task.get()));
     Enter(CronLine(task.get()), "0 30 0,12,23 * * ?");
     task->setLocale(locale);
-    QCOMPARE(NextRuns(task.get())->text().split('\n').mid(0, 3), lines);
+    QCOMPARE(NextRuns(task.get())->text().split('\n').mid(0, 4), QStringList{kOnceStarted} + lines);
   }
 
   void refreshIsTimedToTheFirstRun_data() {
@@ -558,20 +564,21 @@ class TestTaskEditor : public QObject {
     auto task = NewTask();
     QVERIFY(Show(task.get()));
     Enter(CronLine(task.get()), "* * * * * ?");
-    QCOMPARE(NextRuns(task.get())->text().section('\n', 0, 0), QString("Sat 2 Mar 10:00:00"));
+    QCOMPARE(NextRuns(task.get())->text().section('\n', 0, 0), kOnceStarted);
+    QCOMPARE(NextRuns(task.get())->text().section('\n', 1, 1), QString("Sat 2 Mar 10:00:00"));
     QTimer* timer = ExpressionExplainerTestAccess::RefreshTimer(task.get());
     QVERIFY(timer && timer->isActive());
 
     // The listed second passes: the list follows without any edit.
     pinned->set_system(At(2024, 3, 2, 10, 0, 1));
-    QTRY_COMPARE(NextRuns(task.get())->text().section('\n', 0, 0), QString("Sat 2 Mar 10:00:01"));
+    QTRY_COMPARE(NextRuns(task.get())->text().section('\n', 1, 1), QString("Sat 2 Mar 10:00:01"));
     QVERIFY(timer->isActive());
 
     task->hide();
     QVERIFY(!timer->isActive());
     pinned->set_system(At(2024, 3, 2, 10, 5, 0, 250'000));
     QVERIFY(Show(task.get()));
-    QCOMPARE(NextRuns(task.get())->text().section('\n', 0, 0), QString("Sat 2 Mar 10:05:00"));
+    QCOMPARE(NextRuns(task.get())->text().section('\n', 1, 1), QString("Sat 2 Mar 10:05:00"));
     QVERIFY(timer->isActive());
   }
 

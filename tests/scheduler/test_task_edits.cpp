@@ -4,6 +4,7 @@
 // as such; a run that did nothing says why on "Last run:" and in the log; a
 // name typed in the header is kept without Enter. Through the panel's widgets.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -91,7 +92,12 @@ class TestTaskEdits : public QObject {
   }
   QToolButton* StartStop(ScheduledTask* task) { return HeaderOf(task)->findChild<QToolButton*>("start_stop"); }
 
-  static QString FirstRun(ScheduledTask* task) { return NextRuns(task)->text().section('\n', 0, 0); }
+  // The first run listed, after the line that says a stopped task's runs
+  // are what a start would bring.
+  static QString FirstRun(ScheduledTask* task) {
+    const QStringList lines = NextRuns(task)->text().split('\n');
+    return lines.value(lines.front() == kOnceStarted ? 1 : 0);
+  }
 
  private slots:
   void initTestCase() {
@@ -200,7 +206,9 @@ class TestTaskEdits : public QObject {
     // The rows that say when the task runs say when it does: 23:00, not ten
     // seconds from now (the countdown runs on the real clock).
     QCOMPARE(FirstRun(task), QString("Sat 2 Mar 23:00:00"));
+    // Running: the runs that will happen, no more said.
     QCOMPARE(NextRuns(task)->text().split('\n').size(), 5);
+    QCOMPARE(NextRuns(task)->text().section('\n', 0, 0), QString("Sat 2 Mar 23:00:00"));
     const QRegularExpression beyond_ten_seconds("^(\\d+h\\d\\dm|\\d+m)\\d\\ds$");
     QTRY_VERIFY_WITH_TIMEOUT(beyond_ten_seconds.match(Countdown(task)->text()).hasMatch(), 10000);
     QCOMPARE(task->ToJson()["cron_line"], nlohmann::json("0 0 23 * * ?"));
@@ -216,8 +224,9 @@ class TestTaskEdits : public QObject {
     QTest::mouseClick(StartStop(task), Qt::LeftButton);
     QVERIFY(!task->IsRunning());
     QCOMPARE(Explanation(task)->text(), every_ten);
+    QCOMPARE(NextRuns(task)->text().section('\n', 0, 0), kOnceStarted);
     QCOMPARE(FirstRun(task), QString("Sat 2 Mar 10:00:00"));
-    QCOMPARE(NextRuns(task)->text().section('\n', 1, 1), QString("Sat 2 Mar 10:00:10"));
+    QCOMPARE(NextRuns(task)->text().section('\n', 2, 2), QString("Sat 2 Mar 10:00:10"));
     QCOMPARE(task->ToJson()["cron_line"], nlohmann::json("*/10 * * * * ?"));
 
     // A stopped task with a rejected text does not start.
@@ -297,7 +306,9 @@ class TestTaskEdits : public QObject {
       QVERIFY(tab.left() + 2 < HeaderOf(first)->geometry().left());
       QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, QPoint(tab.left() + 2, tab.center().y()));
       QCOMPARE(tabs->currentWidget(), first);
-      QVERIFY(editor->hasFocus());
+      // No key reaches the name of the tab now hidden: the focus is on the bar.
+      QVERIFY(!editor->hasFocus());
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tabs->tabBar()));
       QCOMPARE(second->GetName(), std::string("Bedtime"));
     } else {
       view.reset();

@@ -152,7 +152,9 @@ bool NeedsActiveAccessibility() {
     }                                                                                      \
   } while (false)
 
-const QRegularExpression kCountdown("^(\\d+d\\d\\dh\\d\\dm\\d\\ds|\\d+h\\d\\dm\\d\\ds|\\d+m\\d\\ds|\\d+s)$");
+// A countdown of a day or more has the run's date and time beside it.
+const QRegularExpression kCountdown("^(\\d+d\\d\\dh\\d\\dm\\d\\ds \\(\\w{3} \\d+ \\w{3}( \\d{4})? \\d\\d:\\d\\d:\\d\\d\\)|"
+                                    "\\d+h\\d\\dm\\d\\ds|\\d+m\\d\\ds|\\d+s)$");
 
 }  // namespace
 

@@ -58,6 +58,9 @@ class TestPanelForm : public paneltest::PanelTest {
     // The designer pages are gone: the only page is the placeholder label.
     auto* placeholder = qobject_cast<QLabel*>(tabs->widget(0));
     QVERIFY(placeholder);
+    // The tasks are on their way until the restore has read the file.
+    QCOMPARE(placeholder->text(), QString("Loading your tasks\u2026"));
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     QCOMPARE(placeholder->text(), QString("You have no task.\n You can add one by clicking the Schedule button."));
     QCOMPARE(placeholder->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
     QCOMPARE(tabs->tabText(0), QString());

@@ -146,10 +146,8 @@ void ExpressionExplainer::ShowExplanation() {
   const std::string& text = record.expression;
   const std::optional<cronkit::Diagnosis> diagnosis = triggers::Diagnosis(text);
   suggested_ = diagnosis && diagnosis->suggestion ? *diagnosis->suggestion : std::string();
-  // "&U": Alt+U applies it too. A '&' of the suggested text, which quotes
-  // what was typed, is shown as itself and makes no key of its own.
-  suggestion_->setText(
-      QStringLiteral("&Use '%1'").arg(QString::fromStdString(suggested_).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+  // "&U": Alt+U applies it too. Suggested texts hold no '&' of their own.
+  suggestion_->setText(QStringLiteral("&Use '%1'").arg(QString::fromStdString(suggested_)));
   suggestion_->setVisible(!suggested_.empty());
   const cronkit::ClockStyle style = TimeUtils::ClockStyleOf(form_->locale());
   if (record.running && record.applied != text) {

@@ -1,6 +1,7 @@
 // The task as a runner and as an editor: its form, presets, start/stop/reload
 // with their signals, the worker's hand-overs and the next-run publication.
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpacerItem>
@@ -15,6 +16,9 @@
 #include "DocsLink.h"
 #include "LinkClicks.h"
 #include "TaskTestSupport.h"
+#include "cronkit/clock.h"
+#include "TimeUtils.h"
+#include "RunTimes.h"
 
 using namespace tasktest;
 
@@ -603,6 +607,89 @@ class TestScheduledTask : public QObject {
                  qPrintable(QString("two runs for second %1").arg(stamp.for_second[i])));
     }
     QVERIFY(restarted_within_the_second);
+  }
+
+  // Leaving the expression field, or Enter, with the text that runs applies
+  // nothing: a running task is not restarted, which would stop and start it
+  // and plan it anew.
+  void unchangedTextIsNoRestart_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("focus leaves the field") << "Tab";
+    QTest::newRow("Enter") << "Enter";
+    QTest::newRow("typed and typed back, then focus leaves") << "typed back";
+  }
+  void unchangedTextIsNoRestart() {
+    QFETCH(QString, how);
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    QLineEdit* field = CronLine(task.get());
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_VERIFY(field->hasFocus());
+    task->Start();
+    QVERIFY(task->IsRunning());
+    QSignalSpy states(task.get(), &ScheduledTask::TaskState);
+    QSignalSpy finished(field, &QLineEdit::editingFinished);
+    if (how == "typed back") {
+      QTest::keyClick(field, Qt::Key_End);
+      QTest::keyClicks(field, "x");
+      QTest::keyClick(field, Qt::Key_Backspace);
+    }
+    QTest::keyClick(field, how == "Enter" ? Qt::Key_Return : Qt::Key_Tab);
+    if (how != "Enter") QVERIFY(!field->hasFocus());
+    QVERIFY(finished.count() >= 1);
+    QCOMPARE(States(states), QList<bool>{});
+    QVERIFY(task->IsRunning());
+    // A new text is applied by the same keys: the check above sees a restart.
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, "*/2 * * * * ?");
+    QTest::keyClick(field, how == "Enter" ? Qt::Key_Return : Qt::Key_Tab);
+    QCOMPARE(States(states), (QList<bool>{false, true}));
+    task->Stop();
+  }
+
+  // A countdown of a day or more has the run's date and time beside it, on
+  // the form's clock; a shorter one stands alone, as does a stopped task's.
+  void longCountdownHasTheDateBeside_data() {
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<bool>("dated");
+    QTest::newRow("New Year's midnight") << "0 0 0 1 1 ?" << true;
+    QTest::newRow("every second") << "* * * * * ?" << false;
+  }
+  void longCountdownHasTheDateBeside() {
+    QFETCH(QString, expression);
+    QFETCH(bool, dated);
+    auto task = NewTask();
+    QVERIFY(Show(task.get()));
+    CronLine(task.get())->setText(expression);
+    task->Start();
+    QVERIFY(task->IsRunning());
+    const QRegularExpression countdown(dated ? "^(\\d+d\\d\\dh\\d\\dm\\d\\ds) \\((.+)\\)$"
+                                             : "^(\\d+h)?(\\d+m)?\\d+s$");
+    QTRY_VERIFY_WITH_TIMEOUT(countdown.match(Countdown(task.get())->text()).hasMatch(), 10000);
+    if (dated) {
+      const cronkit::SysTime next{cronkit::Duration{task->GetNextRun()}};
+      const cronkit::SysTime now = cronkit::Clocks::system().system_now();
+      const cronkit::LocalClock zone(cronkit::Clocks::system());
+      const std::string when = runtimes::Format(next, now, zone, TimeUtils::HourClockOf(task->locale()));
+      QCOMPARE(countdown.match(Countdown(task.get())->text()).captured(2), QString::fromStdString(when));
+    }
+    task->Stop();
+    QCOMPARE(Countdown(task.get())->text(), QString());
+  }
+
+  // A profile the host does not list is named in the box's tooltip as the
+  // text it is, never read as markup.
+  void unavailableSubActionsTooltipIsText() {
+    tasktest::OwnedTask task = tasktest::TaskFromJson(host.get(), {{"action", 0}, {"sub_action", "<b>Gone</b> & lost"}});
+    QVERIFY(task);
+    task->EnsureForm();
+    const QString tip = SubActions(task.get())->toolTip();
+    QTextDocument shown;
+    shown.setHtml(tip);
+    QCOMPARE(shown.toPlainText(), QString("\u201C<b>Gone</b> & lost\u201D is not available in the host now"));
+    QVERIFY(Qt::mightBeRichText(tip));
   }
 
   void startedTaskIsSavedAsRunning() {

@@ -2,7 +2,9 @@
 // task back in its place with its record and running state, the file
 // following both ways, the bar's time, and what a quit keeps meanwhile.
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QLabel>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -14,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ScheduledTask.h"
+#include "TaskListModel.h"
 #include "SchedulerMainView.h"
 #include "ScopedHost.h"
 #include "TabHeader.h"
@@ -57,6 +60,24 @@ void Close(SchedulerMainView& view, int tab, const QString& how) {
   QTest::keyClick(Bar(view), Qt::Key_W, Qt::ControlModifier);
 }
 
+// Whether the focus is where keys reach only what is shown: the tab bar,
+// the shown task's header or its page.
+bool FocusInShownTab(SchedulerMainView& view) {
+  QWidget* focused = QApplication::focusWidget();
+  if (!focused) return false;
+  const int current = Tabs(view)->currentIndex();
+  return focused == Bar(view) || Tabs(view)->currentWidget()->isAncestorOf(focused) ||
+         (current > 0 && HeaderAt(view, current)->isAncestorOf(focused));
+}
+
+// What a tooltip shows, as a reader sees it.
+QString ShownToolTip(const QString& tip) {
+  if (!Qt::mightBeRichText(tip)) return tip;
+  QTextDocument shown;
+  shown.setHtml(tip);
+  return shown.toPlainText();
+}
+
 }  // namespace
 
 class TestCloseUndo : public QObject {
@@ -89,6 +110,19 @@ class TestCloseUndo : public QObject {
         {{"name", "Morning"}, {"cron_line", "0 30 8 * * MON-FRI"}, {"action", 0}, {"sub_action", "Night"}},
         {{"name", "Evening"}, {"cron_line", "0 0 19 * * ?"}, {"action", 0}, {"sub_action", "Evening"}},
         {{"name", "Night"}, {"cron_line", "0 0 23 * * ?"}, {"action", 1}}};
+    if (!host->WriteSettings(QByteArray::fromStdString(list.dump()))) return nullptr;
+    auto view = std::make_unique<SchedulerMainView>(host.get());
+    if (!viewtest::WaitForRestore(*view, kDeadlineMs) || !viewtest::ShowActive(view.get())) return nullptr;
+    return view;
+  }
+
+  // A shown panel that restored `count` tasks, "Task 1" on; tab 1 runs
+  // "0 0 23 * * ?" and the others "0 0 19 * * ?", all stopped.
+  std::unique_ptr<SchedulerMainView> ViewWithTasks(int count) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 1; i <= count; ++i)
+      list.push_back({{"name", "Task " + std::to_string(i)}, {"cron_line", i == 1 ? "0 0 23 * * ?" : "0 0 19 * * ?"},
+                      {"action", 1}});
     if (!host->WriteSettings(QByteArray::fromStdString(list.dump()))) return nullptr;
     auto view = std::make_unique<SchedulerMainView>(host.get());
     if (!viewtest::WaitForRestore(*view, kDeadlineMs) || !viewtest::ShowActive(view.get())) return nullptr;
@@ -169,6 +203,160 @@ class TestCloseUndo : public QObject {
     QCOMPARE(back->IsRunning(), !running);
     QTRY_COMPARE_WITH_TIMEOUT(Saved()[1]["run"].get<bool>(), !running, kDeadlineMs);
     if (back->IsRunning()) back->Stop();
+  }
+
+  // No key reaches a tab that is not shown: whatever had the focus, in the
+  // shown task's name or its form, after a close of another tab by its ✕,
+  // an undo or a switch, the focus is in the shown tab or the tab bar, and
+  // typing changes no task's name or expression.
+  void keysNeverReachAHiddenTab_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("focus_in");
+    QTest::addColumn<QString>("then");
+    for (int count : {3, 60})
+      for (const char* focus_in : {"name", "expression"})
+        for (const char* then : {"close another", "close another, undo", "click another tab"})
+          QTest::newRow(qPrintable(QString("%1 tasks, %2, %3").arg(count).arg(focus_in, then)))
+              << count << QString(focus_in) << QString(then);
+  }
+  void keysNeverReachAHiddenTab() {
+    QFETCH(int, count);
+    QFETCH(QString, focus_in);
+    QFETCH(QString, then);
+    auto view = ViewWithTasks(count);
+    QVERIFY(view);
+    // The first task is shown, with the focus in its name or its form.
+    Tabs(*view)->setCurrentIndex(1);
+    QWidget* typed_into = focus_in == "name" ? static_cast<QWidget*>(Part<QLineEdit>(HeaderAt(*view, 1), "editor"))
+                                             : static_cast<QWidget*>(Part<QLineEdit>(TaskAt(*view, 1), "cron_line"));
+    QTest::mouseClick(typed_into, Qt::LeftButton);
+    QTRY_VERIFY(typed_into->hasFocus());
+    QPointer<ScheduledTask> was_shown = TaskAt(*view, 1);
+
+    if (then == "click another tab") {
+      const QRect tab = Bar(*view)->tabRect(2);
+      QTest::mouseClick(Bar(*view), Qt::LeftButton, {}, QPoint(tab.left() + 2, tab.center().y()));
+      QCOMPARE(Tabs(*view)->currentIndex(), 2);
+    } else {
+      // The second tab's ✕, a tab in the background: the third is shown.
+      QTest::mouseClick(Part<QToolButton>(HeaderAt(*view, 2), "close"), Qt::LeftButton);
+      QCOMPARE(Tabs(*view)->count(), count);
+      if (then == "close another, undo") {
+        QTest::mouseClick(UndoButton(*view), Qt::LeftButton);
+        QCOMPARE(Tabs(*view)->count(), count + 1);
+        QCOMPARE(Tabs(*view)->currentIndex(), 2);
+      }
+    }
+    QVERIFY(was_shown);
+    QVERIFY(Tabs(*view)->currentWidget() != was_shown);
+    QVERIFY2(FocusInShownTab(*view), qPrintable(QApplication::focusWidget()
+                                                    ? QApplication::focusWidget()->objectName()
+                                                    : QString("no focus")));
+    QTest::keyClicks(QApplication::focusWidget(), "QQ");
+    for (int tab = 1; tab < Tabs(*view)->count(); ++tab) {
+      QVERIFY(!QString::fromStdString(TaskAt(*view, tab)->GetName()).contains("QQ"));
+      QVERIFY(!QString::fromStdString(TaskAt(*view, tab)->Record().expression).contains("QQ"));
+    }
+  }
+
+  // An undone close brings the task back as it was: running on what it ran,
+  // with the text typed and not applied still in its field, its last run
+  // and why that run failed, on its form, in its tab's mark and name.
+  void undoBringsBackWhatTheFileDoesNotHold() {
+    auto view = ViewWithThreeTasks();
+    QVERIFY(view);
+    // "Evening" loads a profile the host no longer lists: its run fails.
+    host->SetProfiles({"Night"});
+    Tabs(*view)->setCurrentIndex(2);
+    ScheduledTask* evening = TaskAt(*view, 2);
+    QTest::mouseClick(Part<QToolButton>(HeaderAt(*view, 2), "start_stop"), Qt::LeftButton);
+    QVERIFY(evening->IsRunning());
+    evening->TaskFunction();
+    const cronkit::SysTime last_run = evening->GetLastRun();
+    QVERIFY(last_run != cronkit::SysTime{});
+    const std::optional<std::string> failure = evening->GetLastRunFailure();
+    QVERIFY(failure);
+    auto* field = Part<QLineEdit>(evening, "cron_line");
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, "0 0 20 * * ?");
+    const QString explained = Part<QLabel>(evening, "cron_explanation")->text();
+    QVERIFY(explained.contains("Not applied yet"));
+    const QString last_run_shown = Part<QLabel>(evening, "last_run")->text();
+
+    QTest::mouseClick(Part<QToolButton>(HeaderAt(*view, 2), "close"), Qt::LeftButton);
+    QTest::mouseClick(UndoButton(*view), Qt::LeftButton);
+
+    ScheduledTask* back = TaskAt(*view, 2);
+    QCOMPARE(Tabs(*view)->currentWidget(), back);
+    QVERIFY(back->IsRunning());
+    QCOMPARE(back->Record().applied, std::string("0 0 19 * * ?"));
+    QCOMPARE(back->GetLastRun(), last_run);
+    QCOMPARE(back->GetLastRunFailure(), failure);
+    QCOMPARE(Part<QLineEdit>(back, "cron_line")->text(), QString("0 0 20 * * ?"));
+    QCOMPARE(Part<QLabel>(back, "cron_explanation")->text(), explained);
+    QCOMPARE(Part<QLabel>(back, "last_run")->text(), last_run_shown);
+    auto* mark = Part<QLabel>(HeaderAt(*view, 2), "last_run_failed");
+    QVERIFY(mark && mark->isVisible());
+    QCOMPARE(Bar(*view)->accessibleTabName(2), QString("Evening, running, last run failed"));
+    back->Stop();
+  }
+
+  // A failed last run is seen from every tab: its tab carries a mark, with
+  // why as its tooltip, and says so in its name; a run that works takes both
+  // away.
+  void failedLastRunIsMarkedOnItsTab() {
+    auto view = ViewWithThreeTasks();
+    QVERIFY(view);
+    ScheduledTask* evening = TaskAt(*view, 2);
+    Tabs(*view)->setCurrentIndex(1);
+    QVERIFY(!Part<QLabel>(HeaderAt(*view, 2), "last_run_failed"));
+    QCOMPARE(Bar(*view)->accessibleTabName(2), QString("Evening, stopped"));
+
+    host->SetProfiles({"Night"});
+    evening->TaskFunction();
+    auto* mark = Part<QLabel>(HeaderAt(*view, 2), "last_run_failed");
+    QVERIFY(mark);
+    QTRY_VERIFY(mark->isVisible());
+    QCOMPARE(ShownToolTip(mark->toolTip()),
+             "Last run failed: " + QString::fromStdString(*evening->GetLastRunFailure()));
+    QCOMPARE(Bar(*view)->accessibleTabName(2), QString("Evening, stopped, last run failed"));
+    // Drawn before the name, which keeps the rest of the header.
+    QVERIFY(mark->geometry().right() < Part<QLineEdit>(HeaderAt(*view, 2), "editor")->geometry().left());
+
+    host->SetProfiles({"Evening", "Night"});
+    evening->TaskFunction();
+    QVERIFY(!evening->GetLastRunFailure());
+    QVERIFY(!mark->isVisible());
+    QCOMPARE(Bar(*view)->accessibleTabName(2), QString("Evening, stopped"));
+  }
+
+  // A name that looks like markup is shown as the text it is in every
+  // tooltip that names the task: its header, the undo bar, the finder.
+  void namesInTooltipsAreText() {
+    auto view = ViewWithThreeTasks();
+    QVERIFY(view);
+    const QString name = QStringLiteral("<b>Bold</b> name & more");
+    auto* editor = Part<QLineEdit>(HeaderAt(*view, 2), "editor");
+    QTest::mouseClick(editor, Qt::LeftButton);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(ShownToolTip(editor->toolTip()), name);
+
+    QTest::mouseClick(Part<QToolButton>(view.get(), "find_task"), Qt::LeftButton);
+    auto* list = view->findChild<QAbstractItemView*>("find_list");
+    QVERIFY(list);
+    QTRY_VERIFY(list->isVisible());
+    QStringList names;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+      names << ShownToolTip(list->model()->index(row, TaskListModel::kName).data(Qt::ToolTipRole).toString());
+    QVERIFY2(names.contains(name), qPrintable(names.join(", ")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    QTest::mouseClick(Part<QToolButton>(HeaderAt(*view, 2), "close"), Qt::LeftButton);
+    QCOMPARE(ShownToolTip(Part<QLabel>(view.get(), "undo_text")->toolTip()),
+             QString("Task \u201c%1\u201d closed").arg(name));
   }
 
   // The bar offers the task for ten seconds, then goes, and the close is final.

@@ -1,4 +1,5 @@
 // The panel made without a host: it loads nothing and saves nothing.
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -26,6 +27,10 @@ class TestNoHost : public paneltest::PanelTest {
     const QByteArray before = host->ReadSettings();
 
     SchedulerMainView view(nullptr);
+    // Nothing is on its way: the panel says there is no task from the start.
+    auto* placeholder = qobject_cast<QLabel*>(Tabs(view)->widget(0));
+    QVERIFY(placeholder);
+    QCOMPARE(placeholder->text(), QString("You have no task.\n You can add one by clicking the Schedule button."));
     StdoutCapture capture;
     QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     const QByteArray printed = QByteArray::fromStdString(capture.FinishFlushed());

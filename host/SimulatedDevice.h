@@ -4,8 +4,10 @@
 // manager owns the devices; everything runs on the user-interface thread.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "DeviceController.h"
@@ -31,7 +33,7 @@ class SimulatedDevice : public QObject, public DeviceController {
   void Present();
 
  signals:
-  // New colours are shown.
+  // New colours are shown; a push of the colours already shown is silent.
   void ColoursShown();
   // Someone outside the host's effects set the colours through FillAll.
   void Filled();
@@ -40,4 +42,8 @@ class SimulatedDevice : public QObject, public DeviceController {
   QString name_;
   std::vector<RGBColor> pending_;
   std::vector<RGBColor> shown_;
+  // The log lines of the calls, made once: a device's name never changes.
+  QByteArray push_line_;
+  QByteArray fill_line_;                    // for fill_line_colour_
+  std::optional<RGBColor> fill_line_colour_;
 };

@@ -34,8 +34,10 @@ QStringList Arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Line buffering for the plugins' output too, which shares this stream.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // Full buffering: the log flushes within its bound (HostLog.h), and the
+  // plugins flush their own lines, which share this stream and its order.
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  hostlog::FlushOnCrash();
   QCoreApplication::setApplicationName(QStringLiteral("lumora-host"));
   QCoreApplication::setApplicationVersion(QStringLiteral(LUMORA_HOST_VERSION));
 

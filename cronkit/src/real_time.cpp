@@ -10,9 +10,8 @@ namespace cronkit {
 
 namespace {
 
-constexpr Duration kSecond{kMicrosPerSecond};
-// Zones change their offset at most a few times a year; probing once a day
-// finds every change of the zones in use (none has two within a day).
+// A run more than this far off is approached in one step, to this much
+// before it: the zone's changes are looked for only near the run.
 constexpr Duration kProbeStep{kMicrosPerDay};
 // A plan crosses at most a few changes before its run: a bound against a
 // zone whose offsets never settle.
@@ -25,30 +24,7 @@ constexpr std::chrono::seconds kBeyondEveryOffset{(kMicrosPerDay + kMicrosPerDay
 bool is_fixed_time(const CronData& data) { return data.get_hours().size() == 1 && data.get_minutes().size() == 1; }
 
 std::optional<SysTime> next_offset_change(const ICronClock& zone, SysTime after, SysTime until) {
-  const std::chrono::seconds before = zone.utc_offset(after);
-  SysTime low = after;  // offset(low) == before
-  while (low < until) {
-    SysTime high{};
-    if (!checked_add(low, kProbeStep, high) || high > until) high = until;
-    if (zone.utc_offset(high) == before) {
-      low = high;
-      continue;
-    }
-    // Offsets change on whole seconds: halve (low, high] down to one second.
-    SysTime lo = start_of_second(low);
-    SysTime hi = start_of_second(high);
-    if (hi < high) hi += kSecond;
-    while (hi - lo > kSecond) {
-      const SysTime mid = lo + (hi - lo) / 2 / kSecond * kSecond;
-      if (zone.utc_offset(mid) == before) {
-        lo = mid;
-      } else {
-        hi = mid;
-      }
-    }
-    return hi;
-  }
-  return std::nullopt;
+  return zone.next_offset_change(after, until);
 }
 
 std::optional<SysTime> next_real_run(const CronSchedule& schedule, LocalTime planned, SysTime from,

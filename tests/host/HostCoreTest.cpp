@@ -144,6 +144,28 @@ class TestDevices : public QObject {
                                      QStringLiteral("[Lumora] Strip: PushLEDs")}));
   }
 
+  // Each call is a line of its own, with the colour of that call, also when
+  // colours alternate; a push of what is shown already is logged but draws
+  // nothing new.
+  void everyCallIsLoggedWithItsColour() {
+    LogCapture log;
+    SimulatedDevice device(QStringLiteral("Fan"), 2, 0);
+    QSignalSpy shown(&device, &SimulatedDevice::ColoursShown);
+    device.FillAll(colour::Pack(1, 2, 3));
+    device.FillAll(colour::Pack(4, 5, 6));
+    device.PushLEDs();
+    device.FillAll(colour::Pack(1, 2, 3));
+    device.FillAll(colour::Pack(1, 2, 3));
+    device.PushLEDs();
+    device.PushLEDs();
+    QCOMPARE(log.lines, QStringList({"[Lumora] Fan: FillAll(#010203)", "[Lumora] Fan: FillAll(#040506)",
+                                     "[Lumora] Fan: PushLEDs", "[Lumora] Fan: FillAll(#010203)",
+                                     "[Lumora] Fan: FillAll(#010203)", "[Lumora] Fan: PushLEDs",
+                                     "[Lumora] Fan: PushLEDs"}));
+    QCOMPARE(Hex(device.Shown()), Repeat(2, QStringLiteral("#010203")));
+    QCOMPARE(shown.count(), 2);
+  }
+
   void hostDrawingIsNotLoggedAndKeepsTheLedCount() {
     LogCapture log;
     SimulatedDevice device(QStringLiteral("Fan"), 3, 0);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "cronkit/clocks.h"
 #include "cronkit/time.h"
@@ -21,6 +22,10 @@ class ICronClock {
   // The present as a real instant. The default undoes the offset of now(),
   // which is exact for a clock whose offset never changes.
   virtual SysTime system_now() const;
+  // The first whole second in (after, until] at which the offset differs
+  // from that at `after`; empty when there is none. The default probes
+  // utc_offset; a clock that knows its zone's changes answers directly.
+  virtual std::optional<SysTime> next_offset_change(SysTime after, SysTime until) const;
 };
 
 class LocalClock : public ICronClock {
@@ -34,6 +39,9 @@ class LocalClock : public ICronClock {
   // within a minute.
   std::chrono::seconds utc_offset(SysTime at) const override { return clocks_->utc_offset(at); }
   SysTime system_now() const override { return clocks_->system_now(); }
+  std::optional<SysTime> next_offset_change(SysTime after, SysTime until) const override {
+    return clocks_->next_offset_change(after, until);
+  }
 
  private:
   const Clocks* clocks_;  // not owned

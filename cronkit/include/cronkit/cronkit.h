@@ -12,3 +12,4 @@
 #include "cronkit/task.h"
 #include "cronkit/task_queue.h"
 #include "cronkit/time.h"
+#include "cronkit/zone_table.h"

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "cronkit/clocks.h"
 #include "cronkit/time.h"
@@ -31,6 +32,10 @@ class ManualClocks final : public cronkit::Clocks {
   }
   std::chrono::seconds utc_offset(cronkit::SysTime at) const override {
     return fixed_ ? fixed_offset_ : zone_.utc_offset(at, steady_now());
+  }
+  std::optional<cronkit::SysTime> next_offset_change(cronkit::SysTime after, cronkit::SysTime until) const override {
+    if (fixed_) return std::nullopt;
+    return zone_.next_offset_change(after, until, steady_now());
   }
 
   void set_system(cronkit::SysTime t) { system_us_.store(t.time_since_epoch().count()); }

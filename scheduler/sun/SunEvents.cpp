@@ -165,44 +165,52 @@ std::optional<SysTime> RunOfDay(const SunSpec& spec, const Place& place, const c
   return std::nullopt;
 }
 
-std::optional<DaysWithout> FirstDaysWithout(Event event, const Place& place, const cronkit::ICronClock& zone,
-                                            std::int64_t today, int within_days) {
-  const std::vector<bool> coming = DaysWithEvent(event, place, zone, today, today + within_days);
-  std::int64_t first = -1;
-  for (std::size_t i = 0; i < coming.size(); ++i) {
-    if (!coming[i]) {
-      first = today + static_cast<std::int64_t>(i);
-      break;
-    }
-  }
-  if (first < 0) return std::nullopt;
+namespace {
+
+// The stretch of days without the event that holds `first`, a day without.
+DaysWithout StretchFrom(Event event, const Place& place, const cronkit::ICronClock& zone, std::int64_t first) {
   constexpr int kChunk = 30;
-  // Back to where the stretch began, when it holds today already.
-  if (first == today) {
-    bool found = false;
-    for (int back = 0; back < kSearchDays && !found; back += kChunk) {
-      const std::int64_t hi = today - 1 - back;
-      const std::vector<bool> days = DaysWithEvent(event, place, zone, hi - kChunk + 1, hi);
-      for (std::size_t i = days.size(); i-- > 0;) {
-        if (days[i]) {
-          found = true;
-          break;
-        }
-        first = hi - kChunk + 1 + static_cast<std::int64_t>(i);
+  std::int64_t start = first;
+  bool found = false;
+  for (int back = 0; back < kSearchDays && !found; back += kChunk) {
+    const std::int64_t hi = first - 1 - back;
+    const std::vector<bool> days = DaysWithEvent(event, place, zone, hi - kChunk + 1, hi);
+    for (std::size_t i = days.size(); i-- > 0;) {
+      if (days[i]) {
+        found = true;
+        break;
       }
+      start = hi - kChunk + 1 + static_cast<std::int64_t>(i);
     }
   }
-  // On to its last day.
   std::int64_t last = first;
   for (int ahead = 0; ahead < kSearchDays; ahead += kChunk) {
     const std::int64_t lo = first + 1 + ahead;
     const std::vector<bool> days = DaysWithEvent(event, place, zone, lo, lo + kChunk - 1);
     for (std::size_t i = 0; i < days.size(); ++i) {
-      if (days[i]) return DaysWithout{first, last};
+      if (days[i]) return DaysWithout{start, last};
       last = lo + static_cast<std::int64_t>(i);
     }
   }
-  return DaysWithout{first, last};
+  return DaysWithout{start, last};
+}
+
+}  // namespace
+
+std::optional<DaysWithout> FirstDaysWithout(Event event, const Place& place, const cronkit::ICronClock& zone,
+                                            std::int64_t today, int within_days) {
+  const std::vector<bool> coming = DaysWithEvent(event, place, zone, today, today + within_days);
+  // Near the edge of midnight sun an event close to midnight leaves a lone
+  // day out before the long stretch: the longest one is the one to name.
+  std::optional<DaysWithout> longest;
+  for (std::size_t i = 0; i < coming.size(); ++i) {
+    if (coming[i] || (i > 0 && !coming[i - 1])) continue;
+    const std::int64_t day = today + static_cast<std::int64_t>(i);
+    if (longest && day <= longest->last) continue;
+    const DaysWithout stretch = StretchFrom(event, place, zone, day);
+    if (!longest || stretch.last - stretch.first > longest->last - longest->first) longest = stretch;
+  }
+  return longest;
 }
 
 }  // namespace sun

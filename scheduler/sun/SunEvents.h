@@ -79,8 +79,9 @@ struct DaysWithout {
   std::int64_t last;
 };
 
-// The first stretch of days without the event that holds a day from `today`
-// to `today + within_days`; none when every one of those days has one.
+// The longest stretch of days without the event that holds a day from
+// `today` to `today + within_days` (the first of the longest); none when
+// every one of those days has one.
 std::optional<DaysWithout> FirstDaysWithout(Event event, const Place& place, const cronkit::ICronClock& zone,
                                             std::int64_t today, int within_days);
 

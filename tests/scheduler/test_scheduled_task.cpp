@@ -194,7 +194,10 @@ class TestScheduledTask : public QObject {
                              "Every hour",
                              "Every minute",
                              "Every second",
-                             "Every twelve hours"};
+                             "Every twelve hours",
+                             "At sunset",
+                             "30 minutes before sunset",
+                             "At sunrise on weekdays"};
     QCOMPARE(listed, wanted);
     for (int i = 0; i < Presets(task.get())->count(); ++i) QVERIFY(!Presets(task.get())->itemData(i).isValid());
   }

@@ -15,8 +15,9 @@ constexpr cronkit::Duration kDay{cronkit::kMicrosPerDay};
 constexpr cronkit::Duration kHour{cronkit::kMicrosPerHour};
 // The hour angle grows by this much a day, less the sun's own motion.
 constexpr double kHourAngleRate = 360.9856 - 0.9856;
-// Bisection down to about a twentieth of a second.
-constexpr int kBisections = 20;
+// A crossing is found to within a twentieth of a second (in days).
+constexpr double kClose = 0.05 / 86400.0;
+constexpr int kMostSteps = 60;
 
 double Wrap180(double degrees) {
   double r = std::fmod(degrees, 360.0);
@@ -52,9 +53,41 @@ double Horizon(Event event) {
 
 bool IsRising(Event event) { return event == Event::kSunrise || event == Event::kDawn; }
 
-std::vector<SysTime> Events(Event event, const Place& place, SysTime from, SysTime until) {
-  std::vector<SysTime> out;
-  if (until <= from) return out;
+namespace {
+
+// The root of `above` between the culminations lo and hi, where it changes
+// sign: false position with the Illinois step (Dowell and Jarratt, 1971),
+// which needs a handful of altitudes where halving needs twenty.
+template <typename F>
+double Crossing(const F& above, double lo, double hi, double f_lo, double f_hi) {
+  double c = lo;
+  double previous = hi;
+  int kept = 0;  // which end stayed put last: -1 low, +1 high
+  for (int i = 0; i < kMostSteps && std::fabs(c - previous) > kClose; ++i) {
+    previous = c;
+    c = (lo * f_hi - hi * f_lo) / (f_hi - f_lo);
+    const double f_c = above(c);
+    if (f_c == 0) break;
+    if ((f_c < 0) == (f_hi < 0)) {
+      hi = c;
+      f_hi = f_c;
+      if (kept == -1) f_lo /= 2;
+      kept = -1;
+    } else {
+      lo = c;
+      f_lo = f_c;
+      if (kept == 1) f_hi /= 2;
+      kept = 1;
+    }
+  }
+  return c;
+}
+
+// Calls `found` with each instant of `event` in [from, until), earliest
+// first, until it returns false.
+template <typename Found>
+void ForEachEvent(Event event, const Place& place, SysTime from, SysTime until, const Found& found) {
+  if (until <= from) return;
   const double a = JulianDay(from);
   const double b = JulianDay(until);
   const SolarTrack track(a - 1.0, b + 1.0);
@@ -79,24 +112,24 @@ std::vector<SysTime> Events(Event event, const Place& place, SysTime from, SysTi
     // From a lower culmination (target 180) the sun climbs.
     const bool climbing = target == 180.0;
     if (climbing == rising && ((f0 < 0) != (f1 < 0))) {
-      double lo = c0;
-      double hi = c1;
-      const bool low_below = f0 < 0;
-      for (int i = 0; i < kBisections; ++i) {
-        const double mid = (lo + hi) / 2;
-        if ((above(mid) < 0) == low_below) {
-          lo = mid;
-        } else {
-          hi = mid;
-        }
-      }
-      const SysTime at = ToWholeSecond((lo + hi) / 2);
-      if (at >= from && at < until) out.push_back(at);
+      const SysTime at = ToWholeSecond(Crossing(above, c0, c1, f0, f1));
+      if (at >= until) return;
+      if (at >= from && !found(at)) return;
     }
     c0 = c1;
     f0 = f1;
     target = next_target;
   }
+}
+
+}  // namespace
+
+std::vector<SysTime> Events(Event event, const Place& place, SysTime from, SysTime until) {
+  std::vector<SysTime> out;
+  ForEachEvent(event, place, from, until, [&out](SysTime at) {
+    out.push_back(at);
+    return true;
+  });
   return out;
 }
 
@@ -107,17 +140,22 @@ std::int64_t LocalDay(SysTime t, const cronkit::ICronClock& zone) {
 
 std::optional<SysTime> NextRun(const SunSpec& spec, const Place& place, const cronkit::ICronClock& zone, SysTime from) {
   const cronkit::Duration offset = std::chrono::minutes{ClampedMinutes(spec.offset_minutes)};
-  // Events from the one whose run could be `from`, a few days at a time.
-  constexpr int kChunkDays = 4;
+  // Events from the one whose run could be `from`, a few days at a time: one
+  // day holds the next run but on the days the task skips.
+  constexpr int kChunkDays = 2;
   SysTime window = from - offset;
   for (int searched = 0; searched < kSearchDays; searched += kChunkDays) {
     const SysTime window_end = window + kChunkDays * kDay;
-    for (const SysTime event : Events(spec.event, place, window, window_end)) {
+    std::optional<SysTime> found;
+    ForEachEvent(spec.event, place, window, window_end, [&](SysTime event) {
       const SysTime run = event + offset;
-      if (run < from) continue;
+      if (run < from) return true;
       const unsigned weekday = cronkit::civil::weekday_from_days(LocalDay(event, zone));
-      if (spec.days.contains_value(static_cast<int>(weekday))) return run;
-    }
+      if (!spec.days.contains_value(static_cast<int>(weekday))) return true;
+      found = run;
+      return false;
+    });
+    if (found) return found;
     window = window_end;
   }
   return std::nullopt;

@@ -5,9 +5,9 @@
 //
 // Between a lower and the next upper culmination the sun only climbs, and
 // between an upper and the next lower one it only sinks; so each half day
-// holds at most one rise and one set, found by bisection of the altitude
-// (after Meeus, Astronomical Algorithms, 2nd ed., ch. 15, which takes the
-// same horizons). A half day whose ends lie on the same side of the horizon
+// holds at most one rise and one set, where the altitude crosses the
+// horizon (after Meeus, Astronomical Algorithms, 2nd ed., ch. 15, which takes
+// the same horizons). A half day whose ends lie on the same side of the horizon
 // holds none: polar night and midnight sun give no event, and a day at their
 // edges gives the events it really has.
 #pragma once

@@ -104,6 +104,35 @@ TEST(SunTrigger, OffsetsAndDaysFollowTheEventsDay) {
   EXPECT_EQ(after[0], sets[0] + hours{1});
 }
 
+TEST(SunTrigger, ClockStepsNeitherRepeatNorLoseTheirPlan) {
+  const UserPlace place(kBerlin);
+  ManualClocks clocks(seconds{3600});
+  const SysTime from = Utc(2026, 1, 2, 12);
+  clocks.set_system(from);
+  const std::unique_ptr<triggers::Trigger> trigger = Sun("@sunset");
+  const std::vector<SysTime> sets = sun::Events(sun::Event::kSunset, kBerlin.place, from, from + hours{24 * 3});
+  ASSERT_EQ(sets.size(), 3u);
+  const std::unique_ptr<triggers::RunPlan> plan = trigger->Plan(clocks, "lamps");
+  auto tick = [&](SysTime t) {
+    clocks.set_system(t);
+    return plan->Tick(t, cronkit::to_local(t, clocks.utc_offset(t)));
+  };
+  EXPECT_FALSE(tick(sets[0] - seconds{1}));
+  EXPECT_TRUE(tick(sets[0]));
+  EXPECT_EQ(plan->NextRun(sets[0]), sets[1]);
+  // Set back onto the second that ran: it does not run again.
+  EXPECT_FALSE(tick(sets[0] - seconds{5}));
+  EXPECT_FALSE(tick(sets[0]));
+  // Set forward past tomorrow's sunset: the plan the clock passed is due at
+  // once, as the runner sees it before it re-plans after the jump...
+  const SysTime later = sets[1] + hours{1};
+  EXPECT_EQ(plan->NextRun(later), later);
+  // ...and after the re-plan, the sunset after the new present.
+  clocks.set_system(later);
+  plan->Replan();
+  EXPECT_EQ(plan->NextRun(later), sets[2]);
+}
+
 TEST(SunTrigger, WithoutAPlaceNothingRunsUntilOneIsSet) {
   const UserPlace none(std::nullopt);
   cronkit_test::ScopedZone utc("UTC");

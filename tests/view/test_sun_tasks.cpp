@@ -198,6 +198,34 @@ class TestSunTasks : public paneltest::PanelTest {
     QCOMPARE(Saved()[0]["cron_line"].get<std::string>(), std::string("@sunset"));
     sun::PlaceBook::Shared().SetUserPlace(std::nullopt);
   }
+
+  void missedSunsetRunsOnceAtTheRestore() {
+    host->AddController("dev");
+    QVERIFY(QDir().mkpath(host->TempPath() + "/plugins/settings"));
+    QFile file(PlaceFile(*host));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"latitude": 52.52, "longitude": 13.4, "name": "Berlin"})");
+    file.close();
+    const cronkit::SysTime noon = cronkit_test::UtcAt(2026, 1, 2, 11);
+    const std::vector<cronkit::SysTime> sets = sun::Events(sun::Event::kSunset, kBerlin, noon, noon + std::chrono::hours{48});
+    QCOMPARE(sets.size(), std::size_t{2});
+    // Saved before yesterday's sunset, restored an hour after it.
+    const nlohmann::json tasks = nlohmann::json::array({{{"name", "Lamps"},
+                                                         {"action", 1},
+                                                         {"cron_line", "@sunset"},
+                                                         {"run", true},
+                                                         {"next_run", sets[0].time_since_epoch().count()}}});
+    QVERIFY(host->WriteSettings(QByteArray::fromStdString(tasks.dump())));
+    cronkit_test::ManualClocks clocks(std::chrono::seconds{3600});
+    clocks.set_system(sets[0] + std::chrono::hours{1});
+    SchedulerMainView view(host.get(), nullptr, clocks);
+    QVERIFY(viewtest::WaitForRestore(view, paneltest::kRestoreDeadlineMs));
+    QVERIFY(eventwaits::DrainEvents());
+    QCOMPARE(host->journal, fake::Journal({"dev:FillAll(0)", "dev:PushLEDs"}));
+    QCOMPARE(TaskAt(view, 1)->GetNextRun(), sets[1].time_since_epoch().count());
+    TaskAt(view, 1)->Stop();
+    sun::PlaceBook::Shared().SetUserPlace(std::nullopt);
+  }
 };
 
 QTEST_MAIN(TestSunTasks)

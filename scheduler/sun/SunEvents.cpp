@@ -43,7 +43,7 @@ SysTime ToWholeSecond(double jd) {
   return cronkit::start_of_second(t + std::chrono::milliseconds{500});
 }
 
-std::int64_t ClampedMinutes(int minutes) { return static_cast<std::int64_t>(minutes); }
+std::int64_t OffsetMinutes(int minutes) { return static_cast<std::int64_t>(minutes); }
 
 }  // namespace
 
@@ -139,7 +139,7 @@ std::int64_t LocalDay(SysTime t, const cronkit::ICronClock& zone) {
 }
 
 std::optional<SysTime> NextRun(const SunSpec& spec, const Place& place, const cronkit::ICronClock& zone, SysTime from) {
-  const cronkit::Duration offset = std::chrono::minutes{ClampedMinutes(spec.offset_minutes)};
+  const cronkit::Duration offset = std::chrono::minutes{OffsetMinutes(spec.offset_minutes)};
   // Events from the one whose run could be `from`, a few days at a time: one
   // day holds the next run but on the days the task skips.
   constexpr int kChunkDays = 2;
@@ -198,7 +198,7 @@ std::optional<SysTime> RunOfDay(const SunSpec& spec, const Place& place, const c
   const SysTime from = SysTime{day * kDay} - 30 * kHour;
   const SysTime until = SysTime{(day + 1) * kDay} + 30 * kHour;
   for (const SysTime e : Events(spec.event, place, from, until)) {
-    if (LocalDay(e, zone) == day) return e + std::chrono::minutes{ClampedMinutes(spec.offset_minutes)};
+    if (LocalDay(e, zone) == day) return e + std::chrono::minutes{OffsetMinutes(spec.offset_minutes)};
   }
   return std::nullopt;
 }

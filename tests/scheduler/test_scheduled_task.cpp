@@ -184,6 +184,12 @@ class TestScheduledTask : public QObject {
         {"Every twelve hours", "0 0 */12 ? * *"},
     };
     QVERIFY(CRON_PRESETS == expected);
+    const std::vector<std::pair<std::string, std::string>> sun_expected = {
+        {"At sunset", "@sunset"},
+        {"30 minutes before sunset", "@sunset-30m"},
+        {"At sunrise on weekdays", "@sunrise MON-FRI"},
+    };
+    QVERIFY(SUN_PRESETS == sun_expected);
     auto task = NewTask();
     const QStringList listed = Items(Presets(task.get()));
     const QStringList wanted{"Choose a preset...",

@@ -144,6 +144,27 @@ class TestSunTasks : public paneltest::PanelTest {
     sun::PlaceBook::Shared().ForgetZone();
   }
 
+  void sunPresetsFillTheField() {
+    SchedulerMainView view(host.get());
+    QVERIFY(viewtest::ShowActive(&view));
+    MenuAction(view, "New task")->trigger();
+    auto* presets = TaskAt(view, 1)->findChild<QComboBox*>("cron_presets");
+    auto* field = TaskAt(view, 1)->findChild<QLineEdit*>("cron_line");
+    const QStringList names{"At sunset", "30 minutes before sunset", "At sunrise on weekdays"};
+    const QStringList texts{"@sunset", "@sunset-30m", "@sunrise MON-FRI"};
+    for (int i = 0; i < names.size(); ++i) {
+      const int index = presets->findText(names[i]);
+      QVERIFY2(index > 0, qPrintable(names[i]));
+      presets->setCurrentIndex(index);
+      QCOMPARE(field->text(), texts[i]);
+      QVERIFY2(!Meaning(view).contains("did you mean"), qPrintable(Meaning(view)));
+    }
+    // Typed by hand, the text shows its preset.
+    presets->setCurrentIndex(0);
+    TypeInto(TaskAt(view, 1), "cron_line", "@sunset-30m");
+    QCOMPARE(presets->currentText(), QString("30 minutes before sunset"));
+  }
+
   void placeFileIsReadAtStart() {
     QVERIFY(QDir().mkpath(host->TempPath() + "/plugins/settings"));
     QFile file(PlaceFile(*host));

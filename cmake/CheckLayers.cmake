@@ -8,7 +8,7 @@
 # upwards that a header on a shared path would let through.
 set(layers host_api cronkit
     scheduler/timeutils_core scheduler/timeutils scheduler/shell
-    scheduler/storage scheduler/triggers scheduler/tasks scheduler/rules scheduler/form scheduler/view
+    scheduler/storage scheduler/sun scheduler/triggers scheduler/tasks scheduler/rules scheduler/form scheduler/view
     plugin host)
 
 set(index 0)

@@ -5,12 +5,17 @@
 #include <chrono>
 #include <istream>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "Places.h"
+#include "SunText.h"
+#include "SunTrigger.h"
 #include "TimeUtilsCore.h"
+#include "TriggerText.h"
 #include "cronkit/civil.h"
 #include "cronkit/clock.h"
 #include "cronkit/clocks.h"
@@ -61,6 +66,7 @@ constexpr const char* kUsage =
     "usage: lumora-cron parse EXPRESSION\n"
     "       lumora-cron explain EXPRESSION|-\n"
     "       lumora-cron next EXPRESSION [--from YYYY-MM-DDTHH:MM:SS[.ffffff]] [--count N]\n"
+    "       lumora-cron parse|explain|next @SUNEVENT ... [--place LAT,LON]\n"
     "       lumora-cron duration SECONDS\n"
     "       lumora-cron --help\n";
 
@@ -97,6 +103,14 @@ constexpr const char* kHelp =
     "      N is a whole number from 0 to 1000000.\n"
     "      Exits with 1 for a rejected expression and 3 when a search finds no run.\n"
     "\n"
+    "  Sun events: @sunrise, @sunset, @dawn or @dusk, an offset of at most 6\n"
+    "      hours right after it (+30m, -1h, +1h15m) and the days as a cron\n"
+    "      day-of-week field (MON-FRI; every day when left out), such as\n"
+    "      '@sunset-30m MON-FRI'. parse, explain and next take them at the place\n"
+    "      --place LAT,LON gives (decimal degrees, north and east positive, such\n"
+    "      as 52.52,13.40), else at the coordinates tzdata gives the time zone.\n"
+    "      next exits with 3 when there is no place (a zone such as UTC).\n"
+    "\n"
     "  lumora-cron duration SECONDS\n"
     "      Prints a signed number of seconds as the countdown text the plugin\n"
     "      shows after \"Next run in:\", such as 1d01h01m01s.\n"
@@ -104,8 +118,8 @@ constexpr const char* kHelp =
     "  lumora-cron help, lumora-cron --help, lumora-cron -h\n"
     "      Shows this text.\n"
     "\n"
-    "Options may stand anywhere on the line. Only --from, --count (next only)\n"
-    "and --help are options; any other argument that begins with '-', such as\n"
+    "Options may stand anywhere on the line. Only --from, --count (next only),\n"
+    "--place (parse, explain, next) and --help are options; any other argument that begins with '-', such as\n"
     "'-1 * * * * ?' or -61, is an expression or a number. After --, every\n"
     "argument is one. Malformed arguments exit with 2.\n"
     "\n"
@@ -114,6 +128,7 @@ constexpr const char* kHelp =
     "  lumora-cron explain '0 23 * * * ?'\n"
     "  lumora-cron next '0 30 8 * * ?' --from 2024-03-02T10:00:00.4 --count 3\n"
     "  lumora-cron next '0 0 0 1 1 ?'\n"
+    "  lumora-cron next '@sunset-30m MON-FRI' --place 52.52,13.40\n"
     "  lumora-cron duration 90061\n"
     "  lumora-cron duration -61\n";
 
@@ -130,6 +145,7 @@ struct Arguments {
   std::vector<std::string> operands;  // [0] is the command
   std::optional<std::string> from;
   std::optional<std::string> count;
+  std::optional<std::string> place;
   bool help = false;
 };
 
@@ -152,18 +168,18 @@ std::optional<std::string> sort_arguments(const std::vector<std::string>& args, 
     }
     std::string name;
     std::string value;
-    if (arg == "--from" || arg == "--count") {
+    if (arg == "--from" || arg == "--count" || arg == "--place") {
       name = arg;
       if (i + 1 >= args.size()) return name + " needs a value";
       value = args[++i];
-    } else if (arg.rfind("--from=", 0) == 0 || arg.rfind("--count=", 0) == 0) {
+    } else if (arg.rfind("--from=", 0) == 0 || arg.rfind("--count=", 0) == 0 || arg.rfind("--place=", 0) == 0) {
       name = arg.substr(0, arg.find('='));
       value = arg.substr(name.size() + 1);
     } else {
       out.operands.push_back(arg);
       continue;
     }
-    std::optional<std::string>& slot = name == "--from" ? out.from : out.count;
+    std::optional<std::string>& slot = name == "--from" ? out.from : name == "--count" ? out.count : out.place;
     if (slot) return name + " is given more than once";
     slot = std::move(value);
   }
@@ -178,9 +194,26 @@ std::optional<std::string> no_options(const Arguments& a) {
          " (for an expression that begins with '--', put -- before it)";
 }
 
+// A sun event's parts, as parse prints a cron expression's fields.
+std::string sun_json(const std::optional<sun::SunSpec>& spec) {
+  nlohmann::json doc = nlohmann::json::object();
+  if (spec) {
+    doc["event"] = sun::EventName(spec->event);
+    doc["offset_minutes"] = spec->offset_minutes;
+    doc["day_of_week"] = values_of(spec->days);
+  }
+  doc["valid"] = spec.has_value();
+  return doc.dump();
+}
+
 int run_parse(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (const auto problem = no_options(a)) return usage_error(err, *problem);
   if (a.operands.size() != 2) return usage_error(err, "parse takes exactly one EXPRESSION");
+  if (sun::IsSunText(a.operands[1])) {
+    const sun::SunRead read = sun::ReadSunText(a.operands[1]);
+    out << sun_json(read.spec) << '\n';
+    return read.spec ? kExitOk : kExitInvalidExpression;
+  }
   const cronkit::CronData data = cronkit::CronData::create(a.operands[1]);
   out << parse_json(data) << '\n';
   return data.is_valid() ? kExitOk : kExitInvalidExpression;
@@ -188,6 +221,18 @@ int run_parse(const Arguments& a, std::ostream& out, std::ostream& err) {
 
 // The description, or the diagnosis; false for a rejected expression.
 bool explain_one(const std::string& expression, std::ostream& out) {
+  if (sun::IsSunText(expression)) {
+    if (const std::optional<std::string> why = triggers::Diagnose(expression)) {
+      out << *why << '\n';
+      return false;
+    }
+    // With today's run at the place, as the task's form says it.
+    const std::unique_ptr<triggers::Trigger> trigger = triggers::Parse(expression);
+    const cronkit::Clocks& clocks = cronkit::Clocks::system();
+    out << trigger->Describe(cronkit::ClockStyle::twenty_four_hour) << " ("
+        << trigger->Situation(clocks.system_now(), clocks, cronkit::ClockStyle::twenty_four_hour) << ")\n";
+    return true;
+  }
   if (const std::optional<std::string> why = cronkit::diagnose(expression)) {
     out << *why << '\n';
     return false;
@@ -209,6 +254,7 @@ int run_explain(const Arguments& a, std::istream& in, std::ostream& out, std::os
 
 int run_duration(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (const auto problem = no_options(a)) return usage_error(err, *problem);
+  if (a.place) return usage_error(err, "--place is an option of parse, explain and next, not of duration");
   if (a.operands.size() != 2) return usage_error(err, "duration takes exactly one SECONDS");
   const std::string& text = a.operands[1];
   const auto seconds = parse_seconds(text);
@@ -247,12 +293,13 @@ int run_next(const Arguments& a, std::ostream& out, std::ostream& err) {
     count = *parsed;
   }
 
-  const cronkit::CronData data = cronkit::CronData::create(expression);
-  if (!data.is_valid()) {
-    err << "lumora-cron: invalid cron expression '" << expression << "'\n";
+  const bool sun_event = sun::IsSunText(expression);
+  const cronkit::CronData data = sun_event ? cronkit::CronData() : cronkit::CronData::create(expression);
+  const std::optional<sun::SunSpec> spec = sun_event ? sun::ReadSunText(expression).spec : std::nullopt;
+  if (sun_event ? !spec : !data.is_valid()) {
+    err << "lumora-cron: invalid " << (sun_event ? "sun event" : "cron expression") << " '" << expression << "'\n";
     return kExitInvalidExpression;
   }
-  const cronkit::CronSchedule schedule(data);
   // The zone follows TZ, which the C library reads here: the process's
   // clocks read it again only once a minute.
   tzset();
@@ -266,9 +313,26 @@ int run_next(const Arguments& a, std::ostream& out, std::ostream& err) {
     }
     start = *real;
   }
+  auto format = [&zone](SysTime run) { return cronkit::iso_8601(run, zone); };
+  if (sun_event) {
+    const sun::Where where = sun::PlaceBook::Shared().Current(cronkit::Clocks::system().steady_now());
+    if (!where.place) {
+      err << "lumora-cron: no place: " << (where.zone.empty() ? "the system's time zone" : "the time zone " + where.zone)
+          << " has no coordinates; give one with --place LAT,LON\n";
+      return kExitNoRun;
+    }
+    SysTime at = start;
+    return print_runs(
+        [&] {
+          const std::optional<SysTime> run = sun::NextRun(*spec, where.place->place, zone, at);
+          if (run) at = *run + std::chrono::seconds{1};
+          return run;
+        },
+        count, format, out, err);
+  }
+  const cronkit::CronSchedule schedule(data);
   cronkit::RealRuns runs(schedule, start, zone);
-  return print_runs([&runs] { return runs.next(); }, count,
-                    [&zone](SysTime run) { return cronkit::iso_8601(run, zone); }, out, err);
+  return print_runs([&runs] { return runs.next(); }, count, format, out, err);
 }
 
 }  // namespace
@@ -374,10 +438,19 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     return kExitOk;
   }
   if (problem) return usage_error(err, *problem);
+  // The place of this run alone: --place, else the zone's.
+  std::optional<sun::NamedPlace> place;
+  if (a.place) {
+    const sun::CoordinatesRead read = sun::ParseCoordinates(*a.place);
+    if (!read.place) return usage_error(err, "--place: " + read.error);
+    place = sun::NamedPlace{*read.place, ""};
+  }
+  sun::PlaceBook::Shared().SetUserPlace(place);
+  sun::PlaceBook::Shared().ForgetZone();
   if (a.operands.empty()) return usage_error(err, "no command given");
   const std::string& command = a.operands[0];
   if (command == "help") {
-    if (a.operands.size() != 1 || a.from || a.count) return usage_error(err, "help takes no arguments");
+    if (a.operands.size() != 1 || a.from || a.count || a.place) return usage_error(err, "help takes no arguments");
     out << kHelp;
     return kExitOk;
   }

@@ -11,3 +11,21 @@ const std::map<std::string, std::string> CRON_PRESETS = {
     {"Every second", "* * * * * ?"},
     {"Every twelve hours", "0 0 */12 ? * *"},
 };
+
+const std::vector<std::pair<std::string, std::string>> SUN_PRESETS = {
+    {"At sunset", "@sunset"},
+    {"30 minutes before sunset", "@sunset-30m"},
+    {"At sunrise on weekdays", "@sunrise MON-FRI"},
+};
+
+std::vector<std::pair<std::string, std::string>> AllPresets() {
+  std::vector<std::pair<std::string, std::string>> all(CRON_PRESETS.begin(), CRON_PRESETS.end());
+  all.insert(all.end(), SUN_PRESETS.begin(), SUN_PRESETS.end());
+  return all;
+}
+
+std::optional<std::string> PresetText(const std::string& name) {
+  for (const auto& [preset, text] : AllPresets())
+    if (preset == name) return text;
+  return std::nullopt;
+}

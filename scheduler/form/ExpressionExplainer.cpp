@@ -171,7 +171,25 @@ void ExpressionExplainer::ShowExplanation() {
     return;
   }
   listed_ = triggers::Parse(text);
-  ShowMeaning(QString::fromStdString(listed_ ? listed_->Describe(style) : std::string()), false);
+  ShowMeaning(QString::fromStdString(listed_ ? Meaning(*listed_, style) : std::string()), false);
+}
+
+std::string ExpressionExplainer::Meaning(const triggers::Trigger& trigger, cronkit::ClockStyle style) const {
+  // A sun event adds today's run and, on a line of its own, the place.
+  std::string text = trigger.Describe(style);
+  const std::string situation = trigger.Situation(clocks_.system_now(), clocks_, style);
+  if (!situation.empty()) text += " (" + situation + ")";
+  const std::string place = trigger.PlaceLine(clocks_);
+  if (!place.empty()) text += "\n" + place;
+  return text;
+}
+
+void ExpressionExplainer::PlaceChanged() {
+  if (!explanation_) return;
+  Guarded("Explaining the expression", [this] {
+    ShowExplanation();
+    RefreshRuns();
+  });
 }
 
 void ExpressionExplainer::ShowMeaning(const QString& text, bool is_rejection) {
@@ -239,8 +257,15 @@ void ExpressionExplainer::RefreshRuns() {
     lines << QStringLiteral("No later run found");
   runs_->setText(lines.join(QLatin1Char('\n')));
 
-  // Nothing listed, nothing that time could change; hidden, nobody to see it.
-  if (upcoming.empty() || !form_->isVisible()) return;
+  if (!form_->isVisible()) return;  // hidden, nobody to see it
+  // Today's run in the meaning moves on with the days.
+  if (!listed_->Situation(now, clocks_, cronkit::ClockStyle::twenty_four_hour).empty()) {
+    const cronkit::ClockStyle style = TimeUtils::ClockStyleOf(form_->locale());
+    if (!rejected_ && Record().expression == Record().StoredExpression())
+      ShowMeaning(QString::fromStdString(Meaning(*listed_, style)), false);
+  }
+  // Nothing listed, nothing that time could change.
+  if (upcoming.empty()) return;
   // The list changes when its first run has passed: at the whole second after it.
   const cronkit::Duration until = cronkit::saturating_difference(upcoming.front(), now);  // > -1 s
   const cronkit::Duration wait = until >= kLongestRefresh ? kLongestRefresh

@@ -54,6 +54,9 @@ class ExpressionExplainer : public QObject {
   // made; later shows it sees itself.
   void FormShown();
 
+  // The place of the sun tasks was set: their meaning and runs are shown anew.
+  void PlaceChanged();
+
   // Readable on `window`: a dark red on light windows, a light red on dark,
   // at readable::kOnWindow.
   static QColor ErrorColour(const QColor& window);
@@ -68,6 +71,8 @@ class ExpressionExplainer : public QObject {
   const TaskRecord& Record() const { return model_.Record(id_); }
   void Build();
   void ShowExplanation();
+  // What `trigger` means, with what the present adds and its place.
+  std::string Meaning(const triggers::Trigger& trigger, cronkit::ClockStyle style) const;
   // The one place the Meaning row is set: `text` is a meaning or, when
   // `is_rejection`, why the text is not taken, shown in the error colour and
   // given to the expression field as its accessible description.

@@ -93,7 +93,7 @@ void ScheduledTask::BuildForm() {
   ui->cron_line->setMaxLength(std::numeric_limits<int>::max());
   ui->cron_line->setText(QString::fromStdString(record.expression));
   ui->cron_presets->addItem(QStringLiteral("Choose a preset..."));
-  for (const auto& preset : CRON_PRESETS) ui->cron_presets->addItem(QString::fromStdString(preset.first));
+  for (const auto& preset : AllPresets()) ui->cron_presets->addItem(QString::fromStdString(preset.first));
   ui->action->addItems(
       {QStringLiteral("Load profile"), QStringLiteral("Lights Off"), QStringLiteral("Effects plugin action")});
   ui->action->setCurrentIndex(record.action);
@@ -315,7 +315,7 @@ void ScheduledTask::ShowValidity(bool valid) {
 
 void ScheduledTask::ShowMatchingPreset(const std::string& expression) {
   int index = 0;
-  for (const auto& preset : CRON_PRESETS) {
+  for (const auto& preset : AllPresets()) {
     if (preset.second != expression) continue;
     // -1 while the form is made and has not listed the presets yet.
     index = std::max(0, ui->cron_presets->findText(QString::fromStdString(preset.first),
@@ -335,10 +335,10 @@ void ScheduledTask::on_cron_presets_currentIndexChanged(int index) {
     return;
   }
   Guarded("Applying a preset", [this] {
-    const auto preset = CRON_PRESETS.find(ui->cron_presets->currentText().toStdString());
-    if (preset == CRON_PRESETS.end()) return;
+    const std::optional<std::string> preset = PresetText(ui->cron_presets->currentText().toStdString());
+    if (!preset) return;
     // Typed into the field as the user would: the record takes it from there.
-    ui->cron_line->setText(QString::fromStdString(preset->second));
+    ui->cron_line->setText(QString::fromStdString(*preset));
     ReloadCron();
   });
 }

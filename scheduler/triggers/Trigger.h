@@ -1,7 +1,7 @@
 // What gives a task its runs: the next run of a task, the runs the editor
-// previews, and the sentence that says when it runs. Today a six-field cron
-// expression (CronTrigger); TriggerText.h is the one place that turns a task's
-// text into one. The runner, the editor's preview, the task list's meaning
+// previews, and the sentence that says when it runs: a six-field cron
+// expression (CronTrigger) or a sun event (SunTrigger); TriggerText.h is the
+// one place that turns a task's text into one. The runner, the editor's preview, the task list's meaning
 // and the missed-run rule all ask a trigger, never the text.
 //
 // A Trigger is an immutable value behind an interface: any thread may ask it.
@@ -57,6 +57,16 @@ class Trigger {
   // of the present second, inclusive. `job_name` is the task's name at its
   // start, kept by the plan for its own bookkeeping.
   virtual std::unique_ptr<RunPlan> Plan(const cronkit::Clocks& clocks, std::string job_name) const = 0;
+
+  // What the present adds to the sentence, for a trigger whose runs move with
+  // the days and the place ("today 16:36 at Berlin"); empty for the others.
+  virtual std::string Situation(cronkit::SysTime /*now*/, const cronkit::Clocks& /*clocks*/,
+                                cronkit::ClockStyle /*style*/) const {
+    return {};
+  }
+  // Where its runs are worked out, for a trigger that has a place ("at
+  // Berlin, 52.5° N 13.4° E", or why there is none); empty for the others.
+  virtual std::string PlaceLine(const cronkit::Clocks& /*clocks*/) const { return {}; }
 };
 
 }  // namespace triggers

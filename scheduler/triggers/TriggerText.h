@@ -1,8 +1,9 @@
 // The one place that turns the text of a task's time, as the user typed it and
 // the task file holds it, into the trigger that gives its runs, or says why it
-// gives none. Today every text is a six-field cron expression. A new kind of
-// trigger is a class of its own and a branch here; the runner, the editor, the
-// task list and the task file go on asking only this.
+// gives none: a sun event ("@sunset-30m MON-FRI") or else a six-field cron
+// expression. A new kind of trigger is a class of its own and a branch here;
+// the runner, the editor, the task list and the task file go on asking only
+// this.
 #pragma once
 
 #include <memory>

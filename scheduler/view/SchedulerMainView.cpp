@@ -27,6 +27,7 @@
 #include "HostActions.h"
 #include "MissedRunRule.h"
 #include "PluginInfo.h"
+#include "PlaceSetting.h"
 #include "PlainToolTip.h"
 #include "PluginLog.h"
 #include "SaveDebounce.h"
@@ -148,6 +149,14 @@ SchedulerMainView::SchedulerMainView(ResourceManager* resource_manager, QWidget*
     });
   });
   add_action("Save tasks", QKeySequence::keyBindings(QKeySequence::Save), [this] { ui->save->click(); });
+  // The place of the sun tasks, kept beside the task file.
+  placesetting::Load(settings.SettingsFolder());
+  auto* place = new QAction("Set place\u2026", this);
+  place->setObjectName(QStringLiteral("set_place"));
+  connect(place, &QAction::triggered, this, [this] {
+    Guarded("Setting the place", [this] { placesetting::Open(this, settings.SettingsFolder()); });
+  });
+  menu->addAction(place);
   menu->addSeparator();
   auto* about = new QAction("About", this);
   connect(about, &QAction::triggered, this, &SchedulerMainView::AboutSlot);

@@ -188,6 +188,12 @@ class TestScheduledTask : public QObject {
         {"Every twelve hours", "0 0 */12 ? * *"},
     };
     QVERIFY(CRON_PRESETS == expected);
+    const std::vector<std::pair<std::string, std::string>> sun_expected = {
+        {"At sunset", "@sunset"},
+        {"30 minutes before sunset", "@sunset-30m"},
+        {"At sunrise on weekdays", "@sunrise MON-FRI"},
+    };
+    QVERIFY(SUN_PRESETS == sun_expected);
     auto task = NewTask();
     const QStringList listed = Items(Presets(task.get()));
     const QStringList wanted{"Choose a preset...",
@@ -198,7 +204,10 @@ class TestScheduledTask : public QObject {
                              "Every hour",
                              "Every minute",
                              "Every second",
-                             "Every twelve hours"};
+                             "Every twelve hours",
+                             "At sunset",
+                             "30 minutes before sunset",
+                             "At sunrise on weekdays"};
     QCOMPARE(listed, wanted);
     for (int i = 0; i < Presets(task.get())->count(); ++i) QVERIFY(!Presets(task.get())->itemData(i).isValid());
   }

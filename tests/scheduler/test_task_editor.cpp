@@ -105,7 +105,7 @@ void Enter(QLineEdit* field, const QString& expression) {
 
 // The preset whose expression the text is; the prompt for any other text.
 QString PresetFor(const QString& text) {
-  for (const auto& preset : CRON_PRESETS)
+  for (const auto& preset : AllPresets())
     if (QString::fromStdString(preset.second) == text) return QString::fromStdString(preset.first);
   return kPrompt;
 }

@@ -75,7 +75,8 @@ class TestPanelForm : public paneltest::PanelTest {
     QCOMPARE(menu->parent(), &view);
     QStringList texts;
     for (QAction* action : menu->actions()) texts << (action->isSeparator() ? "|" : action->text());
-    QCOMPARE(texts, QStringList({"New task", "Find task\u2026", "Rename task", "Close task", "Save tasks", "|", "About"}));
+    QCOMPARE(texts, QStringList({"New task", "Find task\u2026", "Rename task", "Close task", "Save tasks", "Set place\u2026",
+                                 "|", "About"}));
   }
 
   // The tab bar's style sheet reaches the headers on it, not the tasks' forms,

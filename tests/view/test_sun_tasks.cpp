@@ -107,9 +107,10 @@ class TestSunTasks : public paneltest::PanelTest {
     const QString clock = QString::fromStdString(cronkit::iso_8601(run, cronkit::LocalClock(clocks)).substr(11, 5));
     QCOMPARE(Meaning(view), "30 minutes before sunset, Monday to Friday (today " + clock +
                                 " at Berlin)\nAt Berlin, 52.5\u00b0 N 13.4\u00b0 E");
-    QVERIFY2(view.findChild<QLabel*>("next_runs")->text().startsWith("Fri 2 Jan " + clock),
-             qPrintable(view.findChild<QLabel*>("next_runs")->text()));
-    QCOMPARE(view.findChild<QLabel*>("next_runs")->text().count('\n'), 4);
+    // A stopped task: the runs a start would bring, under their heading.
+    const QString runs = view.findChild<QLabel*>("next_runs")->text();
+    QVERIFY2(runs.startsWith("Once started, it would run at:\nFri 2 Jan " + clock), qPrintable(runs));
+    QCOMPARE(runs.count('\n'), 5);
 
     // Kept beside the task file, which keeps its form.
     QFile file(PlaceFile(*host));

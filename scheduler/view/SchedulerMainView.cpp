@@ -32,6 +32,7 @@
 #include "ScheduledTask.h"
 #include "SchedulerSettings.h"
 #include "TabBarAccessible.h"
+#include "TabBarScroll.h"
 #include "TabHeader.h"
 #include "TaskFinder.h"
 #include "TaskList.h"
@@ -154,6 +155,8 @@ SchedulerMainView::SchedulerMainView(ResourceManager* resource_manager, QWidget*
   // the bar go from tab to tab and scroll it with them.
   for (QToolButton* arrow : ui->tabs->tabBar()->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
     arrow->setFocusPolicy(Qt::NoFocus);
+  // "Schedule" may be scrolled out of the bar's view when Tab reaches it.
+  tabbarscroll::KeepFocusInView(ui->tabs->tabBar());
   FollowCurrentTab();
   connect(ui->tabs, &QTabWidget::currentChanged, this, [this] { Guarded("Showing a task", [this] { FollowCurrentTab(); }); });
   // The focus put into another tab's header, by a click or by assistive

@@ -229,7 +229,7 @@ def tasks(app, walk):
         keys("ctrl+f")
         time.sleep(2)
         keys("i", "g")
-    walk.step("Ctrl+F, typing \"ig\"", find_tasks, said("1 of 3 tasks"))
+    walk.step("Ctrl+F, typing \"ig\"", find_tasks, said("notification 1 of 3 tasks"))
     walk.step("Escape", lambda: keys("Escape"))
 
     save = button("Save tasks")

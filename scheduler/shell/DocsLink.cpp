@@ -79,9 +79,11 @@ class KeysOpenHelp : public QObject {
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-      const bool back = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+      const bool back =
+          key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
       if (back || key->key() == Qt::Key_Tab) {
-        if (QWidget* next = TabStopAfter(label, !back)) next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        if (QWidget* next = TabStopAfter(label, !back))
+          next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
         return true;
       }
     }

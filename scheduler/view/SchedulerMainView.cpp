@@ -272,7 +272,8 @@ void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header, int row) {
       const QString name = QString::fromStdString(tasks->Model().Record(id).name);
       QString said;
       if (runner.IsRunning() != was_running)
-        said = (was_running ? QStringLiteral("Task \u201c%1\u201d stopped") : QStringLiteral("Task \u201c%1\u201d started")).arg(name);
+        said = (was_running ? QStringLiteral("Task \u201c%1\u201d stopped") : QStringLiteral("Task \u201c%1\u201d started"))
+                   .arg(name);
       else if (!was_running)
         said = QStringLiteral("Task \u201c%1\u201d not started: its cron expression is rejected").arg(name);
       Announcer::Announce(this, said);

@@ -668,7 +668,8 @@ class TestAccessibility : public QObject {
     auto in_view = [bar](QWidget* slot) {
       QRect shown = bar->rect();
       for (QToolButton* arrow : bar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
-        if (arrow->isVisible() && arrow->objectName().startsWith("Scroll")) shown.setRight(std::min(shown.right(), arrow->x() - 1));
+        if (arrow->isVisible() && arrow->objectName().startsWith("Scroll"))
+          shown.setRight(std::min(shown.right(), arrow->x() - 1));
       return shown.contains(slot->geometry());
     };
     QVERIFY2(!in_view(schedule), "the bar does not scroll at this size");
@@ -679,7 +680,8 @@ class TestAccessibility : public QObject {
     QCOMPARE(Tabs(*view)->currentIndex(), 8);
     TabHeader* shown = HeaderAt(*view, 8);
     QVERIFY(!in_view(shown));
-    while (!shown->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != Part<QWidget>(view.get(), "save"))
+    QWidget* save = Part<QWidget>(view.get(), "save");
+    while (!shown->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != save)
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), Part<QWidget>(shown, "start_stop"));
     QVERIFY(in_view(shown));

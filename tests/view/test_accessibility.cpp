@@ -268,6 +268,9 @@ class TestAccessibility : public QObject {
     QCOMPARE(Of(editor)->role(), QAccessible::EditableText);
     QCOMPARE(Of(editor)->text(QAccessible::Name), QString("Task name"));
     QCOMPARE(Of(editor)->text(QAccessible::Value), QString("Untitled"));
+    // Its tooltip is the name it holds: not its description, read once more.
+    QCOMPARE(editor->toolTip(), QString("Untitled"));
+    QCOMPARE(Of(editor)->text(QAccessible::Description), QString("Task name"));
     QCOMPARE(Of(close)->role(), QAccessible::Button);
     QCOMPARE(Of(close)->text(QAccessible::Name), QString("Close task"));
 

@@ -218,6 +218,11 @@ class TestSpoken : public QObject {
     QVERIFY(reason.contains("24"));
     QCOMPARE(heard.Next(), reason);
     QVERIFY(heard.QuietFor());
+    // More typing that keeps the reason says it no more.
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_Space);
+    QCOMPARE(meaning->text(), reason);
+    QVERIFY(heard.QuietFor());
     // Enter asks for it again.
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(heard.Next(), reason);

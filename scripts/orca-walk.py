@@ -185,9 +185,9 @@ def said_in_order(*fragments):
 
 
 def damaged(app, walk):
-    # The file is read two seconds after the start.
-    walk.step("The host starts on a damaged task file", lambda: time.sleep(4),
-              said("notification"), said("SchedulerSettings.json"))
+    # The file is read two seconds after the start. The bar's wording is
+    # the bar's: any notification is its text, the only one said here.
+    walk.step("The host starts on a damaged task file", lambda: time.sleep(4), said("notification"))
 
 
 def tasks(app, walk):

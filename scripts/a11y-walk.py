@@ -125,7 +125,12 @@ def main():
         data = event.any_data
         if isinstance(data, pyatspi.Accessible):
             data = None
-        line = "%s from %s %r" % (event.type, source.getRoleName(), source.name)
+        try:
+            line = "%s from %s %r" % (event.type, source.getRoleName(), source.name)
+        except GLib.Error:
+            # Gone by the time the event is read: an interface Qt made and
+            # dropped again.
+            line = "%s from an object gone since" % event.type
         if data is not None:
             line += ": %r" % (data,)
         if event.type.endswith("accessible-description"):

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs, only those still missing.
-# Uses sudo when not run as root. Sourced or run by the other scripts.
+# Uses sudo when not run as root. Sourced or run by the other scripts. With
+# --speech also those of the screen-reader walk (scripts/orca-walk.sh): the
+# screen reader, the speech server with its dummy output, the accessibility
+# bus's Python client and xdotool, about 25 MB to download on Debian 12.
 set -euo pipefail
 
 LUMORA_PACKAGES=(
@@ -10,12 +13,15 @@ LUMORA_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-fonttools
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth x11-utils
   dbus-daemon dbus-bin at-spi2-core
   dpkg-dev file desktop-file-utils lintian help2man man-db
   faketime libfaketime
   libnova-dev libkf5widgetsaddons-dev tzdata
 )
+if [ "${1:-}" = "--speech" ]; then
+  LUMORA_PACKAGES+=(orca speech-dispatcher speech-dispatcher-audio-plugins python3-pyatspi xdotool)
+fi
 
 missing=()
 for p in "${LUMORA_PACKAGES[@]}"; do

@@ -2,7 +2,8 @@
 # Runs a command as on a desktop with assistive technology: on a private
 # session bus with the accessibility bus started, an X server (Xvfb) and Qt's
 # accessibility switched on, so that Qt sends its accessible events. Needs
-# dbus-run-session, at-spi2-core and xvfb-run (scripts/deps.sh installs them).
+# dbus-run-session, at-spi2-core, xvfb-run and xprop (scripts/deps.sh installs
+# them).
 set -euo pipefail
 
 if [ -z "${LUMORA_ON_A11Y_BUS:-}" ]; then
@@ -28,9 +29,14 @@ for _ in $(seq 100); do
 done
 # The registry, which lists the applications to assistive technology, must
 # run before they start: an application announces itself to it only once.
+# The bus's address on the X server's root window, where a desktop session
+# puts it: Qt reads it there as it starts and joins the bus at once. Asked on
+# the session bus instead, the answer can come after Qt's first look, which
+# then announces the application on a bus not yet joined, and never again.
 if [ -n "$address" ]; then
   dbus-send --bus="$address" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/accessible/root \
     org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 || true
+  xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$address" 2>/dev/null || true
 fi
 
 # No OpenGL: the widgets do not need it, and the GL driver keeps memory it

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <vector>
 
+#include "Announcer.h"
 #include "PluginLog.h"
 #include "ReadableColours.h"
 #include "RunTimes.h"
@@ -30,6 +31,9 @@ namespace {
 // clock or of the UTC offset moves the present without passing a listed run.
 constexpr cronkit::Duration kLongestRefresh{std::chrono::minutes{1}};
 constexpr cronkit::Duration kSecond{std::chrono::seconds{1}};
+// A pause in typing this long, and the reason the text is rejected is spoken:
+// once per pause, not once per key.
+constexpr int kTypingPauseMs = 1000;
 
 const QColor kDarkRed(0xB0, 0x00, 0x20);
 const QColor kLightRed(0xFF, 0x8A, 0x80);
@@ -55,6 +59,16 @@ ExpressionExplainer::ExpressionExplainer(QWidget* form, QGridLayout* grid, int f
       id_(id),
       clocks_(clocks) {
   form->installEventFilter(this);
+  connect(field_, &QLineEdit::textEdited, this, [this] {
+    edited_ = true;
+    if (typing_pause_) typing_pause_->start();
+  });
+  // After the form's own handler, which applies the text: what is spoken is
+  // what holds then. With the focus still there it was Enter, asked for again.
+  connect(field_, &QLineEdit::editingFinished, this, [this] {
+    if (typing_pause_) typing_pause_->stop();
+    SpeakRejection(field_->hasFocus());
+  });
 }
 
 QColor ExpressionExplainer::ErrorColour(const QColor& window) {
@@ -136,6 +150,10 @@ void ExpressionExplainer::Build() {
   // Only the shown task has it running, at most once a second.
   refresh_->setTimerType(Qt::PreciseTimer);
   connect(refresh_, &QTimer::timeout, this, [this] { Guarded("Listing the next runs", [this] { RefreshRuns(); }); });
+  typing_pause_ = new QTimer(this);
+  typing_pause_->setSingleShot(true);
+  typing_pause_->setInterval(kTypingPauseMs);
+  connect(typing_pause_, &QTimer::timeout, this, [this] { SpeakRejection(false); });
 
   ShowExplanation();
   ShowLastRun();
@@ -194,6 +212,8 @@ void ExpressionExplainer::PlaceChanged() {
 
 void ExpressionExplainer::ShowMeaning(const QString& text, bool is_rejection) {
   rejected_ = is_rejection;
+  // Accepted in between: the same reason again is news again.
+  if (!rejected_) spoken_.clear();
   explanation_->setText(text);
   ShowColour();
   // Also on the field, where the focus stays while the user types: as its
@@ -210,6 +230,25 @@ void ExpressionExplainer::UseSuggestion() {
   const QString text = QString::fromStdString(suggested_);
   field_->setFocus(Qt::OtherFocusReason);
   field_->setText(text);
+  // The focus moved back to the field, which says nothing of the change.
+  const TaskRecord& record = Record();
+  Announcer::Announce(field_, record.running && record.applied != record.expression
+                                  ? QStringLiteral("Applied '%1': press Enter to run it").arg(text)
+                                  : QStringLiteral("Applied '%1'").arg(text));
+}
+
+void ExpressionExplainer::SpeakRejection(bool asked) {
+  if (!explanation_ || !rejected_) {
+    spoken_.clear();
+    return;
+  }
+  const QString reason = explanation_->text();
+  // A field only passed through says nothing: its description holds the
+  // reason, which the screen reader reads with the focus.
+  if (!asked && (!edited_ || reason == spoken_)) return;
+  spoken_ = reason;
+  edited_ = false;
+  Announcer::Announce(field_, reason);
 }
 
 void ExpressionExplainer::ShowColour() {

@@ -77,8 +77,12 @@ class ExpressionExplainer : public QObject {
   // `is_rejection`, why the text is not taken, shown in the error colour and
   // given to the expression field as its accessible description.
   void ShowMeaning(const QString& text, bool is_rejection);
-  // Puts the suggested text in the field, which then follows it as if typed.
+  // Puts the suggested text in the field, which then follows it as if typed,
+  // and says so.
   void UseSuggestion();
+  // Speaks why the text is rejected, if it is: when `asked` (Enter), and
+  // else when it was typed since and the reason is not the one spoken last.
+  void SpeakRejection(bool asked);
   void ShowColour();
   // Lists the runs as of now and, while the form is visible, arms the timer
   // for the moment the list changes.
@@ -99,10 +103,13 @@ class ExpressionExplainer : public QObject {
   QLabel* runs_ = nullptr;
   QLabel* last_run_ = nullptr;
   QTimer* refresh_ = nullptr;
+  QTimer* typing_pause_ = nullptr;  // runs from a key in the field until a pause
   // Worked out from the record by ShowExplanation: the trigger whose runs are
   // listed (what runs, or the text while the task is stopped and the text is
   // valid), whether the meaning shows a rejection, and the suggested text.
   std::unique_ptr<triggers::Trigger> listed_;
   bool rejected_ = false;
   std::string suggested_;
+  QString spoken_;  // the reason spoken last, until the text is accepted
+  bool edited_ = false;  // typed into since the reason was last spoken
 };

@@ -92,6 +92,10 @@ void ScheduledTask::BuildForm() {
   // of 32767 characters would cut a longer one silently, and save it cut.
   ui->cron_line->setMaxLength(std::numeric_limits<int>::max());
   ui->cron_line->setText(QString::fromStdString(record.expression));
+  // A screen reader reads a combo box by its label alone; its description
+  // follows its value, so that both are heard.
+  for (QComboBox* box : {ui->cron_presets, ui->action, ui->sub_action})
+    connect(box, &QComboBox::currentTextChanged, this, [this, box] { DescribeValue(box); });
   ui->cron_presets->addItem(QStringLiteral("Choose a preset..."));
   for (const auto& preset : AllPresets()) ui->cron_presets->addItem(QString::fromStdString(preset.first));
   ui->action->addItems(
@@ -273,6 +277,14 @@ void ScheduledTask::ShowSubActionAvailability() {
   ui->sub_action->setToolTip(unavailable ? plaintooltip::Of(QStringLiteral("\u201C%1\u201D is not available in the host now")
                                                                 .arg(ui->sub_action->currentText()))
                                          : QString());
+  DescribeValue(ui->sub_action);
+}
+
+void ScheduledTask::DescribeValue(QComboBox* box) {
+  QString value = box->currentText();
+  if (box == ui->sub_action && box->currentData(kUnavailableRole).toBool())
+    value += QStringLiteral(", not available in the host now");
+  if (box->accessibleDescription() != value) box->setAccessibleDescription(value);
 }
 
 void ScheduledTask::on_cron_line_editingFinished() {

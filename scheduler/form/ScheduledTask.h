@@ -27,6 +27,7 @@
 #include "TaskRecord.h"
 
 class ExpressionExplainer;
+class QComboBox;
 class QLabel;
 namespace Ui {
 class ScheduledTask;
@@ -117,6 +118,8 @@ class ScheduledTask : public QWidget, private RecordWatcher {
   // Of items of that text, the one whose host action is `object_name`.
   void SelectSubAction(const QString& text, const QString& object_name = QString());
   void ShowSubActionAvailability();
+  // The box's accessible description is its value.
+  void DescribeValue(QComboBox* box);
   // The expression as typed changed: its border, the presets list and the
   // explanation follow it.
   void FollowExpression();

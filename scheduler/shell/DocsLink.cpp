@@ -4,7 +4,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
@@ -14,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QUrl>
+#include <QWidget>
 
 #include "BuildInfo.h"
 
@@ -42,27 +42,51 @@ void OpenHelp() { QDesktopServices::openUrl(QUrl(HelpUrl())); }
 // Set on a help link's label, for the factory below.
 const char kHelpLinkProperty[] = "lumora_help_link";
 
+// What a help link shows.
+const QString kLinkText = QStringLiteral("help");
+
+// The next widget Tab (or, not `forward`, Shift+Tab) reaches from `from` in
+// its window, as Qt chooses it; null when there is none but `from`.
+QWidget* TabStopAfter(QWidget* from, bool forward) {
+  QWidget* window = from->window();
+  for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+       w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isEnabled() &&
+        w->isVisibleTo(window) && w->window() == window)
+      return w;
+  }
+  return nullptr;
+}
+
 // Enter, Return and Space on the focused label open the page, whether or
-// not the label's own keyboard handling has the link selected.
+// not the label's own keyboard handling has the link selected. Tab and
+// Shift+Tab go on to the next control: the label's own handling steps from
+// link to link first, and kept Shift+Tab on its one link.
 class KeysOpenHelp : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* label = static_cast<QLabel*>(watched);
     if (event->type() == QEvent::FocusIn) {
-      // Reached with Tab, the link is highlighted at once, as the focus must
-      // show; the label itself would wait for a second Tab, and take it.
+      // Reached with Tab or Shift+Tab, the link is highlighted at once, as
+      // the focus must show.
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
-        QKeyEvent step(QEvent::KeyPress, reason == Qt::TabFocusReason ? Qt::Key_Tab : Qt::Key_Backtab,
-                       Qt::NoModifier);
-        QCoreApplication::sendEvent(watched, &step);
-      }
+      if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) label->setSelection(0, kLinkText.size());
       return false;
     }
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+      const bool back =
+          key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+      if (back || key->key() == Qt::Key_Tab) {
+        if (QWidget* next = TabStopAfter(label, !back))
+          next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+      }
+    }
     if (key->modifiers() & ~Qt::KeypadModifier) return false;
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Space) return false;
     OpenHelp();
@@ -76,7 +100,7 @@ class HelpLinkInterface : public QAccessibleWidget {
  public:
   explicit HelpLinkInterface(QLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return QStringLiteral("help");
+    if (t == QAccessible::Name) return kLinkText;
     if (t == QAccessible::Description) return QStringLiteral("Opens the guide to cron expressions");
     return QAccessibleWidget::text(t);
   }
@@ -124,9 +148,9 @@ Candidates ForThisLibrary() {
 }
 
 QString Anchor(const QString& url, const QColor& colour) {
-  if (!colour.isValid()) return QStringLiteral("<a href=\"%1\">help</a>").arg(url.toHtmlEscaped());
-  return QStringLiteral("<a href=\"%1\" style=\"color:%2\">help</a>")
-      .arg(url.toHtmlEscaped(), colour.name(QColor::HexRgb));
+  if (!colour.isValid()) return QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), kLinkText);
+  return QStringLiteral("<a href=\"%1\" style=\"color:%2\">%3</a>")
+      .arg(url.toHtmlEscaped(), colour.name(QColor::HexRgb), kLinkText);
 }
 
 QString HelpUrl() {

@@ -1,10 +1,12 @@
 #include "PluginInfo.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QString>
 #include <QUrl>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "BuildInfo.h"
 #include "DocsLink.h"
@@ -20,6 +22,19 @@ PluginInfo::PluginInfo(ResourceManager* resource_manager, QWidget* parent)
   ui->git_commit_date->setText(QString::fromUtf8(BuildInfo::kCommitDate));
   ui->git_branch->setText(QString::fromUtf8(BuildInfo::kBranch));
   docslink::ShowHelpLink(ui->label_2);
+  // Each value is read with its caption, which is tied to it: a screen
+  // reader that reads the dialog's texts read the captions alone.
+  const std::pair<QLabel*, QLabel*> rows[] = {{ui->version, ui->version_string},
+                                              {ui->builddate, ui->builddate_string},
+                                              {ui->git_commit, ui->git_commit_id},
+                                              {ui->git_date, ui->git_commit_date},
+                                              {ui->branch, ui->git_branch}};
+  for (const auto& [caption, value] : rows) {
+    caption->setBuddy(value);
+    const QString shown = value->text().trimmed();
+    value->setAccessibleName(
+        QStringLiteral("%1 %2").arg(caption->text(), shown.isEmpty() ? QStringLiteral("unknown") : shown));
+  }
 }
 
 PluginInfo::~PluginInfo() { delete ui; }

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "Announcer.h"
 #include "BulkTabs.h"
 #include "ClockJumpSettling.h"
 #include "CloseUndo.h"
@@ -34,6 +35,7 @@
 #include "ScheduledTask.h"
 #include "SchedulerSettings.h"
 #include "TabBarAccessible.h"
+#include "TabBarScroll.h"
 #include "TabHeader.h"
 #include "TaskFinder.h"
 #include "TaskList.h"
@@ -91,6 +93,8 @@ SchedulerMainView::SchedulerMainView(ResourceManager* resource_manager, QWidget*
   // Before the tab bar exists: its accessible interface is made once.
   tabbaraccessible::Install();
   ui->setupUi(this);
+  // The panel's spoken channel, a child; its parts reach it by Announcer::Announce.
+  new Announcer(this);
   ui->tabs->clear();
 
   ui->tabs->setTabsClosable(true);
@@ -180,6 +184,8 @@ SchedulerMainView::SchedulerMainView(ResourceManager* resource_manager, QWidget*
   // the bar go from tab to tab and scroll it with them.
   for (QToolButton* arrow : ui->tabs->tabBar()->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
     arrow->setFocusPolicy(Qt::NoFocus);
+  // "Schedule" may be scrolled out of the bar's view when Tab reaches it.
+  tabbarscroll::KeepFocusInView(ui->tabs->tabBar());
   FollowCurrentTab();
   connect(ui->tabs, &QTabWidget::currentChanged, this, [this] { Guarded("Showing a task", [this] { FollowCurrentTab(); }); });
   // The focus put into another tab's header, by a click or by assistive
@@ -287,10 +293,20 @@ void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header, int row) {
     Guarded("Starting or stopping a task", [&] {
       if (!tasks->Model().Contains(id)) return;
       TaskRunner& runner = tasks->Runner(id);
-      if (runner.IsRunning())
+      const bool was_running = runner.IsRunning();
+      if (was_running)
         runner.Stop();
       else
         runner.Start();
+      // The button's new name alone is not spoken: said once, for the press.
+      const QString name = QString::fromStdString(tasks->Model().Record(id).name);
+      QString said;
+      if (runner.IsRunning() != was_running)
+        said = (was_running ? QStringLiteral("Task \u201c%1\u201d stopped") : QStringLiteral("Task \u201c%1\u201d started"))
+                   .arg(name);
+      else if (!was_running)
+        said = QStringLiteral("Task \u201c%1\u201d not started: its cron expression is rejected").arg(name);
+      Announcer::Announce(this, said);
     });
   });
 }
@@ -344,6 +360,10 @@ void SchedulerMainView::CloseTask(TaskId id) {
   ui->undo_text->setText(text);
   ui->undo_text->setToolTip(plaintooltip::Of(text));
   ui->undo_bar->show();
+  // With how to take it back: the bar goes by itself.
+  Announcer::Announce(this, QStringLiteral("%1. The Undo button above the tabs brings it back for %2 seconds.")
+                                .arg(text)
+                                .arg(std::max(1, CloseUndo::offer_ms / 1000)));
 }
 
 void SchedulerMainView::UndoClose() {
@@ -428,7 +448,10 @@ void SchedulerMainView::ShowProblems() {
   if (!settings.WriteProblem().empty())
     lines << QString::fromStdString(settings.WriteProblem()) +
                  QStringLiteral(". Saving is tried again with the next change.");
-  ui->message_text->setText(lines.join('\n'));
+  const QString message = lines.join('\n');
+  // Spoken as it comes, not again while it stays.
+  if (message != ui->message_text->text()) Announcer::Announce(this, message);
+  ui->message_text->setText(message);
   ui->message_dismiss->setVisible(!read_problem_dismissed && !settings.ReadProblem().empty());
   ui->message_bar->setVisible(!lines.isEmpty());
 }

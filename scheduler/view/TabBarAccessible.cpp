@@ -159,6 +159,16 @@ class TabBarInterface : public QAccessibleWidget {
 
   int childCount() const override { return Bar()->count() + static_cast<int>(Scrollers().size()); }
 
+  // Named by the task it shows: the focus that comes to the bar with Tab is
+  // the bar's, not its current tab's, and a screen reader reads the bar.
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !Bar()->accessibleName().isEmpty()) return QAccessibleWidget::text(t);
+    const int current = Bar()->currentIndex();
+    if (current <= 0) return QStringLiteral("Tasks, none shown");
+    QAccessibleInterface* tab = Tab(current);
+    return QStringLiteral("Tasks, shown: %1").arg(tab ? tab->text(QAccessible::Name) : QString());
+  }
+
   QAccessibleInterface* child(int index) const override {
     const int tabs = Bar()->count();
     if (index < 0) return nullptr;

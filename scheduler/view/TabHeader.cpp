@@ -55,6 +55,10 @@ TabHeader::TabHeader(QWidget* parent) : QWidget(parent), ui(new Ui::TabHeader) {
   // Glyphs say nothing to a screen reader: the buttons are named by what
   // they do, the field by what it holds.
   ui->editor->setAccessibleName(QStringLiteral("Task name"));
+  // Without a description of its own the field's is its tooltip, the name
+  // it holds, which a screen reader read after the value; one within the
+  // field's name is not read again.
+  ui->editor->setAccessibleDescription(ui->editor->accessibleName());
   ui->close->setAccessibleName(QStringLiteral("Close task"));
   // Listed to assistive technology, and reached by Tab, as they are drawn:
   // start/stop, name, close.

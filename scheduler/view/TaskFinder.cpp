@@ -9,9 +9,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
+#include "Announcer.h"
 #include "ExpressionExplainer.h"
 #include "PlainToolTip.h"
 #include "PluginLog.h"
@@ -91,6 +93,16 @@ TaskFinder::TaskFinder(TaskListModel* model, QWidget* parent)
   connect(rows, &QAbstractItemModel::rowsRemoved, this, &TaskFinder::ShowCount);
   connect(rows, &QAbstractItemModel::modelReset, this, &TaskFinder::ShowCount);
   connect(rows, &QAbstractItemModel::layoutChanged, this, &TaskFinder::ShowCount);
+
+  count_pause = new QTimer(this);
+  count_pause->setSingleShot(true);
+  count_pause->setInterval(1000);
+  connect(count_pause, &QTimer::timeout, this, [this] {
+    const QString count = ui->find_count->text();
+    if (count == count_spoken) return;
+    count_spoken = count;
+    Announcer::Announce(this, count);
+  });
 }
 
 TaskFinder::~TaskFinder() { delete ui; }
@@ -104,6 +116,8 @@ void TaskFinder::Open(QWidget* over) {
     SizeColumns();
     KeepCurrent();
     ShowCount();
+    count_spoken.clear();
+    count_pause->start();
 
     // Across the top of the panel, no smaller than a readable list, and on
     // the screen however small the panel or near its edge.
@@ -177,6 +191,7 @@ void TaskFinder::Filter(const QString& text) {
     rows->SetText(text.trimmed());
     KeepCurrent();
     ShowCount();
+    count_pause->start();
   });
 }
 

@@ -11,6 +11,7 @@
 #include "TaskListModel.h"
 
 class QModelIndex;
+class QTimer;
 namespace Ui {
 class TaskFinder;
 }
@@ -55,4 +56,8 @@ class TaskFinder : public QDialog {
   // only while the finder shows: a hidden one would sort again at every run.
   taskfinder::Rows* rows = nullptr;
   QByteArray columns;  // the header's state when last closed; empty before
+  // The count is spoken once typing pauses, when it is not the one spoken
+  // last since the finder opened; the timer is a child.
+  QTimer* count_pause = nullptr;
+  QString count_spoken;
 };

@@ -1,5 +1,6 @@
 // The About panel: build values in place of the form's placeholders, the
 // documentation link, and the URLs its two buttons open.
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextDocument>
@@ -77,6 +78,33 @@ class TestPluginInfo : public QObject {
     auto* label = Child<QLabel>(panel, qPrintable(name));
     QVERIFY(label);
     QCOMPARE(label->text(), expected);
+  }
+
+  // A screen reader reads each value with its caption, and the caption not
+  // apart from it; an empty value is read as unknown.
+  void valuesReadWithTheirCaptions_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("version") << "version" << "version_string";
+    QTest::newRow("build date") << "builddate" << "builddate_string";
+    QTest::newRow("commit id") << "git_commit" << "git_commit_id";
+    QTest::newRow("commit date") << "git_date" << "git_commit_date";
+    QTest::newRow("branch") << "branch" << "git_branch";
+  }
+  void valuesReadWithTheirCaptions() {
+    QFETCH(QString, caption);
+    QFETCH(QString, value);
+    PluginInfo panel(host_.get());
+    auto* caption_label = Child<QLabel>(panel, qPrintable(caption));
+    auto* value_label = Child<QLabel>(panel, qPrintable(value));
+    QVERIFY(caption_label && value_label);
+    QCOMPARE(caption_label->buddy(), static_cast<QWidget*>(value_label));
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(value_label);
+    const QString shown = value_label->text().isEmpty() ? QString("unknown") : value_label->text();
+    QCOMPARE(read->text(QAccessible::Name), caption_label->text() + " " + shown);
+    const auto labels = read->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first().first->object(), static_cast<QObject*>(caption_label));
   }
 
   // Where the page is found is the lookup's business (test_docs_link); the

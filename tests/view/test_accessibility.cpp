@@ -270,6 +270,9 @@ class TestAccessibility : public QObject {
     QCOMPARE(Of(editor)->role(), QAccessible::EditableText);
     QCOMPARE(Of(editor)->text(QAccessible::Name), QString("Task name"));
     QCOMPARE(Of(editor)->text(QAccessible::Value), QString("Untitled"));
+    // Its tooltip is the name it holds: not its description, read once more.
+    QCOMPARE(editor->toolTip(), QString("Untitled"));
+    QCOMPARE(Of(editor)->text(QAccessible::Description), QString("Task name"));
     QCOMPARE(Of(close)->role(), QAccessible::Button);
     QCOMPARE(Of(close)->text(QAccessible::Name), QString("Close task"));
 
@@ -443,20 +446,24 @@ class TestAccessibility : public QObject {
 
   void helpLinkFromTheKeyboard_data() {
     QTest::addColumn<int>("key");
-    QTest::newRow("Return") << int(Qt::Key_Return);
-    QTest::newRow("Enter") << int(Qt::Key_Enter);
-    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::addColumn<bool>("backwards");
+    QTest::newRow("Return") << int(Qt::Key_Return) << false;
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << false;
+    QTest::newRow("Space") << int(Qt::Key_Space) << false;
+    QTest::newRow("Space, reached with Shift+Tab") << int(Qt::Key_Space) << true;
   }
   void helpLinkFromTheKeyboard() {
     QFETCH(int, key);
+    QFETCH(bool, backwards);
     auto view = ViewWithTasks(1);
     QVERIFY(view);
     QVERIFY(viewtest::ShowActive(view.get()));
     ScheduledTask* task = TaskAt(*view, 1);
     auto* field = Part<QLineEdit>(task, "cron_line");
     auto* help = Part<QLabel>(task, "label");
-    field->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(field, Qt::Key_Tab);
+    QWidget* before = backwards ? Part<QWidget>(task, "action") : field;
+    before->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(before, backwards ? Qt::Key_Backtab : Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(help));
     // Highlighted, so that the focus shows.
     QCOMPARE(help->selectedText(), QString("help"));
@@ -473,6 +480,10 @@ class TestAccessibility : public QObject {
     link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(desktop.opened.size(), 2);
     QCOMPARE(desktop.opened.at(1), desktop.opened.at(0));
+
+    // One stop: the next Tab or Shift+Tab leaves it, the way it goes.
+    QTest::keyClick(help, backwards ? Qt::Key_Backtab : Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), backwards ? static_cast<QWidget*>(field) : Part<QWidget>(task, "action"));
   }
 
   void tabOrderFollowsTheDrawing_data() {
@@ -489,7 +500,8 @@ class TestAccessibility : public QObject {
   }
   // One whole round of Tab from the tab bar: the first tab's button, the
   // corner's buttons, the shown task's header, its form with the help link,
-  // "Save tasks", and never the header of a tab not shown.
+  // "Save tasks", and never the header of a tab not shown; and the same
+  // round back with Shift+Tab.
   void tabOrderFollowsTheDrawing() {
     QFETCH(bool, restored);
     QFETCH(bool, first_task_shown);
@@ -540,6 +552,16 @@ class TestAccessibility : public QObject {
     QCOMPARE(names(reached), names(expected));
     QCOMPARE(reached, expected);
 
+    // Back from the bar, where the round ended: every stop in turn, the help
+    // link too, and the bar again.
+    const std::vector<QWidget*> expected_back(expected.rbegin(), expected.rend());
+    std::vector<QWidget*> reached_back{QApplication::focusWidget()};
+    for (std::size_t i = 1; i < expected_back.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+      reached_back.push_back(QApplication::focusWidget());
+    }
+    QCOMPARE(names(reached_back), names(expected_back));
+
     // A click still puts the focus in another tab's name field, and shows its tab.
     const int other = shown == 1 ? 2 : 1;
     auto* other_name = Part<QLineEdit>(HeaderAt(*view, other), "editor");
@@ -588,6 +610,86 @@ class TestAccessibility : public QObject {
     QTest::mouseClick(Part<QLineEdit>(HeaderAt(*view, 1), "editor"), Qt::LeftButton);
     QCOMPARE(Tabs(*view)->currentWidget(), static_cast<QWidget*>(hidden));
     QVERIFY2(kCountdown.match(hidden_countdown->text()).hasMatch(), qPrintable(hidden_countdown->text()));
+  }
+
+  // The bar is what the focus lands on with Tab: it names the task shown.
+  void tabBarNamedByTheTaskShown() {
+    auto view = std::make_unique<SchedulerMainView>(host.get());
+    QVERIFY(viewtest::ShowActive(view.get()));
+    QAccessibleInterface* bar = Of(Bar(*view));
+    QCOMPARE(bar->text(QAccessible::Name), QString("Tasks, none shown"));
+    QVERIFY(AddTaskFromMenu(*view));
+    auto* editor = Part<QLineEdit>(HeaderAt(*view, 1), "editor");
+    QTest::keyClicks(editor, "Morning");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(AddTaskFromMenu(*view));
+    QCOMPARE(bar->text(QAccessible::Name), QString("Tasks, shown: Untitled, stopped"));
+    Bar(*view)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Bar(*view), Qt::Key_Left);
+    QCOMPARE(Tabs(*view)->currentIndex(), 1);
+    QCOMPARE(bar->text(QAccessible::Name), QString("Tasks, shown: Morning, stopped"));
+    QTest::mouseClick(Part<QToolButton>(HeaderAt(*view, 1), "start_stop"), Qt::LeftButton);
+    QCOMPARE(bar->text(QAccessible::Name), QString("Tasks, shown: Morning, running"));
+    QTest::mouseClick(Part<QToolButton>(HeaderAt(*view, 1), "start_stop"), Qt::LeftButton);
+  }
+
+  // A combo box is read by its label; its description is its value.
+  void comboBoxesDescribedByTheirValue() {
+    QVERIFY(host->WriteSettings(R"([{"name": "A", "action": 0, "sub_action": "Gone"}])"));
+    SchedulerMainView view(host.get());
+    QVERIFY(viewtest::ShowActive(&view));
+    QTRY_COMPARE(Tabs(view)->count(), 2);
+    ScheduledTask* task = TaskAt(view, 1);
+    auto* presets = Part<QComboBox>(task, "cron_presets");
+    auto* action = Part<QComboBox>(task, "action");
+    auto* sub_action = Part<QComboBox>(task, "sub_action");
+    auto description = [](QWidget* box) { return Of(box)->text(QAccessible::Description); };
+    QCOMPARE(description(presets), presets->currentText());
+    QCOMPARE(description(action), QString("Load profile"));
+    // A stored choice the host does not list now says so.
+    QCOMPARE(sub_action->currentText(), QString("Gone"));
+    QCOMPARE(description(sub_action), QString("Gone, not available in the host now"));
+
+    QTest::keyClick(sub_action, Qt::Key_Home);
+    QCOMPARE(sub_action->currentText(), QString("Evening"));
+    QCOMPARE(description(sub_action), QString("Evening"));
+    QTest::keyClick(action, Qt::Key_Down);
+    QCOMPARE(description(action), QString("Lights Off"));
+    QTest::keyClick(presets, Qt::Key_Down);
+    QVERIFY(presets->currentIndex() > 0);
+    QCOMPARE(description(presets), presets->currentText());
+    QCOMPARE(Part<QLineEdit>(task, "cron_line")->text().isEmpty(), false);
+  }
+
+  // Tab to "Schedule" while the bar is scrolled to the last tabs brings it
+  // into view, and Tab on to the shown task's header brings that back.
+  void focusNeverOnAControlOutOfView() {
+    auto view = ViewWithTasks(8);
+    QVERIFY(view);
+    QVERIFY(viewtest::ShowActive(view.get(), QSize(420, 500)));
+    QTabBar* bar = Bar(*view);
+    QCOMPARE(Tabs(*view)->currentIndex(), 8);
+    QPushButton* schedule = ScheduleButton(*view);
+    auto in_view = [bar](QWidget* slot) {
+      QRect shown = bar->rect();
+      for (QToolButton* arrow : bar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        if (arrow->isVisible() && arrow->objectName().startsWith("Scroll"))
+          shown.setRight(std::min(shown.right(), arrow->x() - 1));
+      return shown.contains(slot->geometry());
+    };
+    QVERIFY2(!in_view(schedule), "the bar does not scroll at this size");
+    bar->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(schedule));
+    QVERIFY(in_view(schedule));
+    QCOMPARE(Tabs(*view)->currentIndex(), 8);
+    TabHeader* shown = HeaderAt(*view, 8);
+    QVERIFY(!in_view(shown));
+    QWidget* save = Part<QWidget>(view.get(), "save");
+    while (!shown->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != save)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Part<QWidget>(shown, "start_stop"));
+    QVERIFY(in_view(shown));
   }
 
   // With an accessibility bus only: the events Qt sends.

@@ -163,6 +163,17 @@ class TestTimeFaults : public QObject {
                        "Q 2026-10-25T02:45:00+02:00", "Q 2026-10-25T02:00:00+01:00", "Q 2026-10-25T02:15:00+01:00",
                        "Q 2026-10-25T02:30:00+01:00", "Q 2026-10-25T02:45:00+01:00"}
         << QStringList{"F 2026-10-26T02:30:00+01:00", "Q 2026-10-26T02:00:00+01:00"};
+    // Asleep over 02:30 CEST, awake in the repeated hour: the missed 02:30 is
+    // caught up, and 02:30 CET, the same time shown again, does not run.
+    QTest::newRow("Berlin autumn: suspended over 02:30 CEST, once")
+        << berlin << QStringList{"F 0 30 2 * * ?"} << Utc(2026, 10, 25, 0, 29) << 2 << "suspend"
+        << qint64{kHour + 48 * kSecond} << QString() << 15 << QStringList{"F 2026-10-25T02:29:50+01:00"}
+        << QStringList{"F 2026-10-26T02:30:00+01:00"};
+    // Started in the repeated hour, the task has met no 02:30 that night.
+    QTest::newRow("Berlin autumn: started at 02:29 CET, 02:30 CET runs")
+        << berlin << QStringList{"F 0 30 2 * * ?"} << Utc(2026, 10, 25, 1, 29) << 1 << "none" << qint64{0}
+        << QString() << 61 << QStringList{"F 2026-10-25T02:30:00+01:00"}
+        << QStringList{"F 2026-10-26T02:30:00+01:00"};
     // Sydney: 02:00 AEST -> 03:00 AEDT on 4 October, 03:00 AEDT -> 02:00 AEST
     // on 5 April (16:00 UTC the day before, both).
     QTest::newRow("Sydney spring: the gap's run right after the jump")
@@ -280,15 +291,42 @@ class TestTimeFaults : public QObject {
     QTest::addColumn<int>("passes");
     QTest::addColumn<bool>("caught_up");
     QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<QString>("next");  // the next run the restore planned
     const qint64 autumn_start = Utc(2026, 10, 25, 0, 59, 50);  // 02:59:50 CEST
     QTest::newRow("autumn, back at 01:45 CET: not early")
-        << "0 30 2 * * ?" << autumn_start << Utc(2026, 10, 26, 0, 45) << 10 << false << QStringList{};
+        << "0 30 2 * * ?" << autumn_start << Utc(2026, 10, 26, 0, 45) << 10 << false << QStringList{}
+        << "2026-10-26T02:30:00+01:00";
     QTest::newRow("autumn, back at 02:29:50 CET: once, on time")
         << "0 30 2 * * ?" << autumn_start << Utc(2026, 10, 26, 1, 29, 50) << 15 << false
-        << QStringList{"F 2026-10-26T02:30:00+01:00"};
+        << QStringList{"F 2026-10-26T02:30:00+01:00"} << "2026-10-26T02:30:00+01:00";
+    // The night's 02:30 CEST ran (the file plans the next night); back in the
+    // repeated hour before 02:30 CET, that time is not run again.
+    QTest::newRow("autumn, 02:30 CEST ran, back at 02:29:50 CET: not again")
+        << "0 30 2 * * ?" << Utc(2026, 10, 25, 0, 40) << Utc(2026, 10, 25, 1, 29, 50) << 15 << false
+        << QStringList{} << "2026-10-26T02:30:00+01:00";
+    QTest::newRow("autumn, every 10 s of 02:30 ran, back at 02:29:50 CET: not again")
+        << "*/10 30 2 * * ?" << Utc(2026, 10, 25, 0, 40) << Utc(2026, 10, 25, 1, 29, 50) << 75 << false
+        << QStringList{} << "2026-10-26T02:30:00+01:00";
+    // Closed over 02:30 CEST: caught up as the missed run, and that run is
+    // the night's 02:30, which 02:30 CET does not make again.
+    QTest::newRow("autumn, closed over 02:30 CEST, back at 02:29:50 CET: once, caught up")
+        << "0 30 2 * * ?" << Utc(2026, 10, 25, 0, 29) << Utc(2026, 10, 25, 1, 29, 50) << 15 << true
+        << QStringList{"F 2026-10-25T02:29:50+01:00"} << "2026-10-26T02:30:00+01:00";
+    // Before the change the file's plan is this night's 02:30 CEST, and it runs.
+    QTest::newRow("autumn, back at 02:29:50 CEST: once, on time")
+        << "0 30 2 * * ?" << Utc(2026, 10, 24, 23) << Utc(2026, 10, 25, 0, 29, 50) << 15 << false
+        << QStringList{"F 2026-10-25T02:30:00+02:00"} << "2026-10-25T02:30:00+02:00";
+    // 02:30 falls in the spring gap: its run comes right after the jump,
+    // once, whether the host is back before it or after it.
+    QTest::newRow("spring, back at 01:59:50 CET: the gap's run once, after the jump")
+        << "0 30 2 * * ?" << Utc(2026, 3, 28, 11) << Utc(2026, 3, 29, 0, 59, 50) << 15 << false
+        << QStringList{"F 2026-03-29T03:00:00+02:00"} << "2026-03-29T03:00:00+02:00";
+    QTest::newRow("spring, closed over the gap, back at 03:10 CEST: caught up")
+        << "0 30 2 * * ?" << Utc(2026, 3, 28, 11) << Utc(2026, 3, 29, 1, 10) << 5 << true
+        << QStringList{"F 2026-03-29T03:10:00+02:00"} << "2026-03-30T02:30:00+02:00";
     QTest::newRow("spring, closed over 04:00 CEST: caught up")
         << "0 0 4 * * ?" << Utc(2026, 3, 28, 11) << Utc(2026, 3, 29, 3) << 2 << true
-        << QStringList{"F 2026-03-29T05:00:00+02:00"};
+        << QStringList{"F 2026-03-29T05:00:00+02:00"} << "2026-03-30T04:00:00+02:00";
   }
   void restartAroundDaylightSaving() {
     QFETCH(QString, expression);
@@ -297,6 +335,7 @@ class TestTimeFaults : public QObject {
     QFETCH(int, passes);
     QFETCH(bool, caught_up);
     QFETCH(QStringList, runs);
+    QFETCH(QString, next);
     cronkit_test::ScopedZone in_zone(cronkit_test::kBerlin);
     clocks->set_system(SysTime{Duration{started}});
     {
@@ -325,6 +364,7 @@ class TestTimeFaults : public QObject {
           seen << "F " + QString::fromStdString(Iso(NowSecond()));
     };
     collect();  // the restore's catch-up
+    QCOMPARE(QString::fromStdString(Iso(task->GetNextRun())), next);
     auto state = Access::NewWorkerState(*task);
     for (int i = 0; i < passes; ++i) {
       const auto wait = Access::Pass(*task, state);

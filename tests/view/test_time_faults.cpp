@@ -6,7 +6,10 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -21,6 +24,7 @@
 #include "ScopedHost.h"
 #include "ScopedZone.h"
 #include "StdoutCapture.h"
+#include "TabHeader.h"
 #include "TaskTestSupport.h"
 #include "ViewTestAccess.h"
 #include "cronkit/civil.h"
@@ -279,6 +283,54 @@ class TestTimeFaults : public QObject {
     const std::string printed = capture.FinishFlushed();
     const bool caught_up = printed.find("Running Missed Task") != std::string::npos;
     QCOMPARE(caught_up, fault == "suspend" || (fault == "step" && amount >= 2 * kSecond));
+  }
+
+  // Woken from a sleep over both tasks' runs, the user closes the task whose
+  // missed run is the latest with its tab's close button, while the reports
+  // settle (1.5 s): nothing of it runs, and the other missed task runs once.
+  void taskClosedWhileAWakeUpSettlesDoesNotRun() {
+    SchedulerMainViewTestAccess::SwapJumpSettle(1500);
+    cronkit_test::ScopedZone in_zone(cronkit_test::kBerlin);
+    clocks->set_system(SysTime{Duration{Utc(2026, 1, 10, 21, 29, 58)}});  // 22:29:58 CET
+    SchedulerMainView view(host.get(), nullptr, *clocks);
+    view.show();
+    QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
+    std::vector<ScheduledTask*> made;
+    std::vector<Access::WorkerState> workers;
+    for (const QString& line : {QStringLiteral("A 0 0 23 * * ?"), QStringLiteral("B 0 30 6 * * ?")}) {
+      auto* task = SchedulerMainViewTestAccess::NewTask(view);
+      tasktest::SubActions(task)->setCurrentText(line.section(' ', 0, 0));
+      tasktest::CronLine(task)->setText(line.section(' ', 1));
+      task->Rename(line.section(' ', 0, 0).toStdString());
+      view.AddTask(task);
+      task->Start();
+      QVERIFY(task->IsRunning());
+      made.push_back(task);
+      workers.push_back(Access::NewWorkerState(*task));
+    }
+    for (std::size_t i = 0; i < made.size(); ++i) Access::Pass(*made[i], workers[i]);
+    QVERIFY(eventwaits::DrainEvents());
+
+    clocks->advance_system(Duration{8 * kHour + 5 * 60 * kSecond});  // asleep until 06:35:00
+    clocks->advance_steady(Duration{kSecond});
+    StdoutCapture capture;
+    for (std::size_t i = 0; i < made.size(); ++i) Access::Pass(*made[i], workers[i]);
+    QVERIFY(eventwaits::DrainEvents());
+    QTimer* settle = SchedulerMainViewTestAccess::JumpTimer(view);
+    QVERIFY(settle->isActive());
+    QTabWidget* tabs = view.findChild<QTabWidget*>("tabs");
+    auto* header = qobject_cast<TabHeader*>(tabs->tabBar()->tabButton(2, QTabBar::RightSide));
+    QVERIFY(header);
+    QTest::mouseClick(header->findChild<QToolButton*>("close"), Qt::LeftButton);
+    QCOMPARE(tabs->count(), 2);
+    QVERIFY(settle->isActive());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!settle->isActive(), 10000);
+    QVERIFY(eventwaits::DrainEvents());
+    const std::string printed = capture.FinishFlushed();
+    QVERIFY2(printed.find("Running Missed Task A\n") != std::string::npos, printed.c_str());
+    QVERIFY2(printed.find("Running Missed Task B") == std::string::npos, printed.c_str());
+    QCOMPARE(host->journal, fake::Journal({"ActivateProfile(A)"}));
   }
 
   // The host closed and started again around a daylight-saving change: the

@@ -333,6 +333,81 @@ class TestTimeFaults : public QObject {
     QCOMPARE(host->journal, fake::Journal({"ActivateProfile(A)"}));
   }
 
+  // The host closed in one zone and started again in another (a journey):
+  // the task keeps its clock time, as one that ran through the change does
+  // (clockFaults' zone change), so its next run is the new zone's 02:30,
+  // earlier or later than the real instant the file held; a saved run that
+  // has passed by then is missed, and caught up.
+  void restartInAnotherZone_data() {
+    QTest::addColumn<QString>("saved_in");
+    QTest::addColumn<qint64>("started");
+    QTest::addColumn<QString>("back_in");
+    QTest::addColumn<qint64>("restarted");
+    QTest::addColumn<bool>("caught_up");
+    QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<QString>("next");
+    // Saved: 02:30 CET on the 11th, 01:30 UTC; back at 02:29:50 AEDT that day.
+    QTest::newRow("Berlin to Sydney: Sydney's 02:30, before the saved instant")
+        << QString(cronkit_test::kBerlin) << Utc(2026, 1, 10, 11) << QString(cronkit_test::kSydney)
+        << Utc(2026, 1, 10, 15, 29, 50) << false << QStringList{"F 2026-01-11T02:30:00+11:00"}
+        << "2026-01-11T02:30:00+11:00";
+    // Saved: 02:30 AEDT on the 11th, 15:30 UTC on the 10th; back at 21:00 CET.
+    QTest::newRow("Sydney to Berlin: the saved instant passed, caught up")
+        << QString(cronkit_test::kSydney) << Utc(2026, 1, 10, 1) << QString(cronkit_test::kBerlin)
+        << Utc(2026, 1, 10, 20) << true << QStringList{"F 2026-01-10T21:00:00+01:00"}
+        << "2026-01-11T02:30:00+01:00";
+  }
+  void restartInAnotherZone() {
+    QFETCH(QString, saved_in);
+    QFETCH(qint64, started);
+    QFETCH(QString, back_in);
+    QFETCH(qint64, restarted);
+    QFETCH(bool, caught_up);
+    QFETCH(QStringList, runs);
+    QFETCH(QString, next);
+    const QByteArray first_zone = saved_in.toLatin1();
+    const QByteArray second_zone = back_in.toLatin1();
+    cronkit_test::ScopedZone in_zone(first_zone.constData());
+    clocks->set_system(SysTime{Duration{started}});
+    {
+      SchedulerMainView view(host.get(), nullptr, *clocks);
+      QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
+      auto* task = SchedulerMainViewTestAccess::NewTask(view);
+      tasktest::SubActions(task)->setCurrentText("F");
+      tasktest::CronLine(task)->setText("0 30 2 * * ?");
+      task->Rename("F");
+      view.AddTask(task);
+      task->Start();
+    }  // closing saves
+
+    cronkit_test::ScopedZone::Use(second_zone.constData());
+    clocks->set_system(SysTime{Duration{restarted}});
+    clocks->advance_steady(std::chrono::seconds{61});  // the clocks read the zone again
+    StdoutCapture capture;
+    SchedulerMainView view(host.get(), nullptr, *clocks);
+    QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
+    auto* task = qobject_cast<ScheduledTask*>(view.findChild<QTabWidget*>("tabs")->widget(1));
+    QVERIFY(task && task->IsRunning());
+    QStringList seen;
+    std::size_t journal_read = 0;
+    auto collect = [&] {
+      QVERIFY(eventwaits::DrainEvents());
+      for (; journal_read < host->journal.size(); ++journal_read)
+        if (host->journal[journal_read] == "ActivateProfile(F)")
+          seen << "F " + QString::fromStdString(Iso(NowSecond()));
+    };
+    collect();  // the restore's catch-up
+    QCOMPARE(QString::fromStdString(Iso(task->GetNextRun())), next);
+    auto state = Access::NewWorkerState(*task);
+    for (int i = 0; i < 15; ++i) {
+      const auto wait = Access::Pass(*task, state);
+      collect();
+      clocks->advance(wait);
+    }
+    QCOMPARE(seen, runs);
+    QCOMPARE(capture.FinishFlushed().find("Running Missed Task") != std::string::npos, caught_up);
+  }
+
   // The host closed and started again around a daylight-saving change: the
   // saved next run is the real instant, so the restart's missed-run scan
   // neither runs early nor twice nor loses the run.

@@ -27,11 +27,12 @@ void ClockJumpSettling::Settle() {
   std::vector<TaskId> tasks;
   std::vector<MissedRuns::TaskRunState> states;
   for (const auto& [id, missed] : std::exchange(reports_, {})) {
-    // A task closed meanwhile is gone; one that reported twice counts once.
+    // A task closed meanwhile is gone, its runner with it; one that reported
+    // twice counts once.
     if (!list_.Model().Contains(id)) continue;
     if (std::find(tasks.begin(), tasks.end(), id) != tasks.end()) continue;
     tasks.push_back(id);
-    states.push_back({missed, list_.Model().Record(id).running});
+    states.push_back({missed, list_.Runner(id).IsRunning()});
   }
   MissedRuns::CatchUp(list_, tasks, states);
 }

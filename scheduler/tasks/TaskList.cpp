@@ -33,7 +33,11 @@ TaskId TaskList::New(int row) { return Add(row, taskrecordjson::NewRecord(action
 TaskId TaskList::FromJson(int row, const nlohmann::json& stored) {
   taskrecordjson::Read read = taskrecordjson::FromJson(stored, actions_);
   const TaskId id = Add(row, std::move(read.record));
-  if (read.start) pluginlog::Guarded("Starting a restored task", [&] { Runner(id).Start(); });
+  // A record with a next run was under way when it was saved: it goes on
+  // from there. One without was written by hand, and starts afresh.
+  const bool under_way = model_->Record(id).restored_next_run != cronkit::SysTime{};
+  if (read.start)
+    pluginlog::Guarded("Starting a restored task", [&] { under_way ? Runner(id).Resume() : Runner(id).Start(); });
   return id;
 }
 

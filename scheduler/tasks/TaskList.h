@@ -42,7 +42,8 @@ class TaskList : public QObject {
   // loading the first profile the host lists.
   TaskId New(int row);
   // A task at `row` from its stored record (TaskRecordJson.h), started when
-  // the record says it ran.
+  // the record says it ran: resumed (TaskRunner::Resume) when the record
+  // holds a next run.
   TaskId FromJson(int row, const nlohmann::json& stored);
   // A closed task back at `row`, as FromJson brings `stored` back, with what
   // the file does not hold as `was` had it: the last run and its failure,

@@ -58,7 +58,11 @@ void TaskRunner::EndWorker() {
   worker_.reset();
 }
 
-void TaskRunner::Start() {
+void TaskRunner::Start() { StartPlanned(false); }
+
+void TaskRunner::Resume() { StartPlanned(true); }
+
+void TaskRunner::StartPlanned(bool resume) {
   if (worker_) return;
   const TaskRecord& record = Record();
   const std::string expression = record.expression;
@@ -66,7 +70,7 @@ void TaskRunner::Start() {
   if (!trigger) return;
   {
     std::lock_guard<std::mutex> lock(plan_mutex_);
-    plan_ = trigger->Plan(clocks_, record.name);
+    plan_ = resume ? trigger->Resume(clocks_, record.name) : trigger->Plan(clocks_, record.name);
   }
   ++generation_;
   // Running, and what runs, before the publication below: the save that it

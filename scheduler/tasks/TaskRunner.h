@@ -44,6 +44,10 @@ class TaskRunner : public QObject {
   // Plans the record's expression and starts the worker; nothing when the task
   // runs already, or when the text gives no trigger (the task stays stopped).
   void Start();
+  // Start for a task that was under way before (read back from the task
+  // file): its plan goes on as the one before would have, so no run that
+  // one made or missed is made again (triggers::Trigger::Resume).
+  void Resume();
   // Ends the worker, drops the plan and clears the countdown; on every call,
   // also for a stopped task.
   void Stop();
@@ -87,6 +91,8 @@ class TaskRunner : public QObject {
   };
 
   const TaskRecord& Record() const { return model_.Record(id_); }
+  // Start, with a plan under way when `resume`.
+  void StartPlanned(bool resume);
   // One pass of the worker: the tick, the countdown, the hand-overs. Returns
   // how long to wait: until the next whole second of the wall clock.
   std::chrono::microseconds WorkerPass(WorkerState& state);

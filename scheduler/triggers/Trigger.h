@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cronkit/clocks.h"
@@ -67,6 +68,24 @@ class Trigger {
   // Where its runs are worked out, for a trigger that has a place ("at
   // Berlin, 52.5° N 13.4° E", or why there is none); empty for the others.
   virtual std::string PlaceLine(const cronkit::Clocks& /*clocks*/) const { return {}; }
+
+  // A plan for a task that was under way before now (read back from the
+  // task file, brought back by an undo): it goes on as the plan before
+  // would have, so it makes no run that plan made, or missed, already. The
+  // default is a fresh plan, which is that for a trigger whose runs do not
+  // depend on when its plan began.
+  virtual std::unique_ptr<RunPlan> Resume(const cronkit::Clocks& clocks, std::string job_name) const {
+    return Plan(clocks, std::move(job_name));
+  }
+  // The first run, in or after the whole second that holds the real instant
+  // `from`, of a task under way since before it, as Resume's plan meets it;
+  // none when no run can be found. No earlier for a later `from`. The
+  // default is a fresh plan's first.
+  virtual std::optional<cronkit::SysTime> RunUnderWay(cronkit::SysTime from, const cronkit::Clocks& clocks) const {
+    const std::vector<cronkit::SysTime> first = Upcoming(from, clocks, 1);
+    if (first.empty()) return std::nullopt;
+    return first.front();
+  }
 };
 
 }  // namespace triggers

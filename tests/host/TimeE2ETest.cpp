@@ -1,8 +1,8 @@
 // lumora-host with the Scheduler plugin under a faked wall clock (libfaketime,
 // its thread-safe library; the monotonic clock stays real, as a suspended
-// machine's does): the autumn night in Berlin and a suspend of eight hours,
-// made as SIGSTOP, a step of the faked clock and SIGCONT. Skips only when
-// the library is not installed.
+// machine's does): the autumn night in Berlin, the host started again in its
+// repeated hour, and a suspend of eight hours, made as SIGSTOP, a step of the
+// faked clock and SIGCONT. Skips only when the library is not installed.
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -24,6 +24,7 @@ constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 const char kMissedRunPrefix[] = "[LumoraSchedulerPlugin] Running Missed Task ";
 const QString kLightsOffLine = QStringLiteral("[Lumora] Desk strip: FillAll(#000000)");
 const QString kEveningLine = QStringLiteral("[Lumora] ActivateProfile(Evening)");
+const QString kNightLine = QStringLiteral("[Lumora] ActivateProfile(Night)");
 
 std::int64_t Utc(int y, int mo, int d, int h, int mi = 0, int s = 0) {
   return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC).toSecsSinceEpoch();
@@ -78,6 +79,32 @@ class TestTimeInHost : public QObject {
     return host.Start({"--config", config, "--plugins", SCHEDULER_PLUGIN_DIR});
   }
 
+  // The task file's next run of its first task, in µs; -1 when unreadable.
+  static std::int64_t SavedNextRun(const QString& config) {
+    const json saved = ReadSettings(SettingsFile(config));
+    if (!saved.is_array() || saved.empty() || !saved[0].is_object()) return -1;
+    return saved[0].value("next_run", std::int64_t{-1});
+  }
+
+  // Back at 02:29:50 CET with the file the host before left: a task started
+  // afresh with it, at 02:30:10, loads Night, by when a second run of the
+  // fixed 02:30 would have come. Returns the host's lines up to then.
+  QStringList BackAt0229CET(const QString& config, const QString& clock) {
+    json saved = ReadSettings(SettingsFile(config));
+    if (!saved.is_array()) return {QStringLiteral("(no task file)")};
+    saved.push_back(Task("Sentinel", 0, "10 30 2 * * ?", "Night"));
+    if (!WriteFile(SettingsFile(config), QByteArray::fromStdString(saved.dump()))) return {QStringLiteral("(not written)")};
+    if (!SetFakeTime(clock, Utc(2026, 10, 25, 1, 29, 50))) return {QStringLiteral("(no clock)")};
+    HostProcess host;
+    if (!StartFaked(host, config, clock)) return {QStringLiteral("(not started)")};
+    const bool sentinel = host.WaitForLine(kNightLine, 0, 2 * HostProcess::kDeadlineMs) >= 0;
+    host.Terminate();
+    host.WaitForExit();
+    QStringList lines = host.Lines();
+    if (!sentinel) lines << QStringLiteral("(no sentinel)");
+    return lines;
+  }
+
  private slots:
   void initTestCase() {
     if (!QFileInfo::exists(QStringLiteral(FAKETIME_LIBRARY)))
@@ -115,6 +142,60 @@ class TestTimeInHost : public QObject {
     QCOMPARE(saved[1].value("next_run", std::int64_t{0}), Utc(2026, 10, 26, 1, 30) * 1'000'000);
     // On a whole second, and now within a second of the faked present.
     QCOMPARE(saved[0].value("next_run", std::int64_t{1}) % 1'000'000, std::int64_t{0});
+  }
+
+  // The fixed 02:30 ran at 02:30 CEST and the host quit; started again at
+  // 02:29:50 CET, in the repeated hour, it does not run 02:30 again: the
+  // file's next run is the next night's, and a restart neither runs a task
+  // early nor twice.
+  void restartInTheRepeatedHourAfterTheRun() {
+    const QString config = dir.filePath("repeat-ran");
+    const QString clock = dir.filePath("repeat-ran.clock");
+    QVERIFY(WriteFile(SettingsFile(config),
+                      QByteArray::fromStdString(json::array({Task("Fixed", 0, "0 30 2 * * ?", "Evening")}).dump())));
+    QVERIFY(SetFakeTime(clock, Utc(2026, 10, 25, 0, 29, 50)));  // 02:29:50 CEST
+    {
+      HostProcess host;
+      QVERIFY(StartFaked(host, config, clock));
+      QVERIFY2(host.WaitForLine(kEveningLine, 0, 2 * HostProcess::kDeadlineMs) >= 0, qPrintable(host.Output()));
+      host.Terminate();
+      QVERIFY(host.WaitForExit());
+    }
+    QCOMPARE(SavedNextRun(config), Utc(2026, 10, 26, 1, 30) * 1'000'000);
+
+    const QStringList lines = BackAt0229CET(config, clock);
+    QVERIFY2(lines.contains(kNightLine), qPrintable(lines.join('\n')));
+    QVERIFY2(!lines.contains(kEveningLine), qPrintable(lines.join('\n')));
+    QVERIFY(lines.filter(QLatin1String(kMissedRunPrefix)).isEmpty());
+    QCOMPARE(SavedNextRun(config), Utc(2026, 10, 26, 1, 30) * 1'000'000);
+  }
+
+  // The host quit at 02:29:40 CEST, before the fixed 02:30, and is back at
+  // 02:29:50 CET: the missed 02:30 is caught up once, and 02:30 CET, the same
+  // time shown again, is not run after it.
+  void restartInTheRepeatedHourAfterAMissedRun() {
+    const QString config = dir.filePath("repeat-missed");
+    const QString clock = dir.filePath("repeat-missed.clock");
+    QVERIFY(WriteFile(SettingsFile(config),
+                      QByteArray::fromStdString(json::array({Task("Fixed", 0, "0 30 2 * * ?", "Evening")}).dump())));
+    QVERIFY(SetFakeTime(clock, Utc(2026, 10, 25, 0, 29, 30)));  // 02:29:30 CEST
+    {
+      HostProcess host;
+      QVERIFY(StartFaked(host, config, clock));
+      QTRY_VERIFY_WITH_TIMEOUT(SavedNextRun(config) == Utc(2026, 10, 25, 0, 30) * 1'000'000,
+                               HostProcess::kDeadlineMs);
+      host.Terminate();
+      QVERIFY(host.WaitForExit());
+      QVERIFY2(!host.Lines().contains(kEveningLine), qPrintable(host.Output()));
+    }
+    QCOMPARE(SavedNextRun(config), Utc(2026, 10, 25, 0, 30) * 1'000'000);
+
+    const QStringList lines = BackAt0229CET(config, clock);
+    QVERIFY2(lines.contains(kNightLine), qPrintable(lines.join('\n')));
+    QCOMPARE(lines.filter(QLatin1String(kMissedRunPrefix)), QStringList{QLatin1String(kMissedRunPrefix) + "Fixed"});
+    QCOMPARE(lines.count(kEveningLine), 1);
+    QVERIFY(lines.indexOf(kEveningLine) < lines.indexOf(kNightLine));
+    QCOMPARE(SavedNextRun(config), Utc(2026, 10, 26, 1, 30) * 1'000'000);
   }
 
   // Off at 23:00 and Evening at 06:30, both missed over an eight-hour

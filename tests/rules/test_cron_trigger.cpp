@@ -224,6 +224,193 @@ TEST(CronPlanTest, TickIsDueOnlyInTheSecondOfTheRun) {
   EXPECT_EQ(Texts(due, clocks), Texts({from + seconds{5}, from + seconds{65}}, clocks));
 }
 
+// ---- A plan under way: Resume and RunUnderWay ---------------------------
+
+// Each second in [from, until) in which `plan` came due, ticked as the
+// runner's worker ticks it.
+std::vector<SysTime> DueSeconds(triggers::RunPlan& plan, ManualClocks& clocks, SysTime from, SysTime until) {
+  std::vector<SysTime> due;
+  for (SysTime t = from; t < until; t += seconds{1}) {
+    clocks.set_system(t);
+    if (plan.Tick(t, cronkit::start_of_second(cronkit::to_local(t, clocks.utc_offset(t))))) due.push_back(t);
+  }
+  return due;
+}
+
+std::vector<SysTime> Within(const std::vector<SysTime>& runs, SysTime from, SysTime until) {
+  std::vector<SysTime> within;
+  for (const SysTime run : runs)
+    if (run >= from && run < until) within.push_back(run);
+  return within;
+}
+
+struct UnderWay {
+  const char* name;
+  const char* zone;
+  const char* expression;
+  SysTime night;  // some hours before the change
+  SysTime change;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnderWay& u) { return out << u.name; }
+
+class UnderWayTest : public ::testing::TestWithParam<UnderWay> {};
+
+// The host closed at any moment of the night and back at `restart`: the
+// plan resumed there meets from then on exactly the runs that the plan under
+// way all night met, so nothing runs that ran, and nothing is lost. Caught
+// up at the restart (the catch-up stands for its second), the runs after
+// that second. RunUnderWay names the first of them, as the resumed plan's
+// NextRun does.
+TEST_P(UnderWayTest, ResumedPlanMeetsTheRunsOfThePlanUnderWay) {
+  const UnderWay& u = GetParam();
+  const ScopedZone zone(u.zone);
+  ManualClocks clocks;
+  const std::unique_ptr<triggers::Trigger> trigger = triggers::Parse(u.expression);
+  ASSERT_NE(trigger, nullptr);
+  const SysTime until = u.change + hours{3};
+  const minutes kWindow{75};
+
+  clocks.set_system(u.night);
+  const std::unique_ptr<triggers::RunPlan> all_night = trigger->Plan(clocks, "all night");
+  const std::vector<SysTime> runs = DueSeconds(*all_night, clocks, u.night, until);
+  ASSERT_FALSE(runs.empty());
+
+  std::vector<SysTime> restarts;
+  for (SysTime t = u.change - hours{1}; t < u.change + hours{1}; t += minutes{10}) restarts.push_back(t);
+  for (const SysTime edge : {u.change - seconds{1}, u.change, u.change + seconds{1}})
+    restarts.push_back(edge);
+  for (const SysTime run : runs)
+    for (const SysTime near : {run - seconds{10}, run - seconds{1}, run, run + seconds{1}})
+      if (near > u.night && near + kWindow <= until) restarts.push_back(near);
+
+  for (const SysTime restart : restarts) {
+    SCOPED_TRACE("back at " + Texts({restart}, clocks)[0]);
+    const SysTime end = restart + kWindow;
+    const std::vector<SysTime> expected = Within(runs, restart, end);
+    const std::optional<SysTime> first =
+        expected.empty() ? std::nullopt : std::optional<SysTime>(expected.front());
+
+    // A plan begun in the very second that the spring jump lands on searches
+    // from the wall clock's 03:00 and does not see the gap's run made there;
+    // a restore then has that run as missed (the file's next run is that
+    // second, before the present) and catches it up, as below.
+    const bool lands_on_the_jump = restart == u.change && clocks.utc_offset(u.change) > clocks.utc_offset(u.night);
+    clocks.set_system(restart);
+    const std::unique_ptr<triggers::RunPlan> resumed = trigger->Resume(clocks, "resumed");
+    if (!lands_on_the_jump) {
+      if (first) {
+        EXPECT_EQ(resumed->NextRun(restart + microseconds{300'000}), first);
+        EXPECT_EQ(trigger->RunUnderWay(restart + microseconds{300'000}, clocks), first);
+      }
+      EXPECT_EQ(Texts(DueSeconds(*resumed, clocks, restart, end), clocks), Texts(expected, clocks));
+    }
+
+    clocks.set_system(restart);
+    const std::unique_ptr<triggers::RunPlan> caught_up = trigger->Resume(clocks, "caught up");
+    caught_up->Replan();
+    EXPECT_EQ(Texts(DueSeconds(*caught_up, clocks, restart, end), clocks),
+              Texts(Within(runs, restart + seconds{1}, end), clocks));
+  }
+}
+
+const SysTime kBerlinAutumnChange = Utc(2026, 10, 25, 1);  // 03:00 CEST becomes 02:00 CET
+const SysTime kBerlinSpringChange = Utc(2026, 3, 29, 1);   // 02:00 CET becomes 03:00 CEST
+const SysTime kSydneyAutumnChange = Utc(2026, 4, 4, 16);   // 03:00 AEDT becomes 02:00 AEST
+
+INSTANTIATE_TEST_SUITE_P(
+    Nights, UnderWayTest,
+    ::testing::Values(
+        UnderWay{"Berlin_autumn_fixed_time", cronkit_test::kBerlin, "0 30 2 * * ?", kBerlinAutumnChange - hours{3},
+                 kBerlinAutumnChange},
+        UnderWay{"Berlin_autumn_fixed_time_every_10_s", cronkit_test::kBerlin, "*/10 30 2 * * ?",
+                 kBerlinAutumnChange - hours{3}, kBerlinAutumnChange},
+        UnderWay{"Berlin_autumn_fixed_time_at_the_change", cronkit_test::kBerlin, "0 0 2 * * ?",
+                 kBerlinAutumnChange - hours{3}, kBerlinAutumnChange},
+        UnderWay{"Berlin_autumn_fixed_time_before_the_change", cronkit_test::kBerlin, "59 59 2 * * ?",
+                 kBerlinAutumnChange - hours{3}, kBerlinAutumnChange},
+        UnderWay{"Berlin_autumn_quarters_of_the_repeated_hour", cronkit_test::kBerlin, "0 */15 2 * * ?",
+                 kBerlinAutumnChange - hours{3}, kBerlinAutumnChange},
+        UnderWay{"Berlin_autumn_half_hours", cronkit_test::kBerlin, "0 0/30 * * * ?", kBerlinAutumnChange - hours{3},
+                 kBerlinAutumnChange},
+        UnderWay{"Berlin_spring_fixed_time_in_the_gap", cronkit_test::kBerlin, "0 30 2 * * ?",
+                 kBerlinSpringChange - hours{3}, kBerlinSpringChange},
+        UnderWay{"Berlin_spring_fixed_time_after_the_gap", cronkit_test::kBerlin, "0 15 3 * * ?",
+                 kBerlinSpringChange - hours{3}, kBerlinSpringChange},
+        UnderWay{"Sydney_autumn_fixed_time", cronkit_test::kSydney, "0 30 2 * * ?", kSydneyAutumnChange - hours{3},
+                 kSydneyAutumnChange}),
+    [](const ::testing::TestParamInfo<UnderWay>& param) { return std::string(param.param.name); });
+
+// Begun in the repeated hour, a fresh plan has met no first showing: it runs
+// the second, as a task the user starts there does. Resumed there, it does
+// not: the plan under way met the first.
+TEST(CronPlanTest, FreshPlanInTheRepeatedHourRunsTheSecondShowing) {
+  const ScopedZone zone(cronkit_test::kBerlin);
+  ManualClocks clocks;
+  const std::unique_ptr<triggers::Trigger> trigger = triggers::Parse("0 30 2 * * ?");
+  ASSERT_NE(trigger, nullptr);
+  const SysTime start = Utc(2026, 10, 25, 1, 29, 50);  // 02:29:50 CET
+  const SysTime second_showing = Utc(2026, 10, 25, 1, 30);
+  const SysTime next_night = Utc(2026, 10, 26, 1, 30);
+
+  clocks.set_system(start);
+  const std::unique_ptr<triggers::RunPlan> fresh = trigger->Plan(clocks, "fresh");
+  EXPECT_EQ(fresh->NextRun(start), second_showing);
+  EXPECT_EQ(Texts(DueSeconds(*fresh, clocks, start, start + minutes{2}), clocks), Texts({second_showing}, clocks));
+  EXPECT_EQ(fresh->NextRun(start + minutes{2}), next_night);
+
+  clocks.set_system(start);
+  const std::unique_ptr<triggers::RunPlan> resumed = trigger->Resume(clocks, "resumed");
+  EXPECT_EQ(resumed->NextRun(start), next_night);
+  EXPECT_TRUE(DueSeconds(*resumed, clocks, start, start + minutes{2}).empty());
+  EXPECT_EQ(resumed->NextRun(start + minutes{2}), next_night);
+}
+
+// A fresh plan begun before the night's 02:30 CEST, then the clock jumps
+// (a sleep) into the repeated hour and the plan is made again from there:
+// the plan was under way at 02:30 CEST, the missed run the panel catches
+// up, so 02:30 CET is not its run.
+TEST(CronPlanTest, PlanMadeAgainAfterAJumpOverTheFirstShowingSkipsTheSecond) {
+  const ScopedZone zone(cronkit_test::kBerlin);
+  ManualClocks clocks;
+  const std::unique_ptr<triggers::Trigger> trigger = triggers::Parse("0 30 2 * * ?");
+  ASSERT_NE(trigger, nullptr);
+  const SysTime start = Utc(2026, 10, 25, 0, 20);  // 02:20 CEST
+  clocks.set_system(start);
+  const std::unique_ptr<triggers::RunPlan> plan = trigger->Plan(clocks, "asleep");
+  EXPECT_TRUE(DueSeconds(*plan, clocks, start, start + seconds{5}).empty());
+  const SysTime woke = Utc(2026, 10, 25, 1, 29, 50);  // 02:29:50 CET
+  clocks.set_system(woke);
+  plan->Replan();
+  EXPECT_EQ(plan->NextRun(woke), Utc(2026, 10, 26, 1, 30));
+  EXPECT_TRUE(DueSeconds(*plan, clocks, woke, woke + minutes{2}).empty());
+}
+
+// A pass that comes late sees a fixed time later than it showed, with no
+// change of the clock in between: still the run, not a time shown again.
+TEST(CronPlanTest, LatePassStillMakesAFixedTime) {
+  const ScopedZone zone(cronkit_test::kBerlin);
+  ManualClocks clocks;
+  const std::unique_ptr<triggers::Trigger> trigger = triggers::Parse("0 30 2 * * ?");
+  ASSERT_NE(trigger, nullptr);
+  for (const bool resumed : {false, true}) {
+    SCOPED_TRACE(resumed ? "resumed" : "fresh");
+    const SysTime start = Utc(2026, 10, 20, 0, 29, 58);  // 02:29:58 CEST, a plain night
+    clocks.set_system(start);
+    const std::unique_ptr<triggers::RunPlan> plan =
+        resumed ? trigger->Resume(clocks, "late") : trigger->Plan(clocks, "late");
+    const auto tick = [&](SysTime t) {
+      clocks.set_system(t);
+      return plan->Tick(t, cronkit::to_local(t, clocks.utc_offset(t)));
+    };
+    EXPECT_FALSE(tick(start));
+    const SysTime late = Utc(2026, 10, 20, 0, 30, 3);
+    EXPECT_EQ(plan->NextRun(late), late);  // passed: due at once
+    EXPECT_TRUE(tick(late));
+    EXPECT_EQ(plan->NextRun(late), Utc(2026, 10, 21, 0, 30));
+  }
+}
+
 // The last instant of the 64-bit range is on 294247-01-10 at 04:00:54.775807
 // (UTC): after it there is no New Year's midnight to plan.
 constexpr int kLastYear = 294247;

@@ -26,6 +26,7 @@
 
 Q_DECLARE_METATYPE(std::vector<MissedRuns::TaskRunState>)
 Q_DECLARE_METATYPE(std::vector<std::size_t>)
+Q_DECLARE_METATYPE(cronkit::SysTime)
 
 namespace {
 
@@ -260,6 +261,18 @@ class TestPanelRules : public QObject {
         << std::vector<S>{{kNow - cronkit::Duration{1}, true}} << std::vector<std::size_t>{0} << 0;
     QTest::newRow("ties: the leftmost") << std::vector<S>{{earlier, true}, {later, true}, {later, true}}
                                         << std::vector<std::size_t>{0, 1, 2} << 1;
+    // A task closed for long missed many runs: its latest decides.
+    QTest::newRow("the latest missed run decides, not the first")
+        << std::vector<S>{{earlier, true, kNow - seconds{30}}, {later, true}} << std::vector<std::size_t>{0, 1} << 0;
+    QTest::newRow("a latest missed run not before now does not count")
+        << std::vector<S>{{earlier, true, kNow}, {later, true}} << std::vector<std::size_t>{0, 1} << 1;
+    QTest::newRow("a latest missed run before the first does not count")
+        << std::vector<S>{{later, true, earlier - hours{1}}, {later - seconds{1}, true}}
+        << std::vector<std::size_t>{0, 1} << 0;
+    QTest::newRow("ties of latest missed runs: the leftmost")
+        << std::vector<S>{{earlier, true, later}, {later, true}} << std::vector<std::size_t>{0, 1} << 0;
+    QTest::newRow("a stopped task's latest missed run does not count")
+        << std::vector<S>{{earlier, true}, {later, false, kNow - seconds{1}}} << std::vector<std::size_t>{0} << 0;
   }
   void scan() {
     QFETCH(std::vector<MissedRuns::TaskRunState>, tasks);
@@ -313,6 +326,71 @@ class TestPanelRules : public QObject {
       if (signal.at(0).value<TaskId>() == morning && (signal.at(1).toUInt() & TaskRecord::kNextRun))
         morning_published = true;
     QVERIFY(morning_published);
+  }
+
+  // Which missed task runs is decided by the latest run each missed, not by
+  // the first (the next run its record held): a daily task closed since
+  // Thursday missed this morning's run, later than a weekly one's Thursday.
+  void catchUpRunsTheTaskWhoseLatestMissedRunIsLatest_data() {
+    QTest::addColumn<QString>("first");   // expression
+    QTest::addColumn<qint64>("first_saved");  // µs from now
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<qint64>("second_saved");
+    QTest::addColumn<QString>("chosen");  // "first" or "second"
+    // Sunday 10 May 2026, 10:00 UTC.
+    const auto from_now = [](SysTime at) { return qint64{(at - kNow).count()}; };
+    QTest::newRow("daily, saved Thursday, beats weekly, saved later that Thursday")
+        << "0 0 8 * * ?" << from_now(tasktest::At(2026, 5, 7, 8)) << "0 0 9 ? * THU"
+        << from_now(tasktest::At(2026, 5, 7, 9)) << "first";
+    QTest::newRow("hourly at :50, saved yesterday, beats daily 09:45, saved today")
+        << "0 50 * * * ?" << from_now(tasktest::At(2026, 5, 9, 13, 50)) << "0 45 9 * * ?"
+        << from_now(tasktest::At(2026, 5, 10, 9, 45)) << "first";
+    QTest::newRow("daily 09:45 beats hourly at :30, saved later")
+        << "0 45 9 * * ?" << from_now(tasktest::At(2026, 5, 9, 9, 45)) << "0 30 * * * ?"
+        << from_now(tasktest::At(2026, 5, 9, 13, 30)) << "first";
+    QTest::newRow("the same latest missed run: the leftmost")
+        << "0 0 8 * * ?" << from_now(tasktest::At(2026, 5, 9, 8)) << "0 0 8 * * ?"
+        << from_now(tasktest::At(2026, 5, 10, 8)) << "first";
+    QTest::newRow("one missed run only: the later")
+        << "0 0 8 * * ?" << from_now(tasktest::At(2026, 5, 10, 8)) << "0 0 9 * * ?"
+        << from_now(tasktest::At(2026, 5, 10, 9)) << "second";
+  }
+  void catchUpRunsTheTaskWhoseLatestMissedRunIsLatest() {
+    QFETCH(QString, first);
+    QFETCH(qint64, first_saved);
+    QFETCH(QString, second);
+    QFETCH(qint64, second_saved);
+    QFETCH(QString, chosen);
+    const TaskId one = Restored("First", "Warm", kNow + cronkit::Duration{first_saved}, true, first.toStdString());
+    const TaskId two = Restored("Second", "Cold", kNow + cronkit::Duration{second_saved}, true, second.toStdString());
+    std::vector<TaskId> ids;
+    std::vector<MissedRuns::TaskRunState> states;
+    RestoredStates(ids, states);
+    StdoutCapture out;
+    MissedRuns::CatchUp(*list, ids, states);
+    const std::string printed = out.Finish();
+    const bool first_chosen = chosen == "first";
+    QVERIFY2(host->journal == Loads(first_chosen ? "Warm" : "Cold"), Lines(host->journal).c_str());
+    QCOMPARE(tasktest::CountOf(printed, kMissedLine), 1);
+    QVERIFY(Record(one).last_run == (first_chosen ? kNow : kNone));
+    QVERIFY(Record(two).last_run == (first_chosen ? kNone : kNow));
+  }
+
+  // Passed a task that left the list after the caller looked: it is passed
+  // over, and the latest missed run of those still there runs.
+  void catchUpPassesOverATaskNoLongerInTheList() {
+    const TaskId earlier = Restored("Earlier", "Warm", kNow - hours{2}, true);
+    const TaskId gone = Restored("Gone", "Cold", kNow - hours{1}, true);
+    std::vector<TaskId> ids;
+    std::vector<MissedRuns::TaskRunState> states;
+    RestoredStates(ids, states);
+    list->Remove(gone);
+    StdoutCapture out;
+    MissedRuns::CatchUp(*list, ids, states);
+    const std::string printed = out.Finish();
+    QVERIFY2(host->journal == Loads("Warm"), Lines(host->journal).c_str());
+    QVERIFY2(tasktest::CountOf(printed, std::string(kMissedLine) + "Earlier\n") == 1, printed.c_str());
+    QVERIFY(Record(earlier).last_run == kNow);
   }
 
   void catchUpWithNothingMissedRunsNothing() {
@@ -370,6 +448,46 @@ class TestPanelRules : public QObject {
     // Both planned from the new time: tomorrow.
     QVERIFY(Record(noon).next_run == tasktest::At(2026, 5, 11, 12));
     QVERIFY(Record(half_past).next_run == tasktest::At(2026, 5, 11, 12, 30));
+  }
+
+  // Asleep from Sunday morning to Tuesday night: the lights-off at 23:00
+  // missed Tuesday's run, later than the morning task's latest (Tuesday
+  // 06:30), though the run each worker saw the jump pass over was the
+  // morning task's later one.
+  void jumpOfDaysRunsTheLatestMissedRunOfAll() {
+    ClockJumpSettling::settle_ms = 100;
+    new ClockJumpSettling(*list, &owner);
+    const TaskId off = Restored("Off", "Warm", kNone, true, "0 0 23 * * ?");
+    const TaskId morning = Restored("Morning", "Cold", kNone, true, "0 30 6 * * ?");
+    TaskRunner& off_runner = list->Runner(off);
+    TaskRunner& morning_runner = list->Runner(morning);
+    TaskRunnerTestAccess::WorkerState off_state = TaskRunnerTestAccess::NewWorkerState(off_runner);
+    TaskRunnerTestAccess::WorkerState morning_state = TaskRunnerTestAccess::NewWorkerState(morning_runner);
+    TaskRunnerTestAccess::Pass(off_runner, off_state);
+    TaskRunnerTestAccess::Pass(morning_runner, morning_state);
+    QVERIFY(tasktest::DrainEvents());
+
+    QSignalSpy reported(list.get(), &TaskList::RunMissedInJump);
+    const SysTime woke = tasktest::At(2026, 5, 12, 23, 30);
+    clocks.set_system(woke);
+    clocks.advance_steady(seconds{1});
+    StdoutCapture out;
+    TaskRunnerTestAccess::Pass(off_runner, off_state);
+    TaskRunnerTestAccess::Pass(morning_runner, morning_state);
+    QTRY_COMPARE(reported.count(), 2);
+    QVERIFY(reported.at(0).at(1).value<SysTime>() == tasktest::At(2026, 5, 10, 23));
+    QVERIFY(reported.at(1).at(1).value<SysTime>() == tasktest::At(2026, 5, 11, 6, 30));
+    QTRY_VERIFY_WITH_TIMEOUT(!host->journal.empty(), 10000);
+    QVERIFY(tasktest::DrainEvents());
+    const std::string printed = out.Finish();
+
+    QVERIFY2(host->journal == Loads("Warm"), Lines(host->journal).c_str());
+    QVERIFY2(tasktest::CountOf(printed, std::string(kMissedLine) + "Off\n") == 1, printed.c_str());
+    QCOMPARE(tasktest::CountOf(printed, kMissedLine), 1);
+    QVERIFY(Record(off).last_run == woke);
+    QVERIFY(Record(morning).last_run == kNone);
+    QVERIFY(Record(off).next_run == tasktest::At(2026, 5, 13, 23));
+    QVERIFY(Record(morning).next_run == tasktest::At(2026, 5, 13, 6, 30));
   }
 
   // A task closed, or stopped, after it reported and before the reports

@@ -6,7 +6,10 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -21,6 +24,7 @@
 #include "ScopedHost.h"
 #include "ScopedZone.h"
 #include "StdoutCapture.h"
+#include "TabHeader.h"
 #include "TaskTestSupport.h"
 #include "ViewTestAccess.h"
 #include "cronkit/civil.h"
@@ -163,6 +167,17 @@ class TestTimeFaults : public QObject {
                        "Q 2026-10-25T02:45:00+02:00", "Q 2026-10-25T02:00:00+01:00", "Q 2026-10-25T02:15:00+01:00",
                        "Q 2026-10-25T02:30:00+01:00", "Q 2026-10-25T02:45:00+01:00"}
         << QStringList{"F 2026-10-26T02:30:00+01:00", "Q 2026-10-26T02:00:00+01:00"};
+    // Asleep over 02:30 CEST, awake in the repeated hour: the missed 02:30 is
+    // caught up, and 02:30 CET, the same time shown again, does not run.
+    QTest::newRow("Berlin autumn: suspended over 02:30 CEST, once")
+        << berlin << QStringList{"F 0 30 2 * * ?"} << Utc(2026, 10, 25, 0, 29) << 2 << "suspend"
+        << qint64{kHour + 48 * kSecond} << QString() << 15 << QStringList{"F 2026-10-25T02:29:50+01:00"}
+        << QStringList{"F 2026-10-26T02:30:00+01:00"};
+    // Started in the repeated hour, the task has met no 02:30 that night.
+    QTest::newRow("Berlin autumn: started at 02:29 CET, 02:30 CET runs")
+        << berlin << QStringList{"F 0 30 2 * * ?"} << Utc(2026, 10, 25, 1, 29) << 1 << "none" << qint64{0}
+        << QString() << 61 << QStringList{"F 2026-10-25T02:30:00+01:00"}
+        << QStringList{"F 2026-10-26T02:30:00+01:00"};
     // Sydney: 02:00 AEST -> 03:00 AEDT on 4 October, 03:00 AEDT -> 02:00 AEST
     // on 5 April (16:00 UTC the day before, both).
     QTest::newRow("Sydney spring: the gap's run right after the jump")
@@ -270,6 +285,129 @@ class TestTimeFaults : public QObject {
     QCOMPARE(caught_up, fault == "suspend" || (fault == "step" && amount >= 2 * kSecond));
   }
 
+  // Woken from a sleep over both tasks' runs, the user closes the task whose
+  // missed run is the latest with its tab's close button, while the reports
+  // settle (1.5 s): nothing of it runs, and the other missed task runs once.
+  void taskClosedWhileAWakeUpSettlesDoesNotRun() {
+    SchedulerMainViewTestAccess::SwapJumpSettle(1500);
+    cronkit_test::ScopedZone in_zone(cronkit_test::kBerlin);
+    clocks->set_system(SysTime{Duration{Utc(2026, 1, 10, 21, 29, 58)}});  // 22:29:58 CET
+    SchedulerMainView view(host.get(), nullptr, *clocks);
+    view.show();
+    QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
+    std::vector<ScheduledTask*> made;
+    std::vector<Access::WorkerState> workers;
+    for (const QString& line : {QStringLiteral("A 0 0 23 * * ?"), QStringLiteral("B 0 30 6 * * ?")}) {
+      auto* task = SchedulerMainViewTestAccess::NewTask(view);
+      tasktest::SubActions(task)->setCurrentText(line.section(' ', 0, 0));
+      tasktest::CronLine(task)->setText(line.section(' ', 1));
+      task->Rename(line.section(' ', 0, 0).toStdString());
+      view.AddTask(task);
+      task->Start();
+      QVERIFY(task->IsRunning());
+      made.push_back(task);
+      workers.push_back(Access::NewWorkerState(*task));
+    }
+    for (std::size_t i = 0; i < made.size(); ++i) Access::Pass(*made[i], workers[i]);
+    QVERIFY(eventwaits::DrainEvents());
+
+    clocks->advance_system(Duration{8 * kHour + 5 * 60 * kSecond});  // asleep until 06:35:00
+    clocks->advance_steady(Duration{kSecond});
+    StdoutCapture capture;
+    for (std::size_t i = 0; i < made.size(); ++i) Access::Pass(*made[i], workers[i]);
+    QVERIFY(eventwaits::DrainEvents());
+    QTimer* settle = SchedulerMainViewTestAccess::JumpTimer(view);
+    QVERIFY(settle->isActive());
+    QTabWidget* tabs = view.findChild<QTabWidget*>("tabs");
+    auto* header = qobject_cast<TabHeader*>(tabs->tabBar()->tabButton(2, QTabBar::RightSide));
+    QVERIFY(header);
+    QTest::mouseClick(header->findChild<QToolButton*>("close"), Qt::LeftButton);
+    QCOMPARE(tabs->count(), 2);
+    QVERIFY(settle->isActive());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!settle->isActive(), 10000);
+    QVERIFY(eventwaits::DrainEvents());
+    const std::string printed = capture.FinishFlushed();
+    QVERIFY2(printed.find("Running Missed Task A\n") != std::string::npos, printed.c_str());
+    QVERIFY2(printed.find("Running Missed Task B") == std::string::npos, printed.c_str());
+    QCOMPARE(host->journal, fake::Journal({"ActivateProfile(A)"}));
+  }
+
+  // The host closed in one zone and started again in another (a journey):
+  // the task keeps its clock time, as one that ran through the change does
+  // (clockFaults' zone change), so its next run is the new zone's 02:30,
+  // earlier or later than the real instant the file held; a saved run that
+  // has passed by then is missed, and caught up.
+  void restartInAnotherZone_data() {
+    QTest::addColumn<QString>("saved_in");
+    QTest::addColumn<qint64>("started");
+    QTest::addColumn<QString>("back_in");
+    QTest::addColumn<qint64>("restarted");
+    QTest::addColumn<bool>("caught_up");
+    QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<QString>("next");
+    // Saved: 02:30 CET on the 11th, 01:30 UTC; back at 02:29:50 AEDT that day.
+    QTest::newRow("Berlin to Sydney: Sydney's 02:30, before the saved instant")
+        << QString(cronkit_test::kBerlin) << Utc(2026, 1, 10, 11) << QString(cronkit_test::kSydney)
+        << Utc(2026, 1, 10, 15, 29, 50) << false << QStringList{"F 2026-01-11T02:30:00+11:00"}
+        << "2026-01-11T02:30:00+11:00";
+    // Saved: 02:30 AEDT on the 11th, 15:30 UTC on the 10th; back at 21:00 CET.
+    QTest::newRow("Sydney to Berlin: the saved instant passed, caught up")
+        << QString(cronkit_test::kSydney) << Utc(2026, 1, 10, 1) << QString(cronkit_test::kBerlin)
+        << Utc(2026, 1, 10, 20) << true << QStringList{"F 2026-01-10T21:00:00+01:00"}
+        << "2026-01-11T02:30:00+01:00";
+  }
+  void restartInAnotherZone() {
+    QFETCH(QString, saved_in);
+    QFETCH(qint64, started);
+    QFETCH(QString, back_in);
+    QFETCH(qint64, restarted);
+    QFETCH(bool, caught_up);
+    QFETCH(QStringList, runs);
+    QFETCH(QString, next);
+    const QByteArray first_zone = saved_in.toLatin1();
+    const QByteArray second_zone = back_in.toLatin1();
+    cronkit_test::ScopedZone in_zone(first_zone.constData());
+    clocks->set_system(SysTime{Duration{started}});
+    {
+      SchedulerMainView view(host.get(), nullptr, *clocks);
+      QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
+      auto* task = SchedulerMainViewTestAccess::NewTask(view);
+      tasktest::SubActions(task)->setCurrentText("F");
+      tasktest::CronLine(task)->setText("0 30 2 * * ?");
+      task->Rename("F");
+      view.AddTask(task);
+      task->Start();
+    }  // closing saves
+
+    cronkit_test::ScopedZone::Use(second_zone.constData());
+    clocks->set_system(SysTime{Duration{restarted}});
+    clocks->advance_steady(std::chrono::seconds{61});  // the clocks read the zone again
+    StdoutCapture capture;
+    SchedulerMainView view(host.get(), nullptr, *clocks);
+    QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
+    auto* task = qobject_cast<ScheduledTask*>(view.findChild<QTabWidget*>("tabs")->widget(1));
+    QVERIFY(task && task->IsRunning());
+    QStringList seen;
+    std::size_t journal_read = 0;
+    auto collect = [&] {
+      QVERIFY(eventwaits::DrainEvents());
+      for (; journal_read < host->journal.size(); ++journal_read)
+        if (host->journal[journal_read] == "ActivateProfile(F)")
+          seen << "F " + QString::fromStdString(Iso(NowSecond()));
+    };
+    collect();  // the restore's catch-up
+    QCOMPARE(QString::fromStdString(Iso(task->GetNextRun())), next);
+    auto state = Access::NewWorkerState(*task);
+    for (int i = 0; i < 15; ++i) {
+      const auto wait = Access::Pass(*task, state);
+      collect();
+      clocks->advance(wait);
+    }
+    QCOMPARE(seen, runs);
+    QCOMPARE(capture.FinishFlushed().find("Running Missed Task") != std::string::npos, caught_up);
+  }
+
   // The host closed and started again around a daylight-saving change: the
   // saved next run is the real instant, so the restart's missed-run scan
   // neither runs early nor twice nor loses the run.
@@ -280,15 +418,42 @@ class TestTimeFaults : public QObject {
     QTest::addColumn<int>("passes");
     QTest::addColumn<bool>("caught_up");
     QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<QString>("next");  // the next run the restore planned
     const qint64 autumn_start = Utc(2026, 10, 25, 0, 59, 50);  // 02:59:50 CEST
     QTest::newRow("autumn, back at 01:45 CET: not early")
-        << "0 30 2 * * ?" << autumn_start << Utc(2026, 10, 26, 0, 45) << 10 << false << QStringList{};
+        << "0 30 2 * * ?" << autumn_start << Utc(2026, 10, 26, 0, 45) << 10 << false << QStringList{}
+        << "2026-10-26T02:30:00+01:00";
     QTest::newRow("autumn, back at 02:29:50 CET: once, on time")
         << "0 30 2 * * ?" << autumn_start << Utc(2026, 10, 26, 1, 29, 50) << 15 << false
-        << QStringList{"F 2026-10-26T02:30:00+01:00"};
+        << QStringList{"F 2026-10-26T02:30:00+01:00"} << "2026-10-26T02:30:00+01:00";
+    // The night's 02:30 CEST ran (the file plans the next night); back in the
+    // repeated hour before 02:30 CET, that time is not run again.
+    QTest::newRow("autumn, 02:30 CEST ran, back at 02:29:50 CET: not again")
+        << "0 30 2 * * ?" << Utc(2026, 10, 25, 0, 40) << Utc(2026, 10, 25, 1, 29, 50) << 15 << false
+        << QStringList{} << "2026-10-26T02:30:00+01:00";
+    QTest::newRow("autumn, every 10 s of 02:30 ran, back at 02:29:50 CET: not again")
+        << "*/10 30 2 * * ?" << Utc(2026, 10, 25, 0, 40) << Utc(2026, 10, 25, 1, 29, 50) << 75 << false
+        << QStringList{} << "2026-10-26T02:30:00+01:00";
+    // Closed over 02:30 CEST: caught up as the missed run, and that run is
+    // the night's 02:30, which 02:30 CET does not make again.
+    QTest::newRow("autumn, closed over 02:30 CEST, back at 02:29:50 CET: once, caught up")
+        << "0 30 2 * * ?" << Utc(2026, 10, 25, 0, 29) << Utc(2026, 10, 25, 1, 29, 50) << 15 << true
+        << QStringList{"F 2026-10-25T02:29:50+01:00"} << "2026-10-26T02:30:00+01:00";
+    // Before the change the file's plan is this night's 02:30 CEST, and it runs.
+    QTest::newRow("autumn, back at 02:29:50 CEST: once, on time")
+        << "0 30 2 * * ?" << Utc(2026, 10, 24, 23) << Utc(2026, 10, 25, 0, 29, 50) << 15 << false
+        << QStringList{"F 2026-10-25T02:30:00+02:00"} << "2026-10-25T02:30:00+02:00";
+    // 02:30 falls in the spring gap: its run comes right after the jump,
+    // once, whether the host is back before it or after it.
+    QTest::newRow("spring, back at 01:59:50 CET: the gap's run once, after the jump")
+        << "0 30 2 * * ?" << Utc(2026, 3, 28, 11) << Utc(2026, 3, 29, 0, 59, 50) << 15 << false
+        << QStringList{"F 2026-03-29T03:00:00+02:00"} << "2026-03-29T03:00:00+02:00";
+    QTest::newRow("spring, closed over the gap, back at 03:10 CEST: caught up")
+        << "0 30 2 * * ?" << Utc(2026, 3, 28, 11) << Utc(2026, 3, 29, 1, 10) << 5 << true
+        << QStringList{"F 2026-03-29T03:10:00+02:00"} << "2026-03-30T02:30:00+02:00";
     QTest::newRow("spring, closed over 04:00 CEST: caught up")
         << "0 0 4 * * ?" << Utc(2026, 3, 28, 11) << Utc(2026, 3, 29, 3) << 2 << true
-        << QStringList{"F 2026-03-29T05:00:00+02:00"};
+        << QStringList{"F 2026-03-29T05:00:00+02:00"} << "2026-03-30T04:00:00+02:00";
   }
   void restartAroundDaylightSaving() {
     QFETCH(QString, expression);
@@ -297,6 +462,7 @@ class TestTimeFaults : public QObject {
     QFETCH(int, passes);
     QFETCH(bool, caught_up);
     QFETCH(QStringList, runs);
+    QFETCH(QString, next);
     cronkit_test::ScopedZone in_zone(cronkit_test::kBerlin);
     clocks->set_system(SysTime{Duration{started}});
     {
@@ -325,6 +491,7 @@ class TestTimeFaults : public QObject {
           seen << "F " + QString::fromStdString(Iso(NowSecond()));
     };
     collect();  // the restore's catch-up
+    QCOMPARE(QString::fromStdString(Iso(task->GetNextRun())), next);
     auto state = Access::NewWorkerState(*task);
     for (int i = 0; i < passes; ++i) {
       const auto wait = Access::Pass(*task, state);

@@ -3,7 +3,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTextCodec>
 
 #ifndef LUMORA_HOST_VERSION
 #define LUMORA_HOST_VERSION "0.0"
@@ -115,6 +117,26 @@ HostCommandLine ParseHostCommandLine(const QStringList& arguments) {
     o.quit_after = kDefaultScreenshotDelay;
   }
   return result;
+}
+
+HostCommandLine ParseHostCommandLine(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) {
+    const QByteArray given(argv[i]);
+    const QString text = QFile::decodeName(given);
+    // Qt has no text for such bytes; it would put U+FFFD in their place.
+    if (QFile::encodeName(text) != given) {
+      HostCommandLine refused;
+      refused.outcome = HostCommandLine::Outcome::Error;
+      refused.text = QStringLiteral("Argument %1, '%2', is not valid text in this system's encoding (%3): a folder "
+                                    "of that name cannot be used.")
+                         .arg(i)
+                         .arg(text, QString::fromLatin1(QTextCodec::codecForLocale()->name()));
+      return refused;
+    }
+    arguments << text;
+  }
+  return ParseHostCommandLine(arguments);
 }
 
 QString HostHelpText() {

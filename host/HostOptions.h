@@ -26,6 +26,12 @@ struct HostCommandLine {
 // application object.
 HostCommandLine ParseHostCommandLine(const QStringList& arguments);
 
+// The same from the process's own arguments, as main receives them. An
+// argument that is no text in the system's encoding (bytes that are not
+// UTF-8, in a UTF-8 locale) is refused: read as text it would name another
+// folder than the one given.
+HostCommandLine ParseHostCommandLine(int argc, char** argv);
+
 // The --help text, laid out by QCommandLineParser, which takes the program
 // name from the application object: one must exist (a QCoreApplication,
 // which needs no display, is enough).

@@ -1,5 +1,10 @@
 #include "HostProfileStore.h"
 
+#include <dirent.h>
+
+#include <cerrno>
+#include <system_error>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,6 +90,15 @@ bool HostProfileStore::CreateDefaultsOnFirstStart() {
 
 void HostProfileStore::Reload() {
   profiles_.clear();
+  // Listing a folder that cannot be read gives no entries, which would look
+  // like a folder without profiles.
+  if (DIR* listing = ::opendir(QFile::encodeName(folder_).constData())) {
+    ::closedir(listing);
+  } else {
+    const int error = errno;
+    hostlog::Line(QStringLiteral("Cannot read the profiles folder %1: %2")
+                      .arg(folder_, QString::fromStdString(std::system_category().message(error))));
+  }
   for (const QFileInfo& info : hostfs::Entries(folder_)) {
     const QString path = info.filePath();
     // The type is read before the file is opened: opening a FIFO would block.

@@ -29,7 +29,8 @@ class HostProfileStore : public ProfileStore {
 
   // Reads every *.json file of the folder (links followed, hidden files
   // left out); every other entry, every file larger than kMaxProfileBytes
-  // and every file that does not hold a profile is skipped with a log line. Refills profileNames, sorted.
+  // and every file that does not hold a profile is skipped with a log line,
+  // and a folder that cannot be read is said so. Refills profileNames, sorted.
   void Reload();
 
   // Applies the named profile's colours with FillAll; the caller pushes them.

@@ -25,12 +25,6 @@ void ApplyDarkTheme(QApplication& app) {
   app.setPalette(DarkPalette());
 }
 
-QStringList Arguments(int argc, char** argv) {
-  QStringList args;
-  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-  return args;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,7 +37,7 @@ int main(int argc, char** argv) {
 
   // Read before the GUI application object: the help, the version and a
   // wrong option need no display.
-  const HostCommandLine command = ParseHostCommandLine(Arguments(argc, argv));
+  const HostCommandLine command = ParseHostCommandLine(argc, argv);
   switch (command.outcome) {
     case HostCommandLine::Outcome::Help: {
       const QCoreApplication info(argc, argv);

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QObject>
 #include <QPalette>
 #include <algorithm>
@@ -53,6 +54,38 @@ class HelpLink : public QObject {
   const QString url_;
 };
 
+// Keeps its field's placeholder readable, from the palette the field would
+// have without it.
+class Placeholder : public QObject {
+ public:
+  explicit Placeholder(QLineEdit* field) : QObject(field), field_(field) {
+    field->installEventFilter(this);
+    Show();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == field_ && event->type() == QEvent::PaletteChange) Show();
+    return false;
+  }
+
+ private:
+  void Show() {
+    const QPalette inherited = field_->parentWidget() ? field_->parentWidget()->palette() : QPalette();
+    const QColor base = inherited.color(QPalette::Base);
+    QColor wanted = inherited.color(QPalette::PlaceholderText);
+    // As drawn: blended over the base.
+    wanted = Mix(base, QColor(wanted.red(), wanted.green(), wanted.blue()), wanted.alphaF());
+    const QColor colour = On(wanted, base, 4.5);
+    if (field_->palette().color(QPalette::PlaceholderText) == colour) return;
+    QPalette palette = field_->palette();
+    palette.setColor(QPalette::PlaceholderText, colour);
+    field_->setPalette(palette);
+  }
+
+  QLineEdit* const field_;
+};
+
 }  // namespace
 
 double ContrastRatio(const QColor& a, const QColor& b) {
@@ -75,5 +108,7 @@ QColor On(const QColor& wanted, const QColor& window, double ratio) {
 }
 
 void KeepHelpLinkReadable(QLabel* label, const QString& url) { new HelpLink(label, url); }
+
+void KeepPlaceholderReadable(QLineEdit* field) { new Placeholder(field); }
 
 }  // namespace readable

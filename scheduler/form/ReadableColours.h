@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLabel;
+class QLineEdit;
 
 namespace readable {
 
@@ -29,5 +30,10 @@ QColor On(const QColor& wanted, const QColor& window, double ratio = kOnWindow);
 // (the host may switch themes while the form exists). A child of the label
 // does it.
 void KeepHelpLinkReadable(QLabel* label, const QString& url);
+
+// Gives `field`'s placeholder text a colour that reads at 4.5:1 on its base,
+// again whenever the palette changes: styles draw it as the text colour half
+// transparent, about 4:1. A child of the field does it.
+void KeepPlaceholderReadable(QLineEdit* field);
 
 }  // namespace readable

@@ -31,6 +31,7 @@ namespace {
 
 constexpr const char* kFileName = "SchedulerSettings.json";
 constexpr const char* kKeptSuffix = ".bad";
+constexpr const char* kTheirsSuffix = ".changed";
 
 QString ToQString(const std::filesystem::path& path) {
   const std::string& text = path.native();
@@ -59,6 +60,8 @@ struct FileRead {
   Outcome outcome = Outcome::kNoFile;
   std::string content;  // kContent: the whole file
   std::string reason;   // kUnreadable: why, for the message
+  mode_t mode = 0600;   // kContent: the permission bits of the file read (a link's target)
+  struct stat info {};  // kContent: the file as it was opened
 };
 
 FileRead Unreadable(std::string reason) { return {FileRead::Outcome::kUnreadable, {}, std::move(reason)}; }
@@ -94,7 +97,7 @@ FileRead ReadRegularFile(const std::filesystem::path& file, std::size_t limit) {
   // Only the open had to be non-blocking; reads of a regular file are ordinary.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
-  FileRead read{FileRead::Outcome::kContent, {}, {}};
+  FileRead read{FileRead::Outcome::kContent, {}, {}, info.st_mode & 07777, info};
   std::string& content = read.content;
   // One byte more than the size, so that a file that keeps its size ends with
   // one read returning 0 and no growth. A file that grows while it is read
@@ -126,25 +129,48 @@ FileRead ReadRegularFile(const std::filesystem::path& file, std::size_t limit) {
 class InPlaceBuffer : public std::streambuf {
  public:
   InPlaceBuffer(char* first, char* last) { setg(first, first, last); }
+  const char* Position() const { return gptr(); }
 };
 
 struct ReadFault {
-  std::string message;
+  std::string message;  // the library's, for the log
   bool at_end = false;  // the input ran out before the value was complete
+  std::size_t byte = 0;  // where the reading stopped, counted from 1; 0: unknown
 };
+
+// "line 3, column 7" of the byte counted from 1, as an editor counts them.
+std::string PlaceOf(const std::string& content, std::size_t byte) {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  const std::size_t end = std::min(byte > 0 ? byte - 1 : 0, content.size());
+  for (std::size_t i = 0; i < end; ++i) {
+    if (content[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
 
 // Reads one value from the front of [first, last) into `result`; whatever
 // follows that value is not examined. On a fault `result` keeps what was built.
-std::optional<ReadFault> Extract(char* first, char* last, nlohmann::json& result) {
+// `used`, when given, is set to the bytes the reading took.
+std::optional<ReadFault> Extract(char* first, char* last, nlohmann::json& result, std::size_t* used = nullptr) {
   InPlaceBuffer buffer(first, last);
   std::istream in(&buffer);
+  const auto taken = [&] {
+    if (used) *used = static_cast<std::size_t>(buffer.Position() - first);
+  };
   try {
     in >> result;
+    taken();
   } catch (const nlohmann::json::parse_error& e) {
     // The library counts one byte past the input when it ran out of input.
-    return ReadFault{e.what(), e.byte > static_cast<std::size_t>(last - first)};
+    return ReadFault{e.what(), e.byte > static_cast<std::size_t>(last - first), e.byte};
   } catch (const std::exception& e) {
-    return ReadFault{e.what(), false};
+    return ReadFault{e.what(), false, 0};
   }
   return std::nullopt;
 }
@@ -221,7 +247,8 @@ std::string MemberProblem(const std::string& key, const nlohmann::json& value) {
   if (key == "run") return value.is_boolean() ? std::string() : wrong("true or false");
   if (key == "action") return value.is_number() || value.is_boolean() ? std::string() : wrong("a number");
   if (key == "next_run") {
-    if (!value.is_number() && !value.is_boolean()) return wrong("a number");
+    // A task reads true or false as no count at all (unlike "action").
+    if (!value.is_number()) return wrong("a number");
     const bool fits =
         value.is_number_float()
             ? value.get<double>() >= -9223372036854775808.0 && value.get<double>() < 9223372036854775808.0
@@ -235,6 +262,15 @@ std::string MemberProblem(const std::string& key, const nlohmann::json& value) {
 bool IsRecordKey(const std::string& key) {
   for (const char* known : {"action", "cron_line", "name", "next_run", "run", "sub_action"})
     if (key == known) return true;
+  return false;
+}
+
+// Whether an object holds anything of a task: a member a task has, with a
+// value (a record cut short after its key holds null). Anything else would
+// only make a task of defaults that was never in the list.
+bool HoldsATask(const nlohmann::json& object) {
+  for (const auto& [key, value] : object.items())
+    if (IsRecordKey(key) && !value.is_null()) return true;
   return false;
 }
 
@@ -269,6 +305,10 @@ nlohmann::json TaskList(nlohmann::json document, ProblemList& problems) {
     // them is more likely a list of tasks in some other form than one task.
     for (const auto& [key, value] : document.items())
       if (!IsRecordKey(key)) problems.Add("the file holds an object with \"" + key + "\", which no task has");
+    if (!HoldsATask(document)) {
+      if (document.empty()) problems.Add("the file holds an empty object, not a list of tasks");
+      return nlohmann::json::array();
+    }
     nlohmann::json list = nlohmann::json::array();
     list.push_back(std::move(document));
     document = std::move(list);
@@ -281,9 +321,13 @@ nlohmann::json TaskList(nlohmann::json document, ProblemList& problems) {
   std::size_t number = 0;
   for (nlohmann::json& element : document) {
     ++number;
-    const std::string which = "task " + std::to_string(number);
+    const std::string which = "entry " + std::to_string(number);
     if (!element.is_object()) {
       problems.Add(which + " is " + KindOf(element) + ", not a task");
+      continue;
+    }
+    if (!HoldsATask(element)) {
+      problems.Add(which + " has none of a task's members");
       continue;
     }
     for (const auto& [key, value] : element.items())
@@ -291,6 +335,30 @@ nlohmann::json TaskList(nlohmann::json document, ProblemList& problems) {
     records.push_back(std::move(element));
   }
   return records;
+}
+
+// How many tasks a load made, in words.
+std::string TasksRead(std::size_t count) {
+  if (count == 0) return "no task was read";
+  if (count == 1) return "1 task was read";
+  return std::to_string(count) + " tasks were read";
+}
+
+SchedulerSettings::Stamp StampOf(const struct stat& info) {
+  return {true,
+          static_cast<std::uint64_t>(info.st_dev),
+          static_cast<std::uint64_t>(info.st_ino),
+          static_cast<std::int64_t>(info.st_size),
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+          static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+}
+
+// The file as it is now, after following links; a stamp of nothing when
+// there is none.
+SchedulerSettings::Stamp StampNow(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return {};
+  return StampOf(info);
 }
 
 // The file a save writes: the one a link leads to, so the link stays.
@@ -325,7 +393,35 @@ void SchedulerSettings::ReportWrite(const std::string& reason) {
   PrintLine({"Cannot write settings: ", Outside(reason)});
 }
 
-bool SchedulerSettings::Save(nlohmann::json document) {
+bool SchedulerSettings::ChangedElsewhere() const {
+  if (host == nullptr || !seen) return false;
+  const Stamp now = StampNow(SettingsFile());
+  // A file that went holds nothing a save could destroy.
+  return now.exists && now != *seen;
+}
+
+std::string SchedulerSettings::TheirsCopy() const {
+  std::filesystem::path copy = SettingsFile();
+  copy += kTheirsSuffix;
+  return copy.string();
+}
+
+std::string SchedulerSettings::KeepTheirs(const std::filesystem::path& file) {
+  FileRead read;
+  try {
+    read = ReadRegularFile(file, max_file_bytes);
+  } catch (const std::exception& e) {
+    return file.string() + ": " + e.what();
+  }
+  if (read.outcome == FileRead::Outcome::kNoFile) return {};
+  if (read.outcome != FileRead::Outcome::kContent) return read.reason.empty() ? file.string() + " cannot be read" : read.reason;
+  const std::filesystem::path copy = TheirsCopy();
+  const std::string failure = wholefile::Replace(WriteTarget(copy), read.content, file_calls, read.mode);
+  if (failure.empty()) PrintLine({"Kept the task file as another program left it as ", Outside(copy.string())});
+  return failure;
+}
+
+bool SchedulerSettings::Save(nlohmann::json document, OverChanges over_changes) {
   if (host == nullptr) return false;
   if (!write_refusal.empty()) {
     // Printed each time; the panel says it once, with what the load found.
@@ -348,11 +444,24 @@ bool SchedulerSettings::Save(nlohmann::json document) {
       ReportWrite(refusal);
       return false;
     }
+    if (ChangedElsewhere()) {
+      // What another program wrote is not ours to destroy: the panel asks
+      // first, and only a copy of it lets a save go on.
+      if (over_changes == OverChanges::kHold) {
+        PrintLine({"Not saving: ", Outside(path.string()), " was changed by another program"});
+        return false;
+      }
+      if (const std::string failure = KeepTheirs(path); !failure.empty()) {
+        ReportWrite("the file another program changed could not be kept: " + failure);
+        return false;
+      }
+    }
     const std::string failure = wholefile::Replace(WriteTarget(path), text, file_calls);
     if (!failure.empty()) {
       ReportWrite(failure);
       return false;
     }
+    seen = StampNow(path);
   } catch (const std::exception& e) {
     ReportWrite(e.what());
     return false;
@@ -361,23 +470,25 @@ bool SchedulerSettings::Save(nlohmann::json document) {
   return true;
 }
 
-void SchedulerSettings::KeepDamagedFile(const std::filesystem::path& file, const std::string& content,
+void SchedulerSettings::KeepDamagedFile(const std::filesystem::path& file, const std::string& content, mode_t mode,
                                         const std::string& problem) {
   std::filesystem::path kept = file;
   kept += kKeptSuffix;
   // The bytes that were read, not a second copy of the file: that is what the
-  // tasks in memory were made from, whatever happened to the file since.
-  const std::string failure = wholefile::Replace(WriteTarget(kept), content, file_calls);
+  // tasks in memory were made from, whatever happened to the file since. With
+  // the original's permissions: a private task file has a private copy.
+  const std::string failure = wholefile::Replace(WriteTarget(kept), content, file_calls, mode);
   if (failure.empty()) {
     PrintLine({"Kept unreadable settings file as ", Outside(kept.string())});
-    read_problem = "Cannot read settings: " + problem + ". The file as it was is kept as " + kept.string() + ".";
+    read_problem = "Cannot read all of the task file: " + problem + ". The file as it was is kept as " +
+                   kept.string() + ".";
     return;
   }
   PrintLine({"Cannot keep unreadable settings file as ", Outside(kept.string()), ": ", Outside(failure)});
   // Without the copy, the next save would destroy what the user might still recover.
   write_refusal = file.string() + " could not be read, nor kept as " + kept.string() + ", so it is left as it is";
-  read_problem = "Cannot read settings: " + problem + ". The file could not be kept as " + kept.string() +
-                 ", so it is left as it is and changes are not saved.";
+  read_problem = "Cannot read all of the task file: " + problem + ". The file could not be kept as " +
+                 kept.string() + ", so it is left as it is and changes are not saved.";
 }
 
 nlohmann::json SchedulerSettings::Load() {
@@ -391,6 +502,8 @@ nlohmann::json SchedulerSettings::Load() {
   } catch (const std::exception& e) {  // no memory for the content
     read = Unreadable(file.string() + ": " + e.what());
   }
+  // What this load saw, so that a change by another program shows later.
+  seen = read.outcome == FileRead::Outcome::kContent ? StampOf(read.info) : StampNow(file);
   switch (read.outcome) {
     case FileRead::Outcome::kContent:
       break;
@@ -415,15 +528,23 @@ nlohmann::json SchedulerSettings::Load() {
   std::string& content = read.content;
   char* const first = content.data();
   std::optional<ReadFault> fault;
+  bool trailing = false;  // the fault is text after a whole value
   // Read strictly first: one value and nothing after it but white space.
   try {
     result = nlohmann::json::parse(first, first + content.size());
   } catch (const std::exception& strict) {
     // Read again the way that keeps what was built before the fault.
     result = nullptr;
-    fault = Extract(first, first + content.size(), result);
-    // The first value was whole; what the strict reading met lies after it.
-    if (!fault) fault = ReadFault{std::string("text follows the task list: ") + strict.what(), false};
+    std::size_t used = 0;
+    fault = Extract(first, first + content.size(), result, &used);
+    // The first value was whole; what the strict reading met lies after it,
+    // from the first byte that is no white space.
+    if (!fault) {
+      const std::size_t more = content.find_first_not_of(" \t\r\n", used);
+      fault = ReadFault{std::string("text follows the task list: ") + strict.what(), false,
+                        more == std::string::npos ? 0 : more + 1};
+      trailing = true;
+    }
   }
   // A number that the end of the file cut short reads as a smaller number (a
   // next run of 17120 instead of sixteen digits). When the input ran out right
@@ -443,17 +564,30 @@ nlohmann::json SchedulerSettings::Load() {
     result = nullptr;
     const std::string problem = "the document is nested more than " + std::to_string(kMaxDepth) + " levels deep";
     PrintLine({"Cannot read settings: ", Outside(problem)});
-    KeepDamagedFile(file, content, problem);
+    KeepDamagedFile(file, content, read.mode, TasksRead(0) + "; " + problem);
     return result;
   }
   ProblemList problems;
   // Nothing read is no list either, but the fault of the text says why.
   if (!(fault && result.is_null())) result = TaskList(std::move(result), problems);
+  // The log has the library's words; the user gets what they mean.
+  const std::string logged = fault ? fault->message : problems.Text();
+  if (logged.empty()) return result;
+  PrintLine({"Cannot read settings: ", Outside(logged)});
+  std::string problem = TasksRead(result.is_array() ? result.size() : 0) + "; ";
   // A fault of the text says more than what the records it cut short lack.
-  const std::string problem = fault ? fault->message : problems.Text();
-  if (!problem.empty()) {
-    PrintLine({"Cannot read settings: ", Outside(problem)});
-    KeepDamagedFile(file, content, problem);
-  }
+  if (!fault)
+    problem += problems.Text();
+  else if (content.find_first_not_of(" \t\r\n") == std::string::npos)
+    problem += "the file is empty";
+  else if (trailing)
+    problem += "more text follows the task list, at " + PlaceOf(content, fault->byte);
+  else if (fault->at_end)
+    problem += "the file breaks off at " + PlaceOf(content, content.size() + 1);
+  else if (fault->byte > 0)
+    problem += "the file is not readable as a task list from " + PlaceOf(content, fault->byte) + " on";
+  else
+    problem += "the file is not readable as a task list";
+  KeepDamagedFile(file, content, read.mode, problem);
   return result;
 }

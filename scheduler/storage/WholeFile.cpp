@@ -18,7 +18,8 @@ std::string ErrorText(int error) { return std::system_category().message(error);
 
 const FileCalls kSystemCalls = {&::write, &::fdatasync, &::close};
 
-std::string Replace(const std::filesystem::path& target, const std::string& bytes, const FileCalls& calls) {
+std::string Replace(const std::filesystem::path& target, const std::string& bytes, const FileCalls& calls,
+                    std::optional<mode_t> mode) {
   struct stat old_file {};
   const bool replacing = ::stat(target.c_str(), &old_file) == 0;
   // Named after the target, so that it lies on the same file system.
@@ -37,8 +38,10 @@ std::string Replace(const std::filesystem::path& target, const std::string& byte
     ::unlink(temporary.c_str());
     return target.string() + ": " + what + ErrorText(error);
   };
-  // The saved file keeps the permissions the user gave the old one.
-  if (replacing && ::fchmod(fd, old_file.st_mode & 07777) != 0) return fail("", errno);
+  // The saved file keeps the permissions the user gave the old one; a copy
+  // those of its original, so that a private file stays private.
+  if (!mode && replacing) mode = old_file.st_mode & 07777;
+  if (mode && ::fchmod(fd, *mode & 07777) != 0) return fail("", errno);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = calls.write(fd, bytes.data() + done, bytes.size() - done);

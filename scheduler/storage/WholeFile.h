@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace wholefile {
@@ -24,8 +25,11 @@ extern const FileCalls kSystemCalls;  // the system's own
 // Writes `bytes` as the new content of `target` (which must not be a link).
 // Every write, the sync and the close are checked, and the written size
 // against the size of `bytes`, before the new file is renamed over the old
-// one; an existing file's permissions are kept. Returns why it failed, with
-// `target` then as it was and nothing left beside it, or empty.
-std::string Replace(const std::filesystem::path& target, const std::string& bytes, const FileCalls& calls);
+// one. The new file gets the permission bits `mode` when given (a copy takes
+// those of what it copies), else an existing file's; set before the first
+// byte is written. Returns why it failed, with `target` then as it was and
+// nothing left beside it, or empty.
+std::string Replace(const std::filesystem::path& target, const std::string& bytes, const FileCalls& calls,
+                    std::optional<mode_t> mode = std::nullopt);
 
 }  // namespace wholefile

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include "CloseUndo.h"
 #include "FocusOrder.h"
 #include "HostActions.h"
+#include "MessageBars.h"
 #include "MissedRunRule.h"
 #include "PluginInfo.h"
 #include "PlaceSetting.h"
@@ -207,9 +210,66 @@ SchedulerMainView::SchedulerMainView(ResourceManager* resource_manager, QWidget*
   connect(save, &SaveDebounce::SaveDue, this, [this] { Guarded("Saving the tasks", [this] { on_save_clicked(); }); });
   jumps = new ClockJumpSettling(*tasks, this);
   undo = new CloseUndo(this);
+
+  // Under the tabs, beside "Save tasks", in a row that keeps its height.
+  bars = new MessageBars(this);
+  ui->gridLayout->addWidget(bars, 1, 0);
+  // The problem bar's buttons change what the bar offers, which makes the
+  // bar's buttons anew: their actions run once the click has returned, not
+  // inside the button that the change deletes.
+  auto bar_action = [this](const char* name, const QString& text, const QString& tip, auto slot,
+                           Qt::ConnectionType type = Qt::QueuedConnection) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setToolTip(tip);
+    connect(action, &QAction::triggered, this, slot, type);
+    return action;
+  };
+  // The platform's Undo key takes a close back while it is offered, wherever
+  // the focus is in the window: a close by mouse leaves it where it was,
+  // often nowhere in the panel. Only while the bar shows (a hidden bar and
+  // a hidden panel take no keys), and in a text field the field's own undo
+  // comes first.
+  undo_action = bar_action("undo", QStringLiteral("Undo"), QString(), [this] {
+    Guarded("Undoing a close", [this] { UndoClose(); });
+  }, Qt::AutoConnection);
+  undo_action->setShortcuts(QKeySequence::keyBindings(QKeySequence::Undo));
+  undo_action->setShortcutContext(Qt::WindowShortcut);
+  undo_action->setToolTip(QStringLiteral("Bring the closed task back (%1)")
+                              .arg(undo_action->shortcut().toString(QKeySequence::NativeText)));
+  undo_action->setEnabled(false);
+  addAction(undo_action);
+  bars->SetActions(MessageBars::Bar::kUndo, {undo_action});
   // Qt moves a focus on the Undo button on along the chain: to the tab bar.
-  connect(undo, &CloseUndo::Ended, ui->undo_bar, &QWidget::hide);
-  connect(ui->undo, &QAbstractButton::clicked, this, [this] { Guarded("Undoing a close", [this] { UndoClose(); }); });
+  connect(undo, &CloseUndo::Ended, this, [this] {
+    undo_action->setEnabled(false);
+    bars->Hide(MessageBars::Bar::kUndo);
+  });
+  dismiss_action = bar_action("message_dismiss", QStringLiteral("Dismiss"), QStringLiteral("Hide this message"), [this] {
+    read_problem_dismissed = true;
+    failure.clear();
+    ShowProblems();
+  });
+  load_action = bar_action("message_load", QStringLiteral("Load it"),
+                           QStringLiteral("Replace these tasks with those the task file holds now"), [this] {
+                             Guarded("Loading the task file", [this] { LoadChangedFile(); });
+                           });
+  keep_action = bar_action("message_keep", QStringLiteral("Keep mine"),
+                           QStringLiteral("Save these tasks over the task file, keeping a copy of it"), [this] {
+                             Guarded("Saving the tasks", [this] { SaveTasks(SchedulerSettings::OverChanges::kKeepACopy); });
+                           });
+  // Another program's change to the task file shows when it is made, not
+  // only when a save meets it. A save renames a new file into place, which
+  // ends a watch on the file: the folder is watched too, and the file again.
+  watcher = new QFileSystemWatcher(this);
+  auto changed = [this] {
+    Guarded("Watching the task file", [this] {
+      WatchSettings();
+      ShowProblems();
+    });
+  };
+  connect(watcher, &QFileSystemWatcher::fileChanged, this, changed);
+  connect(watcher, &QFileSystemWatcher::directoryChanged, this, changed);
   // One connection for every task: the headers, the tabs' names and the save
   // follow the records.
   connect(&tasks->Model(), &TaskListModel::RecordChanged, this, [this](TaskId id, TaskRecord::Fields fields) {
@@ -219,10 +279,6 @@ SchedulerMainView::SchedulerMainView(ResourceManager* resource_manager, QWidget*
   // A host that quits without destroying its views still gets the last changes.
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Guarded("Saving the tasks", [this] { SaveBeforeGoing(); }); });
 
-  connect(ui->message_dismiss, &QAbstractButton::clicked, this, [this] {
-    read_problem_dismissed = true;
-    ShowProblems();
-  });
   ShowProblems();
 }
 
@@ -357,11 +413,11 @@ void SchedulerMainView::CloseTask(TaskId id) {
 
   const QString text = QStringLiteral("Task \u201c%1\u201d closed").arg(offered.name);
   undo->Offer(std::move(offered));
-  ui->undo_text->setText(text);
-  ui->undo_text->setToolTip(plaintooltip::Of(text));
-  ui->undo_bar->show();
+  undo_action->setEnabled(true);
+  bars->SetText(MessageBars::Bar::kUndo, text);
+  bars->Show(MessageBars::Bar::kUndo);
   // With how to take it back: the bar goes by itself.
-  Announcer::Announce(this, QStringLiteral("%1. The Undo button above the tabs brings it back for %2 seconds.")
+  Announcer::Announce(this, QStringLiteral("%1. Undo, beside Save tasks, or Ctrl+Z brings it back for %2 seconds.")
                                 .arg(text)
                                 .arg(std::max(1, CloseUndo::offer_ms / 1000)));
 }
@@ -432,31 +488,92 @@ void SchedulerMainView::SaveBeforeGoing() {
   // What the file holds is read first and written back after the new tasks,
   // where the restore would have put it.
   if (!restored && !unrestored) unrestored = ReadStoredTasks();
-  on_save_clicked();
+  // Nothing the user did is lost by going; what another program wrote is
+  // kept beside the file.
+  SaveTasks(SchedulerSettings::OverChanges::kKeepACopy);
 }
 
 std::vector<nlohmann::json> SchedulerMainView::ReadStoredTasks() {
   std::vector<nlohmann::json> items = RestoreItems(settings.Load());
+  read_problem_dismissed = false;
+  WatchSettings();
   ShowProblems();
   return items;
 }
 
+void SchedulerMainView::WatchSettings() {
+  if (!host) return;
+  const QString folder = QString::fromStdString(settings.SettingsFolder().string());
+  const QString file = QString::fromStdString(settings.SettingsFile().string());
+  const QStringList watched = watcher->files() + watcher->directories();
+  // Qt says on standard error when a path is not there (yet).
+  if (!watched.contains(folder) && QFileInfo(folder).isDir()) watcher->addPath(folder);
+  if (!watched.contains(file) && QFileInfo::exists(file)) watcher->addPath(file);
+}
+
 void SchedulerMainView::ShowProblems() {
   QStringList lines;
+  QList<QAction*> actions;
+  const bool changed_elsewhere = restored && settings.ChangedElsewhere();
+  if (changed_elsewhere) {
+    lines << QStringLiteral("Another program changed the task file. Load it to use the tasks it holds now, or keep "
+                            "these: it is then kept as %1. Until then changes are not saved.")
+                 .arg(QString::fromStdString(settings.TheirsCopy()));
+    actions << load_action << keep_action;
+  }
+  if (!failure.isEmpty()) lines << failure;
   if (!read_problem_dismissed && !settings.ReadProblem().empty())
     lines << QString::fromStdString(settings.ReadProblem());
+  if (!failure.isEmpty() || (!read_problem_dismissed && !settings.ReadProblem().empty())) actions << dismiss_action;
   if (!settings.WriteProblem().empty())
     lines << QString::fromStdString(settings.WriteProblem()) +
                  QStringLiteral(". Saving is tried again with the next change.");
-  const QString message = lines.join('\n');
+  const QString message = lines.join(QLatin1Char(' '));
   // Spoken as it comes, not again while it stays.
-  if (message != ui->message_text->text()) Announcer::Announce(this, message);
-  ui->message_text->setText(message);
-  ui->message_dismiss->setVisible(!read_problem_dismissed && !settings.ReadProblem().empty());
-  ui->message_bar->setVisible(!lines.isEmpty());
+  if (!message.isEmpty() && (message != bars->Text(MessageBars::Bar::kProblem) ||
+                             !bars->Showing(MessageBars::Bar::kProblem)))
+    Announcer::Announce(this, message);
+  bars->SetActions(MessageBars::Bar::kProblem, actions);
+  bars->SetText(MessageBars::Bar::kProblem, message);
+  if (lines.isEmpty())
+    bars->Hide(MessageBars::Bar::kProblem);
+  else
+    bars->Show(MessageBars::Bar::kProblem);
 }
 
-void SchedulerMainView::on_save_clicked() {
+void SchedulerMainView::ShowFailure(const QString& text) {
+  failure = text;
+  ShowProblems();
+}
+
+void SchedulerMainView::LoadChangedFile() {
+  if (!host || !restored) return;
+  undo->Withdraw();
+  // The tasks shown go, without an offer to take them back: the file's
+  // tasks take their place, as a start would bring them.
+  const TaskListModel& model = tasks->Model();
+  QWidget* focused = QApplication::focusWidget();
+  const bool focus_goes = focused && ui->tabs->isAncestorOf(focused);
+  for (int row = model.Count() - 1; row >= 0; --row) {
+    const TaskId id = model.IdAt(row);
+    auto* task = ui->tabs->widget(row + 1);
+    TabHeader* header = HeaderOf(id);
+    tabbaraccessible::TabRemoving(ui->tabs->tabBar(), row + 1);
+    ui->tabs->removeTab(row + 1);
+    headers.remove(id);
+    tasks->Remove(id);
+    delete task;
+    if (header) header->deleteLater();
+  }
+  if (focus_goes) ui->tabs->tabBar()->setFocus(Qt::OtherFocusReason);
+  save->Saved();
+  restored = false;
+  RestoreTasks();
+}
+
+void SchedulerMainView::on_save_clicked() { SaveTasks(SchedulerSettings::OverChanges::kHold); }
+
+void SchedulerMainView::SaveTasks(SchedulerSettings::OverChanges over_changes) {
   if (!host) return;
   if (!restored && !unrestored) {
     save->Unsaved();
@@ -470,7 +587,10 @@ void SchedulerMainView::on_save_clicked() {
     if (unrestored)
       for (const nlohmann::json& item : *unrestored) list.push_back(item);
     // A save that failed is tried again with the next change, or at the end.
-    if (!settings.Save(std::move(list))) save->Unsaved();
+    if (settings.Save(std::move(list), over_changes))
+      WatchSettings();  // the first save may have made the folder and the file
+    else
+      save->Unsaved();
     ++saves_written;
     ShowProblems();
   } catch (const std::exception& e) {

@@ -28,8 +28,10 @@
 
 class CloseUndo;
 class ClockJumpSettling;
+class MessageBars;
 class QAction;
 class QLabel;
+class QFileSystemWatcher;
 class QTimer;
 class ResourceManager;
 class SaveDebounce;
@@ -108,8 +110,21 @@ class SchedulerMainView : public QWidget {
   void SaveBeforeGoing();
   // The file's task records, and the read problem shown in the message bar.
   std::vector<nlohmann::json> ReadStoredTasks();
-  // The message bar shows what the settings could not read or write.
+  // The message bar shows what the settings could not read or write, and a
+  // change another program made to the file.
   void ShowProblems();
+  // Shows `text` (a failure of the panel's own, such as a restore refused)
+  // in the problem bar with what the settings report, until the user
+  // dismisses it; an empty text takes it away.
+  void ShowFailure(const QString& text);
+  // Watches the settings folder and file, for changes by other programs.
+  void WatchSettings();
+  // The tasks give way to those the file holds now, which another program
+  // changed.
+  void LoadChangedFile();
+  // Writes every task's record, in tab order, at once; over a change another
+  // program made only as `over_changes` says.
+  void SaveTasks(SchedulerSettings::OverChanges over_changes);
 
   // Replaceable so that the view's tests need not wait the real delay; set
   // before a view exists, read on the UI thread.
@@ -129,6 +144,13 @@ class SchedulerMainView : public QWidget {
   SaveDebounce* save = nullptr;
   ClockJumpSettling* jumps = nullptr;
   CloseUndo* undo = nullptr;
+  // The bars under the tabs and their actions; children of the view.
+  MessageBars* bars = nullptr;
+  QAction* undo_action = nullptr;     // enabled while a close is offered back
+  QAction* dismiss_action = nullptr;  // hides the read problem
+  QAction* load_action = nullptr;     // loads a file another program changed
+  QAction* keep_action = nullptr;     // saves over it, keeping a copy
+  QFileSystemWatcher* watcher = nullptr;  // a child of the view
   // The header Tab reaches: the shown task's, once the tab order followed it.
   QPointer<QWidget> header_in_reach;
   // Children of the view; enabled while a task tab is current.
@@ -144,5 +166,6 @@ class SchedulerMainView : public QWidget {
   // written after the tasks until the restore turns them into tasks.
   std::optional<std::vector<nlohmann::json>> unrestored;
   bool read_problem_dismissed = false;  // the user closed the read message
+  QString failure;  // ShowFailure's text, until dismissed
   std::uint64_t saves_written = 0;  // for the tests: how often the file was written
 };

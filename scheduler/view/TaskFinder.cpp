@@ -17,6 +17,7 @@
 #include "ExpressionExplainer.h"
 #include "PlainToolTip.h"
 #include "PluginLog.h"
+#include "ReadableColours.h"
 #include "TaskListModel.h"
 #include "ui_TaskFinder.h"
 
@@ -84,6 +85,7 @@ TaskFinder::TaskFinder(TaskListModel* model, QWidget* parent)
   // Sorted by next run alone: a click on a header does not sort.
   ui->find_list->header()->setSectionsClickable(false);
 
+  readable::KeepPlaceholderReadable(ui->find_filter);
   ui->find_filter->installEventFilter(this);
   connect(ui->find_filter, &QLineEdit::textChanged, this, &TaskFinder::Filter);
   connect(ui->find_filter, &QLineEdit::returnPressed, this, [this] { Choose(ui->find_list->currentIndex()); });

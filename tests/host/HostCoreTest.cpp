@@ -1,6 +1,8 @@
 // The host's parts without a plugin: its log lines, colours, simulated devices
 // and their LED rows, the profile store, the effects actions and the command
 // line.
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -11,8 +13,10 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "Colour.h"
 #include "EffectsEngine.h"
@@ -254,6 +258,43 @@ class TestProfileStore : public QObject {
         QVERIFY(colour::FromHex(doc.at("devices").at(device).get<std::string>()).has_value());
     }
     QVERIFY(log.Containing("Skipping").isEmpty());
+  }
+
+  // A profiles folder that cannot be listed is said so, not taken for a
+  // folder without profiles.
+  void reportsAFolderItCannotRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file in its place") << "file" << "Not a directory";
+    QTest::newRow("no permission to read it") << "mode 000" << "Permission denied";
+    QTest::newRow("a readable folder") << "folder" << QString();
+  }
+  void reportsAFolderItCannotRead() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    StoreFixture f;
+    if (kind == "file") {
+      QVERIFY(WriteFile(f.ProfilesDir(), "{}"));
+    } else {
+      QVERIFY(QDir().mkpath(f.ProfilesDir()));
+      QVERIFY(WriteFile(QDir(f.ProfilesDir()).filePath("a.json"), R"({"name": "A", "devices": {}})"));
+    }
+    if (kind == "mode 000") {
+      // Root reads any folder.
+      if (::geteuid() == 0) QSKIP("root may read a folder of mode 000");
+      QVERIFY(QFile::setPermissions(f.ProfilesDir(), QFileDevice::Permissions()));
+    }
+    LogCapture log;
+    f.Store().Reload();
+    if (kind == "mode 000") QFile::setPermissions(f.ProfilesDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QStringList said = log.Containing("Cannot read the profiles folder");
+    if (reason.isEmpty()) {
+      QCOMPARE(said, QStringList());
+      QCOMPARE(Names(f.Store().profileNames), QStringList({"A"}));
+      return;
+    }
+    QCOMPARE(said, QStringList({"[Lumora] Cannot read the profiles folder " + f.ProfilesDir() + ": " + reason}));
+    QVERIFY(f.Store().profileNames.empty());
   }
 
   // Defaults come once: a user who removed every profile keeps none.
@@ -614,6 +655,44 @@ class TestOptions : public QObject {
     QCOMPARE(parsed.options.screenshot, screenshot);
     QCOMPARE(parsed.options.quit_after.has_value(), quitAfter >= 0);
     if (quitAfter >= 0) QCOMPARE(*parsed.options.quit_after, quitAfter);
+  }
+
+  // The process's own bytes: a folder name that is no text in the system's
+  // encoding is refused, not read as another folder; one that is, is kept.
+  void commandLineBytes_data() {
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("ASCII") << QByteArray("/tmp/plain") << false;
+    QTest::newRow("UTF-8") << QByteArray("/tmp/F\xc3\xbc\xc3\x9f" "e") << false;
+    QTest::newRow("not UTF-8") << QByteArray("/tmp/F\xfc\xdf" "e") << true;
+    QTest::newRow("a cut UTF-8 sequence") << QByteArray("/tmp/F\xc3") << true;
+  }
+  void commandLineBytes() {
+    QFETCH(QByteArray, config);
+    QFETCH(bool, refused);
+    QVERIFY2(QTextCodec::codecForLocale()->name() == "UTF-8", QTextCodec::codecForLocale()->name().constData());
+    QByteArray program("lumora-host");
+    QByteArray option("--config");
+    for (const bool joined : {false, true}) {
+      QByteArray both = "--config=" + config;
+      std::vector<char*> argv{program.data()};
+      if (joined) {
+        argv.push_back(both.data());
+      } else {
+        argv.push_back(option.data());
+        argv.push_back(config.data());
+      }
+      const HostCommandLine parsed = ParseHostCommandLine(static_cast<int>(argv.size()), argv.data());
+      if (refused) {
+        QCOMPARE(int(parsed.outcome), int(HostCommandLine::Outcome::Error));
+        QVERIFY2(parsed.text.startsWith(QStringLiteral("Argument %1, ").arg(argv.size() - 1)) &&
+                     parsed.text.contains("is not valid text in this system's encoding (UTF-8)"),
+                 qPrintable(parsed.text));
+      } else {
+        QCOMPARE(int(parsed.outcome), int(HostCommandLine::Outcome::Run));
+        QCOMPARE(QFile::encodeName(parsed.options.config_dir), config);
+      }
+    }
   }
 
   // Qt's layout: a usage line, the description, then one entry per option

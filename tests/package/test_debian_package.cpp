@@ -100,7 +100,7 @@ class TestDebianPackage : public QObject {
     QVERIFY(!Field("Description").isEmpty());
     // Worked out from the packaged programs' libraries.
     const QString depends = Field("Depends");
-    for (const char* library : {"libc6", "libstdc++6", "libqt5core5a", "libqt5widgets5"})
+    for (const char* library : {"libc6", "libstdc++6", "libqt5core5a", "libqt5widgets5", "libkf5widgetsaddons5"})
       QVERIFY2(depends.contains(QLatin1String(library)), qPrintable(depends));
   }
 

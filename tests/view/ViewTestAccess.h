@@ -40,6 +40,7 @@ class SchedulerMainViewTestAccess {
     return ms;
   }
   static QTimer* UndoTimer(SchedulerMainView& view) { return view.undo->Timer(); }
+  static void ShowFailure(SchedulerMainView& view, const QString& text) { view.ShowFailure(text); }
   // A new task at the end of the view's list, with its form but no tab yet,
   // for AddTask.
   static ScheduledTask* NewTask(SchedulerMainView& view) {

@@ -2,6 +2,7 @@
 // window to be shown and active. User-interface thread only.
 #pragma once
 
+#include <KMessageWidget>
 #include <QSignalSpy>
 #include <QSize>
 #include <QTest>
@@ -30,5 +31,15 @@ inline bool ShowActive(QWidget* window, QSize size = QSize(900, 600), int deadli
   window->activateWindow();
   return QTest::qWaitForWindowActive(window, deadline_ms);
 }
+
+// Whether a message bar of the panel ("message_bar", "undo_bar") shows: in
+// view and not sliding out.
+inline bool BarShows(QWidget* bar) {
+  auto* message = qobject_cast<KMessageWidget*>(bar);
+  return message && message->isVisible() && !message->isHideAnimationRunning();
+}
+
+// The whole text of a bar, which the bar itself may show shortened.
+inline QString BarText(QWidget* bar) { return bar->property("messagebars_full_text").toString(); }
 
 }  // namespace viewtest

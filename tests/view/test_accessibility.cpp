@@ -495,7 +495,7 @@ class TestAccessibility : public QObject {
     // Only the page shown is placed in the chain: another one must take its
     // place when the user goes to its tab.
     QTest::newRow("another tab chosen") << true << true << false;
-    // The undo bar's button comes before the tabs, as the bar is drawn.
+    // The undo bar's button, in the row under the tabs, comes after "Save tasks".
     QTest::newRow("a task closed") << true << false << true;
   }
   // One whole round of Tab from the tab bar: the first tab's button, the

@@ -7,10 +7,12 @@
 #include <QTextDocument>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -40,7 +42,7 @@ W* Part(QWidget* parent, const char* name) {
 }
 QWidget* UndoBar(SchedulerMainView& view) { return Part<QWidget>(&view, "undo_bar"); }
 QToolButton* UndoButton(SchedulerMainView& view) { return Part<QToolButton>(&view, "undo"); }
-QString UndoText(SchedulerMainView& view) { return Part<QLabel>(&view, "undo_text")->text(); }
+QString UndoText(SchedulerMainView& view) { return viewtest::BarText(UndoBar(view)); }
 
 QStringList TaskNames(SchedulerMainView& view) {
   QStringList names;
@@ -154,6 +156,7 @@ class TestCloseUndo : public QObject {
     QTest::newRow("close button, running") << "close button" << true << "click";
     QTest::newRow("Ctrl+W, stopped") << "Ctrl+W" << false << "click";
     QTest::newRow("Ctrl+W, running, undone by keyboard") << "Ctrl+W" << true << "Space";
+    QTest::newRow("close button, running, undone by the Undo key") << "close button" << true << "Undo key";
   }
   void closeThenUndo() {
     QFETCH(QString, how);
@@ -168,20 +171,26 @@ class TestCloseUndo : public QObject {
     const nlohmann::json record = TaskAt(*view, 2)->ToJson();
     QTRY_COMPARE_WITH_TIMEOUT(Saved()[1], record, kDeadlineMs);
     const nlohmann::json file_before = Saved();
-    QVERIFY(!UndoBar(*view)->isVisible());
+    QVERIFY(!viewtest::BarShows(UndoBar(*view)));
 
     QPointer<ScheduledTask> closed = TaskAt(*view, 2);
     Close(*view, 2, how);
     QVERIFY(closed.isNull());
     QCOMPARE(TaskNames(*view), QStringList({"Morning", "Night"}));
-    QVERIFY(UndoBar(*view)->isVisible());
+    QVERIFY(viewtest::BarShows(UndoBar(*view)));
     QCOMPARE(UndoText(*view), QString("Task \u201c" "Evening" "\u201d closed"));
     QTRY_COMPARE_WITH_TIMEOUT(SavedNames(), QStringList({"Morning", "Night"}), kDeadlineMs);
 
     if (undo_by == "click") {
       QTest::mouseClick(UndoButton(*view), Qt::LeftButton);
+    } else if (undo_by == "Undo key") {
+      // Wherever the focus is in the panel, outside a text field.
+      QWidget* focused = QApplication::focusWidget();
+      QVERIFY(focused && view->isAncestorOf(focused));
+      const QKeySequence undo_key(QKeySequence::Undo);
+      QTest::keySequence(focused, undo_key);
     } else {
-      // Back from the tab bar to the bar above it.
+      // Back from the tab bar to the bar, last in the round.
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
       QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(UndoButton(*view)));
       QTest::keyClick(UndoButton(*view), Qt::Key_Space);
@@ -194,7 +203,7 @@ class TestCloseUndo : public QObject {
     QCOMPARE(back->ToJson(), record);
     QCOMPARE(Part<QLineEdit>(HeaderAt(*view, 2), "editor")->text(), QString("Evening"));
     QCOMPARE(Part<QToolButton>(HeaderAt(*view, 2), "start_stop")->text() == kRunningGlyph, running);
-    QVERIFY(!UndoBar(*view)->isVisible());
+    QVERIFY(!viewtest::BarShows(UndoBar(*view)));
     QVERIFY(view->isAncestorOf(QApplication::focusWidget()));
     QTRY_COMPARE_WITH_TIMEOUT(Saved(), file_before, kDeadlineMs);
 
@@ -359,6 +368,66 @@ class TestCloseUndo : public QObject {
              QString("Task \u201c%1\u201d closed").arg(name));
   }
 
+  // The Undo key takes the close back wherever the focus is in the window,
+  // while the bar shows; a text field's own undo comes first, and without an
+  // offer the key does nothing.
+  void undoKey_data() {
+    QTest::addColumn<QString>("focus");  // where the key is pressed
+    QTest::addColumn<bool>("undone");
+    QTest::newRow("outside the panel") << "outside" << true;
+    QTest::newRow("on the tab bar") << "tab bar" << true;
+    QTest::newRow("in a text field") << "text field" << false;
+    QTest::newRow("after the bar went") << "bar gone" << false;
+  }
+  void undoKey() {
+    QFETCH(QString, focus);
+    QFETCH(bool, undone);
+    const nlohmann::json list = {{{"name", "Morning"}, {"cron_line", "0 30 8 * * ?"}},
+                                 {{"name", "Evening"}, {"cron_line", "0 0 19 * * ?"}}};
+    QVERIFY(host->WriteSettings(QByteArray::fromStdString(list.dump())));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new SchedulerMainView(host.get(), &window);
+    auto* elsewhere = new QPushButton("Elsewhere", &window);
+    layout->addWidget(view);
+    layout->addWidget(elsewhere);
+    QVERIFY(viewtest::WaitForRestore(*view, kDeadlineMs));
+    QVERIFY(viewtest::ShowActive(&window));
+    elsewhere->setFocus(Qt::OtherFocusReason);
+    // A click on the close button of the tab not shown takes no focus.
+    QTest::mouseClick(Part<QToolButton>(HeaderAt(*view, 1), "close"), Qt::LeftButton);
+    QCOMPARE(TaskNames(*view), QStringList({"Evening"}));
+    QVERIFY(viewtest::BarShows(UndoBar(*view)));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(elsewhere));
+
+    QWidget* target = elsewhere;
+    QLineEdit* field = nullptr;
+    if (focus == "tab bar") {
+      target = Bar(*view);
+    } else if (focus == "text field") {
+      field = TaskAt(*view, 1)->EnsureForm()->findChild<QLineEdit*>("cron_line");
+      QTest::mouseClick(field, Qt::LeftButton);
+      QTest::keyClick(field, Qt::Key_End);
+      QTest::keyClicks(field, "5");
+      QCOMPARE(field->text(), QString("0 0 19 * * ?5"));
+      target = field;
+    } else if (focus == "bar gone") {
+      UndoButton(*view)->click();
+      QCOMPARE(TaskNames(*view), QStringList({"Morning", "Evening"}));
+      Close(*view, 1, "close button");
+      SchedulerMainViewTestAccess::UndoTimer(*view)->setInterval(1);
+      SchedulerMainViewTestAccess::UndoTimer(*view)->start();
+      QTRY_VERIFY(!viewtest::BarShows(UndoBar(*view)));
+    }
+    target->setFocus(Qt::OtherFocusReason);
+    QTest::keySequence(target, QKeySequence(QKeySequence::Undo));
+    QCOMPARE(TaskNames(*view), undone ? QStringList({"Morning", "Evening"}) : QStringList({"Evening"}));
+    if (field) {
+      QCOMPARE(field->text(), QString("0 0 19 * * ?"));
+      QVERIFY(viewtest::BarShows(UndoBar(*view)));
+    }
+  }
+
   // The bar offers the task for ten seconds, then goes, and the close is final.
   void undoBarGoesAfterItsTime() {
     auto view = ViewWithThreeTasks();
@@ -374,8 +443,8 @@ class TestCloseUndo : public QObject {
     SchedulerMainViewTestAccess::SwapUndoDelay(50);
     Close(*view, 1, "close button");
     SchedulerMainViewTestAccess::SwapUndoDelay(earlier);
-    QVERIFY(UndoBar(*view)->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!UndoBar(*view)->isVisible(), kDeadlineMs);
+    QVERIFY(viewtest::BarShows(UndoBar(*view)));
+    QTRY_VERIFY_WITH_TIMEOUT(!viewtest::BarShows(UndoBar(*view)), kDeadlineMs);
     QCOMPARE(TaskNames(*view), QStringList({"Night"}));
     QTRY_COMPARE_WITH_TIMEOUT(SavedNames(), QStringList({"Night"}), kDeadlineMs);
   }
@@ -392,7 +461,7 @@ class TestCloseUndo : public QObject {
     QTest::mouseClick(UndoButton(*view), Qt::LeftButton);
     QCOMPARE(TaskNames(*view), QStringList({"Morning", "Evening"}));
     QCOMPARE(Tabs(*view)->currentIndex(), 1);
-    QVERIFY(!UndoBar(*view)->isVisible());
+    QVERIFY(!viewtest::BarShows(UndoBar(*view)));
     QTRY_COMPARE_WITH_TIMEOUT(SavedNames(), QStringList({"Morning", "Evening"}), kDeadlineMs);
   }
 
@@ -429,7 +498,7 @@ class TestCloseUndo : public QObject {
     QTest::keyClick(name, Qt::Key_End);
     QTest::keyClicks(name, " light");
     for (int i = 0; i < to_close; ++i) Close(*view, Tabs(*view)->count() - 1, "Ctrl+W");
-    QVERIFY(UndoBar(*view)->isVisible());
+    QVERIFY(viewtest::BarShows(UndoBar(*view)));
     view.reset();
     SchedulerMainViewTestAccess::Swap(seams);
     const QStringList kept = QStringList({"Morning light", "Evening", "Night"}).mid(0, 3 - to_close);

@@ -94,15 +94,19 @@ class TestRestore : public paneltest::PanelTest {
                                     << QStringList({"one", "two", "three"});
     QTest::newRow("bare record: that one task")
         << QByteArray(R"({"name": "solo", "cron_line": "0 0 8 * * ?", "action": 1})") << QStringList({"solo"});
-    QTest::newRow("object of records: one default task")
-        << QByteArray(R"({"b": {"name": "second"}, "a": {"name": "first"}})") << QStringList({"Untitled"});
+    // Damage, never a task of defaults that was not there.
+    QTest::newRow("object of records: nothing")
+        << QByteArray(R"({"b": {"name": "second"}, "a": {"name": "first"}})") << QStringList();
+    QTest::newRow("object of no record's members: nothing") << QByteArray(R"({"a": 1})") << QStringList();
+    QTest::newRow("list of an object of no record's members: nothing") << QByteArray(R"([{"a": 1}])")
+                                                                       << QStringList();
     QTest::newRow("single number: nothing") << QByteArray("42") << QStringList();
     QTest::newRow("single string: nothing") << QByteArray(R"("text")") << QStringList();
     QTest::newRow("non-object array elements: only the records")
         << QByteArray(R"([1, [2], {"name": "x"}, null])") << QStringList({"x"});
     QTest::newRow("null: nothing") << QByteArray("null") << QStringList();
     QTest::newRow("empty array: nothing") << QByteArray("[]") << QStringList();
-    QTest::newRow("empty object: one default task") << QByteArray("{}") << QStringList({"Untitled"});
+    QTest::newRow("empty object: nothing") << QByteArray("{}") << QStringList();
   }
 
   void restoreItems() {
@@ -121,7 +125,7 @@ class TestRestore : public paneltest::PanelTest {
   }
 
   void restoredDefaultTaskHasDefaultSettings() {
-    QVERIFY(host->WriteSettings("{}"));
+    QVERIFY(host->WriteSettings(R"({"run": false})"));
     SchedulerMainView view(host.get());
     QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
     QCOMPARE(Tabs(view)->count(), 2);

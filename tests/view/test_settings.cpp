@@ -184,92 +184,147 @@ class TestSettings : public QObject, public settings_test::SettingsPlaces {
   void loadReadsContent_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("expected");  // the result, serialised
-    QTest::addColumn<QString>("message");      // empty: read without a fault
+    QTest::addColumn<QString>("message");      // the log line's start; empty: read without a fault
+    QTest::addColumn<QString>("told");         // what the user is told, before where the file is kept
 
     const QString syntax = "Cannot read settings: [json.exception.";
     const QString trailing = "Cannot read settings: text follows the task list: [json.exception.parse_error.101]";
-    QTest::newRow("empty file") << QByteArray() << QByteArray("null") << syntax;
-    QTest::newRow("only white space") << QByteArray(" \n\t") << QByteArray("null") << syntax;
+    const QString none = "no task was read; ";
+    const QString one = "1 task was read; ";
+    QTest::newRow("empty file") << QByteArray() << QByteArray("null") << syntax << none + "the file is empty";
+    QTest::newRow("only white space") << QByteArray(" \n\t") << QByteArray("null") << syntax
+                                      << none + "the file is empty";
     QTest::newRow("list and white space") << QByteArray("[{\"name\":\"a\"}]\n \t\n")
-                                          << QByteArray("[{\"name\":\"a\"}]") << QString();
+                                          << QByteArray("[{\"name\":\"a\"}]") << QString() << QString();
     QTest::newRow("text after the list") << QByteArray("[{\"name\":\"a\"}]\nnot json at all")
-                                         << QByteArray("[{\"name\":\"a\"}]") << trailing;
-    QTest::newRow("second list after the first") << QByteArray("[{\"name\":\"A\"}]\n[{\"name\":\"B\"}]")
-                                                 << QByteArray("[{\"name\":\"A\"}]") << trailing;
+                                         << QByteArray("[{\"name\":\"a\"}]") << trailing
+                                         << one + "more text follows the task list, at line 2, column 1";
+    QTest::newRow("second list after the first") << QByteArray("[{\"name\":\"A\"}]\n  [{\"name\":\"B\"}]")
+                                                 << QByteArray("[{\"name\":\"A\"}]") << trailing
+                                                 << one + "more text follows the task list, at line 2, column 3";
     QTest::newRow("bare record") << QByteArray("{\"name\":\"solo\",\"run\":false}")
-                                 << QByteArray("[{\"name\":\"solo\",\"run\":false}]") << QString();
+                                 << QByteArray("[{\"name\":\"solo\",\"run\":false}]") << QString() << QString();
     QTest::newRow("bare record and more text") << QByteArray("{\"name\":\"solo\"} {\"name\":\"two\"}")
-                                               << QByteArray("[{\"name\":\"solo\"}]") << trailing;
+                                               << QByteArray("[{\"name\":\"solo\"}]") << trailing
+                                               << one + "more text follows the task list, at line 1, column 17";
+    // Nothing of a task is no task: never a new one of defaults.
     QTest::newRow("object that is no record")
-        << QByteArray("{\"k\":1}") << QByteArray("[{\"k\":1}]")
-        << "Cannot read settings: the file holds an object with \"k\", which no task has";
+        << QByteArray("{\"k\":1}") << QByteArray("[]")
+        << "Cannot read settings: the file holds an object with \"k\", which no task has"
+        << none + "the file holds an object with \"k\", which no task has";
+    QTest::newRow("empty object") << QByteArray("{}") << QByteArray("[]")
+                                  << "Cannot read settings: the file holds an empty object, not a list of tasks"
+                                  << none + "the file holds an empty object, not a list of tasks";
+    QTest::newRow("list of an object that is no record")
+        << QByteArray("[{\"a\":1}]") << QByteArray("[]")
+        << "Cannot read settings: entry 1 has none of a task's members"
+        << none + "entry 1 has none of a task's members";
+    QTest::newRow("a record and an object that is none")
+        << QByteArray("[{\"name\":\"x\"},{},{\"name\":null}]") << QByteArray("[{\"name\":\"x\"}]")
+        << "Cannot read settings: entry 2 has none of a task's members; entry 3 has none"
+        << one + "entry 2 has none of a task's members; entry 3 has none of a task's members";
     QTest::newRow("true") << QByteArray("true") << QByteArray("null")
-                          << "Cannot read settings: the file holds true or false, not a list of tasks";
+                          << "Cannot read settings: the file holds true or false, not a list of tasks"
+                          << none + "the file holds true or false, not a list of tasks";
     QTest::newRow("0") << QByteArray("0") << QByteArray("null")
-                       << "Cannot read settings: the file holds a number, not a list of tasks";
+                       << "Cannot read settings: the file holds a number, not a list of tasks"
+                       << none + "the file holds a number, not a list of tasks";
     QTest::newRow("text") << QByteArray("\"text\"") << QByteArray("null")
-                          << "Cannot read settings: the file holds a text, not a list of tasks";
+                          << "Cannot read settings: the file holds a text, not a list of tasks"
+                          << none + "the file holds a text, not a list of tasks";
     QTest::newRow("null") << QByteArray("null") << QByteArray("null")
-                          << "Cannot read settings: the file holds null, not a list of tasks";
+                          << "Cannot read settings: the file holds null, not a list of tasks"
+                          << none + "the file holds null, not a list of tasks";
     QTest::newRow("[null]") << QByteArray("[null]") << QByteArray("[]")
-                            << "Cannot read settings: task 1 is null, not a task";
+                            << "Cannot read settings: entry 1 is null, not a task"
+                            << none + "entry 1 is null, not a task";
     QTest::newRow("[1,2,3]") << QByteArray("[1,2,3]") << QByteArray("[]")
-                             << "Cannot read settings: task 1 is a number, not a task; task 2 is a number, not a "
-                                "task; task 3 is a number, not a task";
+                             << "Cannot read settings: entry 1 is a number, not a task; entry 2 is a number, not a "
+                                "task; entry 3 is a number, not a task"
+                             << none + "entry 1 is a number, not a task; entry 2 is a number, not a task; entry 3 "
+                                       "is a number, not a task";
     QTest::newRow("[[]]") << QByteArray("[[]]") << QByteArray("[]")
-                          << "Cannot read settings: task 1 is a list, not a task";
+                          << "Cannot read settings: entry 1 is a list, not a task"
+                          << none + "entry 1 is a list, not a task";
     QTest::newRow("records among other values")
         << QByteArray("[{\"name\":\"a\"},\"x\",{\"name\":\"b\"},1,2,3]")
         << QByteArray("[{\"name\":\"a\"},{\"name\":\"b\"}]")
-        << "Cannot read settings: task 2 is a text, not a task; task 4 is a number, not a task; task 5 is a "
+        << "Cannot read settings: entry 2 is a text, not a task; entry 4 is a number, not a task; entry 5 is a "
+           "number, not a task; and 1 more"
+        << "2 tasks were read; entry 2 is a text, not a task; entry 4 is a number, not a task; entry 5 is a "
            "number, not a task; and 1 more";
     QTest::newRow("member of the wrong type")
         << QByteArray("[{\"name\":\"a\"},{\"name\":5,\"run\":\"yes\"}]")
         << QByteArray("[{\"name\":\"a\"},{\"name\":5,\"run\":\"yes\"}]")
-        << "Cannot read settings: task 2: \"name\" is a number, not a text; task 2: \"run\" is a text, not true "
+        << "Cannot read settings: entry 2: \"name\" is a number, not a text; entry 2: \"run\" is a text, not true "
+           "or false"
+        << "2 tasks were read; entry 2: \"name\" is a number, not a text; entry 2: \"run\" is a text, not true "
            "or false";
+    QTest::newRow("next run true or false")
+        << QByteArray("[{\"name\":\"a\",\"next_run\":true}]") << QByteArray("[{\"name\":\"a\",\"next_run\":true}]")
+        << "Cannot read settings: entry 1: \"next_run\" is true or false, not a number"
+        << one + "entry 1: \"next_run\" is true or false, not a number";
     QTest::newRow("next run beyond 64 bits")
         << QByteArray("[{\"next_run\":18446744073709551615}]")
         << QByteArray("[{\"next_run\":18446744073709551615}]")
-        << "Cannot read settings: task 1: \"next_run\" is outside the range of a 64-bit count";
+        << "Cannot read settings: entry 1: \"next_run\" is outside the range of a 64-bit count"
+        << one + "entry 1: \"next_run\" is outside the range of a 64-bit count";
     QTest::newRow("members a task reads") << QByteArray("[{\"action\":1.0,\"next_run\":-5,\"extra\":[1]}]")
                                           << QByteArray("[{\"action\":1.0,\"extra\":[1],\"next_run\":-5}]")
-                                          << QString();
-    QTest::newRow("comment") << QByteArray("// tasks\n[]") << QByteArray("null") << syntax;
-    QTest::newRow("cut after the first record") << QByteArray("[{\"a\":1},") << QByteArray("[{\"a\":1}]") << syntax;
-    QTest::newRow("cut after a key") << QByteArray("[{\"name\":\"a\"},{\"name\"")
-                                     << QByteArray("[{\"name\":\"a\"},{\"name\":null}]") << syntax;
-    QTest::newRow("cut inside a string") << QByteArray("[{\"name\":\"ab") << QByteArray("[{\"name\":null}]")
-                                         << syntax;
-    QTest::newRow("cut inside a number") << QByteArray("[{\"next_run\":17120")
-                                         << QByteArray("[{\"next_run\":null}]") << syntax;
-    QTest::newRow("cut inside a fraction") << QByteArray("[{\"next_run\":1.5") << QByteArray("[{\"next_run\":null}]")
-                                           << syntax;
-    QTest::newRow("cut inside an exponent") << QByteArray("[{\"next_run\":1e+1")
-                                            << QByteArray("[{\"next_run\":null}]") << syntax;
+                                          << QString() << QString();
+    QTest::newRow("action true or false") << QByteArray("[{\"action\":true}]") << QByteArray("[{\"action\":true}]")
+                                          << QString() << QString();
+    QTest::newRow("comment") << QByteArray("// tasks\n[]") << QByteArray("null") << syntax
+                             << none + "the file is not readable as a task list from line 1, column 1 on";
+    QTest::newRow("damage inside") << QByteArray("[{\"name\":\"a\"},\n {\"name\" \"b\"}]")
+                                   << QByteArray("[{\"name\":\"a\"}]") << syntax
+                                   << one + "the file is not readable as a task list from line 2, column 12 on";
+    QTest::newRow("cut after the first record") << QByteArray("[{\"a\":1},") << QByteArray("[]") << syntax
+                                                << none + "the file breaks off at line 1, column 10";
+    QTest::newRow("cut after a key") << QByteArray("[{\"name\":\"a\"},\n{\"name\"")
+                                     << QByteArray("[{\"name\":\"a\"}]") << syntax
+                                     << one + "the file breaks off at line 2, column 8";
+    QTest::newRow("cut inside a string") << QByteArray("[{\"name\":\"ab") << QByteArray("[]") << syntax
+                                         << none + "the file breaks off at line 1, column 13";
+    QTest::newRow("cut inside a number") << QByteArray("[{\"next_run\":17120") << QByteArray("[]") << syntax
+                                         << none + "the file breaks off at line 1, column 19";
+    QTest::newRow("cut inside a fraction") << QByteArray("[{\"next_run\":1.5") << QByteArray("[]") << syntax
+                                           << none + "the file breaks off at line 1, column 17";
+    QTest::newRow("cut inside an exponent") << QByteArray("[{\"next_run\":1e+1") << QByteArray("[]") << syntax
+                                            << none + "the file breaks off at line 1, column 18";
     // Members are ordered by key, so the member read last is not the last one.
     QTest::newRow("cut inside a number of a key read out of order")
-        << QByteArray("[{\"next_run\":5,\"action\":12") << QByteArray("[{\"action\":null,\"next_run\":5}]") << syntax;
+        << QByteArray("[{\"next_run\":5,\"action\":12") << QByteArray("[{\"action\":null,\"next_run\":5}]") << syntax
+        << one + "the file breaks off at line 1, column 27";
     QTest::newRow("cut inside a number after a later key's list")
-        << QByteArray("{\"b\":[1,2],\"a\":3") << QByteArray("[{\"a\":null,\"b\":[1,2]}]") << syntax;
-    QTest::newRow("cut inside a number in a list") << QByteArray("[{\"a\":[1,23") << QByteArray("[{\"a\":[1]}]")
-                                                   << syntax;
+        << QByteArray("{\"b\":[1,2],\"a\":3") << QByteArray("[]") << syntax
+        << none + "the file breaks off at line 1, column 17";
+    QTest::newRow("cut inside a number in a list") << QByteArray("[{\"a\":[1,23") << QByteArray("[]") << syntax
+                                                   << none + "the file breaks off at line 1, column 12";
     QTest::newRow("cut inside a string after a digit")
         << QByteArray("[{\"action\":2,\"cron_line\":\"0 30 7")
-        << QByteArray("[{\"action\":2,\"cron_line\":null}]") << syntax;
+        << QByteArray("[{\"action\":2,\"cron_line\":null}]") << syntax
+        << one + "the file breaks off at line 1, column 33";
     QTest::newRow("cut inside a string after a number and a digit")
-        << QByteArray("[{\"a\":[5,\"x1") << QByteArray("[{\"a\":[5]}]") << syntax;
+        << QByteArray("[{\"a\":[5,\"x1") << QByteArray("[]") << syntax
+        << none + "the file breaks off at line 1, column 13";
     QTest::newRow("cut after a number and a space")
-        << QByteArray("[{\"next_run\":17120 ") << QByteArray("[{\"next_run\":17120}]") << syntax;
-    QTest::newRow("cut inside a literal") << QByteArray("[{\"run\":tr") << QByteArray("[{\"run\":null}]") << syntax;
-    QTest::newRow("stray number after a number") << QByteArray("[12 3]") << QByteArray("[]") << syntax;
-    QTest::newRow("number too large") << QByteArray("[1e999]") << QByteArray("[]") << syntax;
+        << QByteArray("[{\"next_run\":17120 ") << QByteArray("[{\"next_run\":17120}]") << syntax
+        << one + "the file breaks off at line 1, column 20";
+    QTest::newRow("cut inside a literal") << QByteArray("[{\"run\":tr") << QByteArray("[]") << syntax
+                                          << none + "the file breaks off at line 1, column 11";
+    QTest::newRow("stray number after a number") << QByteArray("[12 3]") << QByteArray("[]") << syntax
+                                                 << none + "the file is not readable as a task list from line 1, "
+                                                           "column 5 on";
+    QTest::newRow("number too large") << QByteArray("[1e999]") << QByteArray("[]") << syntax
+                                      << none + "the file is not readable as a task list";
   }
 
   void loadReadsContent() {
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, expected);
     QFETCH(QString, message);
+    QFETCH(QString, told);
     QVERIFY(QDir().mkpath(Folder()));
     QVERIFY(WriteBytes(File(), content));
 
@@ -284,9 +339,10 @@ class TestSettings : public QObject, public settings_test::SettingsPlaces {
       QVERIFY2(lines[0].startsWith(message), qPrintable(lines[0]));
       QCOMPARE(lines[1], QString::fromStdString(KeptLine()));
       QCOMPARE(ReadBytes(Kept()), content);
-      // The same sentence for the panel, and where the copy lies.
-      const QString problem = QString::fromStdString(settings.ReadProblem());
-      QVERIFY2(problem.startsWith(lines[0]) && problem.endsWith("kept as " + Kept() + "."), qPrintable(problem));
+      // For the panel, in plain words: what was read, why not the rest, and
+      // where the copy lies; never the library's own text.
+      QCOMPARE(QString::fromStdString(settings.ReadProblem()),
+               "Cannot read all of the task file: " + told + ". The file as it was is kept as " + Kept() + ".");
     } else {
       QCOMPARE(lines, QStringList());
       QVERIFY(!QFileInfo::exists(Kept()));
@@ -300,6 +356,49 @@ class TestSettings : public QObject, public settings_test::SettingsPlaces {
     QCOMPARE(save_capture.Finish(), std::string());
     if (!message.isEmpty()) QCOMPARE(ReadBytes(Kept()), content);
     if (loaded.is_array()) QCOMPARE(json::parse(ReadBytes(File()).toStdString()), loaded);
+  }
+
+  // What another program writes is never saved over without a copy; the
+  // object's own saves, a rename of a new file into place, are no change.
+  void saveHoldsBackFromAnotherProgramsChange() {
+    QVERIFY(QDir().mkpath(Folder()));
+    QVERIFY(WriteBytes(File(), "[]"));
+    SchedulerSettings settings = Settings();
+    QVERIFY(!settings.ChangedElsewhere());  // nothing seen yet
+    settings.Load();
+    QVERIFY(!settings.ChangedElsewhere());
+    QVERIFY(settings.Save(FiveTasks()));
+    QVERIFY(!settings.ChangedElsewhere());
+    QVERIFY(settings.Save(FiveTasks()));
+
+    // The same size as what was there: the times and the inode tell.
+    const QByteArray theirs = ReadBytes(File()).replace("Task", "Hand");
+    QVERIFY(WriteBytes(File(), theirs));
+    QVERIFY(settings.ChangedElsewhere());
+    StdoutCapture capture;
+    QVERIFY(!settings.Save(json::array()));
+    QCOMPARE(Lines(capture.Finish()), QStringList({"Not saving: " + File() + " was changed by another program"}));
+    QCOMPARE(ReadBytes(File()), theirs);
+    QVERIFY(!QFileInfo::exists(File() + ".changed"));
+
+    StdoutCapture copy_capture;
+    QVERIFY(settings.Save(json::array(), SchedulerSettings::OverChanges::kKeepACopy));
+    QCOMPARE(Lines(copy_capture.Finish()),
+             QStringList({"Kept the task file as another program left it as " + File() + ".changed"}));
+    QCOMPARE(QString::fromStdString(settings.TheirsCopy()), File() + ".changed");
+    QCOMPARE(ReadBytes(File() + ".changed"), theirs);
+    QCOMPARE(ReadBytes(File()), QByteArray("[]"));
+    QVERIFY(!settings.ChangedElsewhere());
+
+    // A file put where there was none is a change; one that went is not.
+    QVERIFY(QFile::remove(File()));
+    QVERIFY(!settings.ChangedElsewhere());
+    QVERIFY(settings.Save(json::array()));
+    QVERIFY(QFile::remove(File()));
+    SchedulerSettings fresh = Settings();
+    fresh.Load();
+    QVERIFY(WriteBytes(File(), theirs));
+    QVERIFY(fresh.ChangedElsewhere());
   }
 
   // Without its copy, a damaged file must not be saved over.

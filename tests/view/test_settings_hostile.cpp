@@ -201,8 +201,8 @@ class TestSettingsHostile : public QObject, public settings_test::SettingsPlaces
         << "[" + arrays(1000) + ",{\"name\":\"a\"}]" << true;
     QTest::newRow("deep list inside a record")
         << "[{\"name\":\"a\",\"sub_action\":" + arrays(63) + "}]" << true;
-    QTest::newRow("64 levels of lists") << "[{\"extra\":" + arrays(62) + "}]" << false;
-    QTest::newRow("64 levels of objects") << "[" + objects(63) + "]" << false;
+    QTest::newRow("64 levels of lists") << "[{\"extra\":" + arrays(62) + ",\"name\":\"a\"}]" << false;
+    QTest::newRow("64 levels of objects") << "[{\"a\":" + objects(62) + ",\"name\":\"a\"}]" << false;
   }
 
   // Too deep is refused before the value is handed on: the caller copies it,

@@ -189,7 +189,7 @@ class TestSpoken : public QObject {
     Heard heard(*view);
     QTest::mouseClick(Part<QToolButton>(HeaderAt(*view, 2), "close"), Qt::LeftButton);
     QCOMPARE(heard.Next(),
-             QStringLiteral("Task \u201cNight\u201d closed. The Undo button above the tabs brings it back for 10 seconds."));
+             QStringLiteral("Task \u201cNight\u201d closed. Undo, beside Save tasks, or Ctrl+Z brings it back for 10 seconds."));
   }
 
   void messageBarTextIsSpokenOnce() {

@@ -1,0 +1,161 @@
+// The panel's own texts against what is painted behind them, in the host's
+// light and dark themes: the message bars, drawn from the palette, and the
+// finder's placeholder. Measured on the pixels, in the Fusion style.
+#include <KMessageWidget>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolButton>
+#include <QtTest>
+#include <map>
+
+#include "DarkTheme.h"
+#include "PanelTestSupport.h"
+#include "ReadableColours.h"
+#include "SchedulerMainView.h"
+#include "StdoutCapture.h"
+#include "ViewTestSupport.h"
+
+namespace {
+
+using paneltest::HeaderAt;
+using paneltest::kRestoreDeadlineMs;
+using viewtest::BarShows;
+
+// Waits until no bar of the view slides in or out.
+bool BarsSettled(SchedulerMainView& view) {
+  return QTest::qWaitFor([&] {
+    for (const char* name : {"message_bar", "undo_bar"}) {
+      auto* bar = view.findChild<KMessageWidget*>(QString::fromLatin1(name));
+      if (!bar || bar->isShowAnimationRunning() || bar->isHideAnimationRunning()) return false;
+    }
+    return true;
+  }, 10000);
+}
+
+// The host's theme for one test function; the light one again afterwards.
+class Theme {
+ public:
+  explicit Theme(bool dark) : saved_(QApplication::palette()) {
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setPalette(dark ? DarkPalette() : QApplication::style()->standardPalette());
+  }
+  Theme(const Theme&) = delete;
+  Theme& operator=(const Theme&) = delete;
+  ~Theme() { QApplication::setPalette(saved_); }
+
+ private:
+  QPalette saved_;
+};
+
+// What is painted in `area`: its most frequent colour as the background, and
+// of the others the one that stands out most as the text.
+struct Measured {
+  QColor background;
+  QColor text;
+  double ratio = 1.0;
+};
+Measured Measure(const QImage& image, const QRect& area) {
+  std::map<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+  Measured m;
+  int most = 0;
+  for (const auto& [rgb, count] : counts)
+    if (count > most) {
+      most = count;
+      m.background = QColor(rgb);
+    }
+  for (const auto& [rgb, count] : counts) {
+    const double ratio = readable::ContrastRatio(QColor(rgb), m.background);
+    if (ratio > m.ratio) {
+      m.ratio = ratio;
+      m.text = QColor(rgb);
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+class TestPanelContrast : public paneltest::PanelTest {
+  Q_OBJECT
+
+ private slots:
+  // The bars are drawn from the palette: dark in the dark theme, light in
+  // the light one, their texts readable on them.
+  void barsFollowThePalette_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark, as --dark sets it") << true;
+  }
+  void barsFollowThePalette() {
+    QFETCH(bool, dark);
+    const Theme theme(dark);
+    QVERIFY(host->WriteSettings(R"([{"name": "A"}, {"name": "B"}, 7])"));
+    {
+      SchedulerMainView view(host.get());
+      StdoutCapture capture;
+      QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
+      capture.Finish();
+      QVERIFY(viewtest::ShowActive(&view, QSize(900, 600)));
+      QTest::mouseClick(HeaderAt(view, 1)->findChild<QToolButton*>("close"), Qt::LeftButton);
+      QVERIFY(BarsSettled(view));
+      const QColor window = view.palette().color(QPalette::Window);
+      for (const char* name : {"message_bar", "undo_bar"}) {
+        auto* bar = view.findChild<KMessageWidget*>(name);
+        QVERIFY(BarShows(bar));
+        auto* label = bar->findChild<QLabel*>(QString(name) == "message_bar" ? "message_text" : "undo_text");
+        const QImage image = bar->grab().toImage();
+        const QRect area(label->mapTo(bar, QPoint(0, 0)), label->size());
+        const Measured m = Measure(image, area);
+        const QString what = QStringLiteral("%1: %2 on %3 (window %4) is %5:1")
+                                 .arg(name, m.text.name(), m.background.name(), window.name())
+                                 .arg(m.ratio, 0, 'f', 2);
+        QVERIFY2(m.ratio >= 4.5, qPrintable(what));
+        // On the window's side: a dark bar on a dark window, a light one on a light.
+        QVERIFY2(dark ? m.background.lightnessF() < 0.35 : m.background.lightnessF() > 0.65, qPrintable(what));
+      }
+    }
+  }
+
+  // The finder's placeholder reads at 4.5:1 on its field, in both themes
+  // and after a switch from one to the other.
+  void finderPlaceholderIsReadable_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("switched");
+    QTest::newRow("light") << false << false;
+    QTest::newRow("dark, as --dark sets it") << true << false;
+    QTest::newRow("dark, switched to light while open") << true << true;
+  }
+  void finderPlaceholderIsReadable() {
+    QFETCH(bool, dark);
+    QFETCH(bool, switched);
+    const Theme theme(dark);
+    SchedulerMainView view(host.get());
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
+    QVERIFY(viewtest::ShowActive(&view, QSize(900, 600)));
+    QTest::mouseClick(view.findChild<QToolButton*>("find_task"), Qt::LeftButton);
+    auto* field = view.findChild<QLineEdit*>("find_filter");
+    QVERIFY(field);
+    QTRY_VERIFY(field->isVisible());
+    if (switched) {
+      QApplication::setPalette(QApplication::style()->standardPalette());
+      QVERIFY(QTest::qWaitFor([&] { return field->palette().color(QPalette::Base).lightnessF() > 0.5; }, 10000));
+    }
+    QVERIFY(field->text().isEmpty() && !field->placeholderText().isEmpty());
+    const QImage image = field->grab().toImage();
+    // Inside the frame, left of the clear button's place.
+    const QRect area = field->rect().adjusted(4, 4, -field->height(), -4);
+    const Measured m = Measure(image, area);
+    QVERIFY2(m.ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2 is %3:1")
+                                           .arg(m.text.name(), m.background.name())
+                                           .arg(m.ratio, 0, 'f', 2)));
+  }
+};
+
+QTEST_MAIN(TestPanelContrast)
+#include "test_panel_contrast.moc"

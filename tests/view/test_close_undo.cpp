@@ -364,7 +364,7 @@ class TestCloseUndo : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 
     QTest::mouseClick(Part<QToolButton>(HeaderAt(*view, 2), "close"), Qt::LeftButton);
-    QCOMPARE(ShownToolTip(Part<QLabel>(view.get(), "undo_text")->toolTip()),
+    QCOMPARE(ShownToolTip(Part<QWidget>(view.get(), "undo_bar")->toolTip()),
              QString("Task \u201c%1\u201d closed").arg(name));
   }
 

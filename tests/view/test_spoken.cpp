@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "Announcer.h"
+#include "MessageBars.h"
 #include "ScheduledTask.h"
 #include "SchedulerMainView.h"
 #include "ScopedHost.h"
@@ -199,7 +200,10 @@ class TestSpoken : public QObject {
     QVERIFY(viewtest::ShowActive(view.get()));
     auto* bar_text = Part<QLabel>(view.get(), "message_text");
     QVERIFY(QTest::qWaitFor([&] { return !bar_text->text().isEmpty(); }, kDeadlineMs));
-    QCOMPARE(heard.Next(), bar_text->text());
+    // Heard whole, though the bar may shorten it to fit.
+    auto* bars = view->findChild<MessageBars*>();
+    QVERIFY(bars);
+    QCOMPARE(heard.Next(), bars->Text(MessageBars::Bar::kProblem));
     // Each save shows the bar again; what it says has been said.
     QTest::mouseClick(Part<QPushButton>(view.get(), "save"), Qt::LeftButton);
     QVERIFY(heard.QuietFor());

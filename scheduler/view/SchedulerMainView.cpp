@@ -452,7 +452,7 @@ void SchedulerMainView::RestoreTasks() {
       std::vector<nlohmann::json> items = unrestored ? std::move(*unrestored) : ReadStoredTasks();
       unrestored.reset();
       BulkTabs bulk(ui->tabs);
-      const HostActions::MainWindowsHeld main_windows;
+      const HostActions::EffectsListHeld effects_listed_once;
       for (nlohmann::json& item : items) {
         try {
           // Null only when the form itself could not be made.

@@ -3,10 +3,11 @@
 // each tab inserted and each button set, so n tabs one by one cost n^2 tab
 // layouts: 10,000 restored tasks took minutes. Only the fast way (Fast()) is
 // linear: with any other Qt, Qt's public functions still make a pass over
-// every tab for each button set, if at less than half the cost. The pages and
-// buttons go to the tab widget and its tab bar (Qt parent-child) as
-// QTabWidget::insertTab and QTabBar::setTabButton would give them.
-// User-interface thread only.
+// every tab for each button set, if at less than half the cost. Either way
+// the events posted meanwhile are handled now and then, as the event loop
+// would handle them. The pages and buttons go to the tab widget and its tab
+// bar (Qt parent-child) as QTabWidget::insertTab and QTabBar::setTabButton
+// would give them, stacked as they stack them. User-interface thread only.
 #pragma once
 
 #include <vector>
@@ -36,11 +37,14 @@ class BulkTabs {
   static bool Fast();
 
  private:
+  void HandlePostedEvents();
+
   QTabWidget* tabs_;
   bool bar_was_hidden_;
   bool hid_tabs_ = false;
   bool closable_;
   bool added_ = false;
+  int added_this_round_ = 0;
   int last_ = -1;
   QWidget* last_button_ = nullptr;
   // The fast way: the tab widget's own stack of pages, which Add fills.

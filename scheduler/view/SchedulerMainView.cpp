@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -57,6 +59,13 @@ std::vector<nlohmann::json> RestoreItems(nlohmann::json doc) {
 QString TabName(const TaskRecord& record) {
   return QString::fromStdString(record.name) +
          (record.running ? QStringLiteral(", running") : QStringLiteral(", stopped"));
+}
+
+// Seconds with a millisecond's precision.
+std::string SecondsText(qint64 ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(ms) / 1000.0);
+  return text;
 }
 
 }  // namespace
@@ -444,6 +453,8 @@ void SchedulerMainView::RestoreTasks() {
   // would reach for a host that is not there.
   if (!host) return;
   restored = true;
+  QElapsedTimer restore_clock;
+  restore_clock.start();
   const TaskListModel& model = tasks->Model();
   const int first_restored = model.Count();
   try {
@@ -494,4 +505,12 @@ void SchedulerMainView::RestoreTasks() {
   if (save->Pending() || model.Count() > first_restored) {
     Guarded("Saving the tasks", [this] { on_save_clicked(); });
   }
+  // How long the window answered nothing, said once the layout and painting
+  // the restore left to the event loop are done.
+  if (const int count = model.Count() - first_restored; count > 0)
+    QTimer::singleShot(0, this, [count, restore_clock] {
+      const pluginlog::Piece tasks_in = count == 1 ? pluginlog::Piece(" task in ") : pluginlog::Piece(" tasks in ");
+      PrintLine({"[LumoraSchedulerPlugin] Restored ", Outside(std::to_string(count)), tasks_in,
+                 Outside(SecondsText(restore_clock.elapsed())), " s"});
+    });
 }

@@ -21,6 +21,11 @@ class SchedulerSettings {
   // Larger files are refused, and never read past this: ten thousand tasks
   // take about 2 MiB, and the file is read on the user-interface thread.
   static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+  // Longer task lists are refused whole, as larger files are, before any task
+  // is made: the panel holds 100,000 tasks in about 3 GB, restored in a
+  // minute or less, each task a tab and a form's worth of memory; a list five
+  // times that long fits in the file bound and would never be restored.
+  static constexpr std::size_t kMaxTasks = 100'000;
 
   // Without a host (null) nothing is read or written.
   explicit SchedulerSettings(ResourceManager* resource_manager) : host(resource_manager) {}
@@ -39,7 +44,8 @@ class SchedulerSettings {
   // the file holds besides records (other values, text after the list,
   // members of the wrong type) is reported and the file kept beside it as
   // "<file>.bad" before any save can replace it. Never blocks on a special
-  // file and never returns a document nested deeper than kMaxDepth.
+  // file, never returns a document nested deeper than kMaxDepth, and reads
+  // no list of more than kMaxTasks elements.
   nlohmann::json Load();
 
   // What the last load could not read, as one sentence for the user, saying
@@ -53,6 +59,7 @@ class SchedulerSettings {
   // The calls a save makes on the file it writes; the tests replace them.
   static wholefile::FileCalls file_calls;
   static std::size_t max_file_bytes;  // kMaxFileBytes but in the tests
+  static std::size_t max_tasks;       // kMaxTasks but in the tests
 
   std::filesystem::path SettingsFile() const;
   void ReportWrite(const std::string& reason);

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLibraryInfo>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtGlobal>
@@ -87,6 +88,39 @@ BulkTabs::BulkTabs(QTabWidget* tabs)
     Records(tabs_->tabBar())->closeButtonOnTabs = false;
     // Its stack of pages, by the name this very Qt gives it, for Add to fill.
     stack_ = tabs_->findChild<QStackedWidget*>(QStringLiteral("qt_tabwidget_stackedwidget"), Qt::FindDirectChildrenOnly);
+  } else {
+    // Qt's own way lays out every tab with a button for each button set,
+    // asking the style about each; a style sheet's style takes twice as
+    // long to answer. Set again at the end, which restyles each widget on
+    // the bar once.
+    QTabBar* bar = tabs_->tabBar();
+    style_sheet_ = bar->styleSheet();
+    if (!style_sheet_.isEmpty()) bar->setStyleSheet(QString());
+  }
+  if (!Fast() && closable_) {
+    // Qt's own way gives each tab inserted a close button, and lays out every
+    // tab for it. Turned off meanwhile, which deletes the buttons on the
+    // close buttons' side: those there are taken off their tabs first and
+    // given back after. Where close buttons go on the left, the tabs' own
+    // buttons would be replaced by new close buttons at the end, one layout
+    // each: those keep theirs.
+    QTabBar* bar = tabs_->tabBar();
+    if (bar->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, bar) == QTabBar::RightSide) {
+      std::vector<QWidget*> kept;
+      for (int index = 0; index < bar->count(); ++index) {
+        kept.push_back(bar->tabButton(index, QTabBar::RightSide));
+        if (kept.back()) bar->setTabButton(index, QTabBar::RightSide, nullptr);
+      }
+      tabs_->setTabsClosable(false);
+      for (int index = 0; index < bar->count(); ++index) {
+        QWidget* button = kept[static_cast<std::size_t>(index)];
+        if (!button) continue;
+        const bool was_hidden = button->isHidden();
+        bar->setTabButton(index, QTabBar::RightSide, button);
+        if (was_hidden) button->hide();
+      }
+      close_again_ = true;
+    }
   }
 }
 
@@ -103,6 +137,9 @@ BulkTabs::~BulkTabs() {
   } else {
     // Hidden bar: only marked for the one layout its showing makes.
     for (int index : kept_out_) bar->setTabVisible(index, true);
+    // Every tab has its button on the close buttons' side: none is made.
+    if (close_again_) tabs_->setTabsClosable(true);
+    if (!style_sheet_.isEmpty()) bar->setStyleSheet(style_sheet_);
   }
   if (!bar_was_hidden_) bar->show();
   if (hid_tabs_) tabs_->show();

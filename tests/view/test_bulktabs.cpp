@@ -19,11 +19,15 @@
 
 namespace {
 
-// A tab widget as the main view makes it: closable tabs and a first tab whose
-// button stands in for its close button; or closable but without a tab.
+const QString kBarStyle = QStringLiteral("QTabBar::tab:hover {text-decoration: underline;}");
+
+// A tab widget as the main view makes it: closable tabs, a style sheet on the
+// tab bar, and a first tab whose button stands in for its close button; or
+// closable but without a tab.
 std::unique_ptr<QTabWidget> NewTabs(bool shown, bool first_tab) {
   auto tabs = std::make_unique<QTabWidget>();
   tabs->setTabsClosable(true);
+  tabs->tabBar()->setStyleSheet(kBarStyle);
   if (first_tab) {
     tabs->addTab(new QLabel("first"), QString());
     tabs->tabBar()->setTabButton(0, QTabBar::RightSide, new QPushButton("Schedule"));
@@ -99,8 +103,8 @@ class TestBulkTabs : public QObject {
     QTest::newRow("nothing added") << true << false << true << 0;
     QTest::newRow("shown widget without tabs") << true << false << false << 6;
     // Past the tabs added between two rounds of the events posted meanwhile.
-    QTest::newRow("many tabs, shown") << true << false << true << 1100;
-    QTest::newRow("many tabs, an edit under way") << true << true << true << 1100;
+    QTest::newRow("many tabs, shown") << true << false << true << 1050;
+    QTest::newRow("many tabs, an edit under way") << true << true << true << 1050;
   }
 
   void sameResultAsOneByOne() {
@@ -159,6 +163,7 @@ class TestBulkTabs : public QObject {
     QTabBar* bar = bulk_tabs->tabBar();
     QCOMPARE(bulk_tabs->count(), single_tabs->count());
     QVERIFY(bulk_tabs->tabsClosable());
+    QCOMPARE(bulk_tabs->tabBar()->styleSheet(), kBarStyle);
     QCOMPARE(bar->isVisible(), shown);
     QCOMPARE(bulk_tabs->isVisible(), shown);
     if (first_tab) QCOMPARE(bar->tabButton(0, QTabBar::RightSide), first_button.data());

@@ -56,8 +56,9 @@ class HostActions {
   // first list asked for, and every later list is that one: the host's main
   // windows hold the panel with every task restored so far, so a walk of
   // them for each effects task made a restore of n tasks cost n^2. For code
-  // during which the host publishes or removes no action (a restore: the
-  // host runs nothing of its own meanwhile). Nests; runs are not affected.
+  // during which the host is not expected to change its actions, such as a
+  // restore; an effect it publishes meanwhile is still found by a run, under
+  // the record's title. Nests.
   class EffectsListHeld {
    public:
     EffectsListHeld();

@@ -1,16 +1,21 @@
-// Cost of the start-up restore: a settings file of N tasks read by a shown
-// main view on the offscreen platform, until its tabs are built, until the
-// user sees them (the tab bar and the current task painted), and until the
-// layout left to the event loop is done (the window answers nothing till
-// then). Reports the time per task, which must stay flat as N grows, and the
-// resident memory the restored tasks take, per task.
+// Cost of the start-up restore: a settings file of N tasks read by the main
+// view in a host like the real one (the host's main window, with the effects
+// plugin's actions in its menu and the view as its page, over the host's own
+// resource manager and devices) on the offscreen platform, until its tabs are
+// built, until the user sees them (the tab bar and the current task painted),
+// and until the layout left to the event loop is done (the window answers
+// nothing till then). Reports the time per task, which must stay flat as N
+// grows, and the resident memory the restored tasks take, per task. A third
+// of the tasks trigger one of the host's effects, a third load a profile and
+// a third switch the lights off.
 //
-//   restore_bench [--smoke] [--running] [--focus] [task counts...]   default: 100 1000 10000
+//   restore_bench [--smoke] [--running] [--focus] [--no-effects] [task counts...]   default: 100 1000 10000
 //
 // --running restores every task marked to run (each starts its worker; the
 // expression runs on 29 February only, so none runs meanwhile). --focus puts
 // the keyboard focus on the "Schedule" button first, as a click there does:
-// the tab widget then stays shown during the restore.
+// the tab widget then stays shown during the restore. --no-effects makes the
+// effects tasks switch the lights off instead.
 // Exits 1 when a target is missed, 2 when the restore is not done or not
 // painted. --smoke (100 and 1,000 unless given) is the test suite's brief
 // run: a missed target is reported, not failed, since the machine may be busy.
@@ -19,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -34,25 +40,29 @@
 #endif
 
 #include "BenchSupport.h"
-#include "FakeHost.h"
+#include "HostResourceManager.h"
+#include "HostWindow.h"
 #include "SchedulerMainView.h"
 #include "ViewTestAccess.h"
 
 namespace {
 
 constexpr double kSecondsFor1000Target = 0.4;
-constexpr double kSecondsFor10000Target = 8.0;
+constexpr double kSecondsFor10000Target = 2.0;  // the host's, offscreen
 constexpr double kKiBPerTaskTarget = 40.0;
 
-bool WriteTasks(const QString& config, int count, bool running) {
+bool WriteTasks(const QString& config, int count, bool running, bool effects) {
+  // Which the host has: its default profiles and its effects.
+  const char* const sub_actions[] = {"Evening", "", "Breathing pulse"};
   nlohmann::json list = nlohmann::json::array();
   for (int i = 0; i < count; ++i) {
-    list.push_back({{"action", i % 3},
+    const int action = (i % 3 == 2 && !effects) ? 1 : i % 3;
+    list.push_back({{"action", action},
                     {"cron_line", running ? "0 0 0 29 2 ?" : "0 30 8 * * MON-FRI"},
                     {"name", "Task " + std::to_string(i)},
                     {"next_run", 0},
                     {"run", running},
-                    {"sub_action", "Evening"}});
+                    {"sub_action", sub_actions[action]}});
   }
   if (!QDir().mkpath(config + "/plugins/settings")) return false;
   QFile file(config + "/plugins/settings/SchedulerSettings.json");
@@ -91,25 +101,28 @@ class PaintWatch : public QObject {
   bool page_painted_ = false;
 };
 
-Figures Restore(int count, bool running, bool focus) {
+Figures Restore(int count, bool running, bool focus, bool effects) {
   QTemporaryDir config;
-  if (!config.isValid() || !WriteTasks(config.path(), count, running)) {
+  if (!config.isValid() || !WriteTasks(config.path(), count, running, effects)) {
     std::fprintf(stderr, "restore_bench: cannot write the settings file\n");
     std::exit(2);
   }
-  fake::FakeResourceManager host(config.path().toStdString());
-  host.AddController("Desk strip");
-  host.SetProfiles({"Daylight", "Evening", "Night"});
-
-  auto view = std::make_unique<SchedulerMainView>(&host);
-  view->resize(1000, 500);
-  view->show();
+  // As lumora-host starts: its profiles, its window with the effects
+  // actions, then the plugin's page in it.
+  HostResourceManager host(config.path());
+  host.Profiles().CreateDefaultsOnFirstStart();
+  host.Profiles().Reload();
+  auto window = std::make_unique<HostWindow>(&host);
+  auto* view = new SchedulerMainView(&host);
+  window->AddPage(view, QStringLiteral("Scheduler"), QImage());
+  window->resize(1000, 700);
+  window->show();
   auto* tabs = view->findChild<QTabWidget*>("tabs");
   QTimer* restore = SchedulerMainViewTestAccess::RestoreTimer(*view);
   if (focus) {
     // Not restored while the focus is on its way.
     restore->stop();
-    view->activateWindow();
+    window->activateWindow();
     QWidget* schedule = tabs->tabBar()->tabButton(0, QTabBar::RightSide);
     schedule->setFocus();
     for (int i = 0; i < 100 && QApplication::focusWidget() != schedule; ++i)
@@ -155,7 +168,7 @@ Figures Restore(int count, bool running, bool focus) {
     std::fprintf(stderr, "restore_bench: %d of %d tasks restored\n", tabs_restored, count);
     std::exit(2);
   }
-  view.reset();
+  window.reset();
   return figures;
 }
 
@@ -170,6 +183,7 @@ int main(int argc, char** argv) {
   bool smoke = false;
   bool running = false;
   bool focus = false;
+  bool effects = true;
   std::vector<int> counts;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--smoke") == 0)
@@ -178,6 +192,8 @@ int main(int argc, char** argv) {
       running = true;
     else if (std::strcmp(argv[i], "--focus") == 0)
       focus = true;
+    else if (std::strcmp(argv[i], "--no-effects") == 0)
+      effects = false;
     else
       counts.push_back(std::atoi(argv[i]));
   }
@@ -185,11 +201,12 @@ int main(int argc, char** argv) {
 
   bool met = true;
   for (int count : counts) {
-    const Figures figures = Restore(count, running, focus);
+    const Figures figures = Restore(count, running, focus, effects);
     std::printf(
-        "restore_bench: %d %s task(s)%s: tabs built in %.3f s, painted in %.3f s, settled in %.3f s; %.1f us and "
+        "restore_bench: %d %s task(s)%s%s: tabs built in %.3f s, painted in %.3f s, settled in %.3f s; %.1f us and "
         "%.1f KiB resident per task\n",
-        count, running ? "running" : "stopped", focus ? ", focus on \"Schedule\"" : "", figures.built, figures.painted, figures.settled,
+        count, running ? "running" : "stopped", effects ? "" : ", no effects task",
+        focus ? ", focus on \"Schedule\"" : "", figures.built, figures.painted, figures.settled,
         1e6 * figures.settled / count, figures.kib_per_task);
     std::fflush(stdout);
     if (count == 1000 && figures.settled > kSecondsFor1000Target) met = false;

@@ -361,6 +361,50 @@ SchedulerSettings::Stamp StampNow(const std::filesystem::path& file) {
   return StampOf(info);
 }
 
+// Counts the elements of the document's top-level array, without building
+// any, and stops once there are more than `limit_`, or at the first fault of
+// the text, which the reading proper reports.
+class ElementCount final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit ElementCount(std::size_t limit) : limit_(limit) {}
+  std::size_t Count() const { return count_; }
+
+  bool null() override { return Element(); }
+  bool boolean(bool) override { return Element(); }
+  bool number_integer(number_integer_t) override { return Element(); }
+  bool number_unsigned(number_unsigned_t) override { return Element(); }
+  bool number_float(number_float_t, const string_t&) override { return Element(); }
+  bool string(string_t&) override { return Element(); }
+  bool binary(binary_t&) override { return Element(); }
+  bool start_object(std::size_t) override { return Open(false); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(depth_ == 0); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  bool Element() {
+    if (depth_ == 1 && in_list_) ++count_;
+    return count_ <= limit_;
+  }
+  bool Open(bool list) {
+    const bool go_on = Element();
+    if (list) in_list_ = true;
+    ++depth_;
+    return go_on;
+  }
+  bool Close() {
+    --depth_;
+    return true;
+  }
+
+  std::size_t limit_;
+  std::size_t depth_ = 0;
+  std::size_t count_ = 0;
+  bool in_list_ = false;  // the document is an array
+};
+
 // The file a save writes: the one a link leads to, so the link stays.
 std::filesystem::path WriteTarget(const std::filesystem::path& file) {
   std::error_code error;
@@ -373,6 +417,7 @@ std::filesystem::path WriteTarget(const std::filesystem::path& file) {
 
 wholefile::FileCalls SchedulerSettings::file_calls = wholefile::kSystemCalls;
 std::size_t SchedulerSettings::max_file_bytes = SchedulerSettings::kMaxFileBytes;
+std::size_t SchedulerSettings::max_tasks = SchedulerSettings::kMaxTasks;
 
 std::filesystem::path SchedulerSettings::SettingsFolder() const {
   if (host == nullptr) return {};
@@ -527,6 +572,17 @@ nlohmann::json SchedulerSettings::Load() {
 
   std::string& content = read.content;
   char* const first = content.data();
+  // Counted before anything is built, and refused as a file too large is.
+  ElementCount elements(max_tasks);
+  nlohmann::json::sax_parse(first, first + content.size(), &elements);
+  if (elements.Count() > max_tasks) {
+    const std::string problem = file.string() + " lists more than " + std::to_string(max_tasks) +
+                                " tasks, more than the panel can hold";
+    PrintLine({"Cannot read settings: ", Outside(problem)});
+    write_refusal = file.string() + " could not be read, so it is left as it is";
+    read_problem = "Cannot read settings: " + problem + ". The file is left as it is and changes are not saved.";
+    return result;
+  }
   std::optional<ReadFault> fault;
   bool trailing = false;  // the fault is text after a whole value
   // Read strictly first: one value and nothing after it but white space.

@@ -25,6 +25,11 @@ class SchedulerSettings {
   // Larger files are refused, and never read past this: ten thousand tasks
   // take about 2 MiB, and the file is read on the user-interface thread.
   static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+  // Longer task lists are refused whole, as larger files are, before any task
+  // is made: the panel holds 100,000 tasks in about 3 GB, restored in a
+  // minute or less, each task a tab and a form's worth of memory; a list five
+  // times that long fits in the file bound and would never be restored.
+  static constexpr std::size_t kMaxTasks = 100'000;
 
   // Without a host (null) nothing is read or written.
   explicit SchedulerSettings(ResourceManager* resource_manager) : host(resource_manager) {}
@@ -51,7 +56,8 @@ class SchedulerSettings {
   // record's members, text after the list, members of the wrong type) is
   // reported, never made a task, and the file kept beside it as "<file>.bad",
   // with the file's permissions, before any save can replace it. Never blocks on a special
-  // file and never returns a document nested deeper than kMaxDepth.
+  // file, never returns a document nested deeper than kMaxDepth, and reads
+  // no list of more than kMaxTasks elements.
   nlohmann::json Load();
 
   // Whether another program changed the file (wrote it, or put one where
@@ -85,6 +91,7 @@ class SchedulerSettings {
   // The calls a save makes on the file it writes; the tests replace them.
   static wholefile::FileCalls file_calls;
   static std::size_t max_file_bytes;  // kMaxFileBytes but in the tests
+  static std::size_t max_tasks;       // kMaxTasks but in the tests
 
   void ReportWrite(const std::string& reason);
   // Keeps `content`, the file as it was read, as "<file>.bad"; when that

@@ -19,30 +19,44 @@ namespace {
 const char kEffectsNamePattern[] = "^LumoraEffectsPlugin::Action::";
 const char kEffectsTitleProperty[] = "LumoraEffectsPlugin::ActionTitle";
 
-std::vector<QMainWindow*> AllMainWindows() {
+// The application's main windows, where the effects plugin publishes its
+// actions. Qt finds top-level widgets by walking every widget there is.
+std::vector<QMainWindow*> MainWindows() {
   std::vector<QMainWindow*> windows;
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (auto* window = qobject_cast<QMainWindow*>(widget)) windows.push_back(window);
   return windows;
 }
 
-// The list a MainWindowsHeld keeps; user-interface thread only.
-const std::vector<QMainWindow*>* g_held_main_windows = nullptr;
-
-// The application's main windows, where the effects plugin publishes its
-// actions. Qt finds top-level widgets by walking every widget there is.
-std::vector<QMainWindow*> MainWindows() {
-  if (g_held_main_windows) return *g_held_main_windows;
-  return AllMainWindows();
+// Every effects plugin action of every main window, in their order: a walk
+// of every object in them.
+std::vector<SubActionChoice> FindEffects() {
+  std::vector<SubActionChoice> choices;
+  const QRegularExpression pattern(QString::fromLatin1(kEffectsNamePattern));
+  for (QMainWindow* window : MainWindows())
+    for (QAction* found : window->findChildren<QAction*>(pattern))
+      choices.push_back({found->property(kEffectsTitleProperty).toString(), found->objectName()});
+  return choices;
 }
+
+// The host's actions of that object name, one per main window that has one;
+// none for no name.
+std::vector<QPointer<QAction>> ActionsNamed(const QString& object_name) {
+  std::vector<QPointer<QAction>> found;
+  if (object_name.isEmpty()) return found;
+  for (QMainWindow* window : MainWindows())
+    if (auto* action = window->findChild<QAction*>(object_name)) found.emplace_back(action);
+  return found;
+}
+
+// The innermost EffectsListHeld; user-interface thread only.
+const HostActions::EffectsListHeld* g_held_effects = nullptr;
 
 }  // namespace
 
-HostActions::MainWindowsHeld::MainWindowsHeld() : previous_(g_held_main_windows), windows_(AllMainWindows()) {
-  g_held_main_windows = &windows_;
-}
+HostActions::EffectsListHeld::EffectsListHeld() : previous_(g_held_effects) { g_held_effects = this; }
 
-HostActions::MainWindowsHeld::~MainWindowsHeld() { g_held_main_windows = previous_; }
+HostActions::EffectsListHeld::~EffectsListHeld() { g_held_effects = previous_; }
 
 std::vector<SubActionChoice> HostActions::Choices(int action) const {
   std::vector<SubActionChoice> choices;
@@ -54,13 +68,10 @@ std::vector<SubActionChoice> HostActions::Choices(int action) const {
       for (const std::string& profile : store->profileNames) choices.push_back({QString::fromStdString(profile), {}});
       break;
     }
-    case TaskRecord::kEffectsAction: {
-      const QRegularExpression pattern(QString::fromLatin1(kEffectsNamePattern));
-      for (QMainWindow* window : MainWindows())
-        for (QAction* found : window->findChildren<QAction*>(pattern))
-          choices.push_back({found->property(kEffectsTitleProperty).toString(), found->objectName()});
-      break;
-    }
+    case TaskRecord::kEffectsAction:
+      if (!g_held_effects) return FindEffects();
+      if (!g_held_effects->listed_) g_held_effects->listed_ = FindEffects();
+      return *g_held_effects->listed_;
     default:
       break;
   }
@@ -141,15 +152,22 @@ std::optional<std::string> HostActions::Perform(const TaskRecord& record) const 
     }
     case TaskRecord::kEffectsAction: {
       const std::string& title = record.sub_action;
-      const std::string not_available = "effects action \u201C" + title + "\u201D is not available: nothing changed";
-      const QString object_name = QString::fromStdString(record.effects_action);
-      if (object_name.isEmpty())
-        return title.empty() ? std::string("no effects action is chosen: nothing changed") : not_available;
+      if (title.empty() && record.effects_action.empty())
+        return std::string("no effects action is chosen: nothing changed");
       // Collected first: a triggered action may close another window.
-      std::vector<QPointer<QAction>> targets;
-      for (QMainWindow* window : MainWindows())
-        if (auto* action = window->findChild<QAction*>(object_name)) targets.emplace_back(action);
-      if (targets.empty()) return not_available;
+      std::vector<QPointer<QAction>> targets = ActionsNamed(QString::fromStdString(record.effects_action));
+      // The action the record names has gone, or the host did not list it
+      // when the record was read and no form has looked for it since: the
+      // one the host lists now under the record's title.
+      if (targets.empty() && !title.empty()) {
+        const QString wanted = QString::fromStdString(title);
+        for (const SubActionChoice& choice : Choices(TaskRecord::kEffectsAction))
+          if (choice.title == wanted) {
+            targets = ActionsNamed(choice.object_name);
+            break;
+          }
+      }
+      if (targets.empty()) return "effects action \u201C" + title + "\u201D is not available: nothing changed";
       for (const QPointer<QAction>& action : targets)
         if (action) action->activate(QAction::Trigger);
       return std::nullopt;

@@ -12,7 +12,6 @@
 
 #include "TaskRecord.h"
 
-class QMainWindow;
 class ResourceManager;
 
 // One item the host lists for an action: its title and, for an effects action,
@@ -47,23 +46,30 @@ class HostActions {
   // Carries out the record's action once. What kept it from doing what it was
   // set to do, in words for the user, or nothing when it did. An exception
   // from the host is such a failure too, and every failure is printed with
-  // the task's name.
+  // the task's name. An effects run triggers the host's action the record
+  // names, or, when the host has none of that name (the record was read
+  // before the effect was published, or the effect was published anew), the
+  // one it lists now under the record's title.
   std::optional<std::string> CarryOut(const TaskRecord& record) const;
 
-  // While one lives, the effects plugin's actions are looked for in the main
-  // windows there were when it was made, instead of walking every widget of
-  // the application for each list: a restore of n tasks would walk n times n
-  // widgets. For code that makes no main window meanwhile.
-  class MainWindowsHeld {
+  // While one lives, the effects plugin's actions are looked for once, at the
+  // first list asked for, and every later list is that one: the host's main
+  // windows hold the panel with every task restored so far, so a walk of
+  // them for each effects task made a restore of n tasks cost n^2. For code
+  // during which the host is not expected to change its actions, such as a
+  // restore; an effect it publishes meanwhile is still found by a run, under
+  // the record's title. Nests.
+  class EffectsListHeld {
    public:
-    MainWindowsHeld();
-    ~MainWindowsHeld();
-    MainWindowsHeld(const MainWindowsHeld&) = delete;
-    MainWindowsHeld& operator=(const MainWindowsHeld&) = delete;
+    EffectsListHeld();
+    ~EffectsListHeld();
+    EffectsListHeld(const EffectsListHeld&) = delete;
+    EffectsListHeld& operator=(const EffectsListHeld&) = delete;
 
    private:
-    const std::vector<QMainWindow*>* previous_;
-    std::vector<QMainWindow*> windows_;
+    friend class HostActions;
+    const EffectsListHeld* previous_;
+    mutable std::optional<std::vector<SubActionChoice>> listed_;  // found at the first ask
   };
 
  private:

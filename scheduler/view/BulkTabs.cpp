@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLibraryInfo>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtGlobal>
@@ -22,6 +23,40 @@ namespace {
 
 QTabBarPrivate* Records(QTabBar* bar) { return static_cast<QTabBarPrivate*>(QObjectPrivate::get(bar)); }
 
+// Puts `child`, the last child of its parent, first, as QWidget::lower()
+// does, but without lower()'s search of every sibling for it and its move of
+// all of them: then lower() finds it there at once and does the rest of what
+// it does. Qt lowers each page of a stack and each tab's button as it is
+// added, which made every tab cost as much as the tabs before it.
+void LowerLast(QWidget* child) {
+  QObjectList& siblings = QObjectPrivate::get(child->parentWidget())->children;
+  if (!siblings.isEmpty() && siblings.last() == child) {
+    siblings.removeLast();
+    siblings.prepend(child);
+  }
+  child->lower();
+}
+
+// Added between two rounds of handling the events posted meanwhile.
+constexpr int kTabsPerRound = 1000;
+
+// What QTabBar::insertTab does for a tab appended to a hidden plain tab bar,
+// but its pass over every tab, which moves on the tab last current before
+// each one at or past the new tab: at the end there is none. Qt's own call
+// where it would do more (a first tab, a press under way, hiding itself).
+int AppendTab(QTabBar* bar) {
+  QTabBarPrivate* d = Records(bar);
+  if (d->tabList.isEmpty() || bar->isVisible() || d->autoHide || d->pressedIndex != -1 ||
+      d->closeButtonOnTabs || bar->metaObject() != &QTabBar::staticMetaObject)
+    return bar->insertTab(bar->count(), QString());
+  d->tabList.append(QTabBarPrivate::Tab(QIcon(), QString()));
+  const int index = d->tabList.count() - 1;
+  d->firstVisible = qMax(qMin(index, d->firstVisible), 0);
+  d->lastVisible = index;
+  d->layoutDirty = true;
+  return index;
+}
+
 }  // namespace
 
 bool BulkTabs::Fast() {
@@ -35,7 +70,11 @@ bool BulkTabs::Fast() {
 
 BulkTabs::BulkTabs(QTabWidget* tabs)
     : tabs_(tabs), bar_was_hidden_(tabs->tabBar()->isHidden()), closable_(tabs->tabsClosable()) {
-  tabs_->setUpdatesEnabled(false);
+  // Nothing added is painted before the end: the pages are added hidden,
+  // and the buttons to a hidden tab bar. (Updates turned off and on again
+  // would mark every widget of every tab to be painted, and the painting
+  // clips each against all its siblings: n^2 for the buttons on one bar.)
+  //
   // A hidden tab bar defers the layout that inserting a tab asks for; a hidden
   // tab widget its own, which would lay out the bar all the same. Not while it
   // holds the focus: hiding it would end an edit under way.
@@ -49,6 +88,39 @@ BulkTabs::BulkTabs(QTabWidget* tabs)
     Records(tabs_->tabBar())->closeButtonOnTabs = false;
     // Its stack of pages, by the name this very Qt gives it, for Add to fill.
     stack_ = tabs_->findChild<QStackedWidget*>(QStringLiteral("qt_tabwidget_stackedwidget"), Qt::FindDirectChildrenOnly);
+  } else {
+    // Qt's own way lays out every tab with a button for each button set,
+    // asking the style about each; a style sheet's style takes twice as
+    // long to answer. Set again at the end, which restyles each widget on
+    // the bar once.
+    QTabBar* bar = tabs_->tabBar();
+    style_sheet_ = bar->styleSheet();
+    if (!style_sheet_.isEmpty()) bar->setStyleSheet(QString());
+  }
+  if (!Fast() && closable_) {
+    // Qt's own way gives each tab inserted a close button, and lays out every
+    // tab for it. Turned off meanwhile, which deletes the buttons on the
+    // close buttons' side: those there are taken off their tabs first and
+    // given back after. Where close buttons go on the left, the tabs' own
+    // buttons would be replaced by new close buttons at the end, one layout
+    // each: those keep theirs.
+    QTabBar* bar = tabs_->tabBar();
+    if (bar->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, bar) == QTabBar::RightSide) {
+      std::vector<QWidget*> kept;
+      for (int index = 0; index < bar->count(); ++index) {
+        kept.push_back(bar->tabButton(index, QTabBar::RightSide));
+        if (kept.back()) bar->setTabButton(index, QTabBar::RightSide, nullptr);
+      }
+      tabs_->setTabsClosable(false);
+      for (int index = 0; index < bar->count(); ++index) {
+        QWidget* button = kept[static_cast<std::size_t>(index)];
+        if (!button) continue;
+        const bool was_hidden = button->isHidden();
+        bar->setTabButton(index, QTabBar::RightSide, button);
+        if (was_hidden) button->hide();
+      }
+      close_again_ = true;
+    }
   }
 }
 
@@ -65,6 +137,9 @@ BulkTabs::~BulkTabs() {
   } else {
     // Hidden bar: only marked for the one layout its showing makes.
     for (int index : kept_out_) bar->setTabVisible(index, true);
+    // Every tab has its button on the close buttons' side: none is made.
+    if (close_again_) tabs_->setTabsClosable(true);
+    if (!style_sheet_.isEmpty()) bar->setStyleSheet(style_sheet_);
   }
   if (!bar_was_hidden_) bar->show();
   if (hid_tabs_) tabs_->show();
@@ -85,7 +160,6 @@ BulkTabs::~BulkTabs() {
     QEvent request(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(tabs_, &request);
   }
-  tabs_->setUpdatesEnabled(true);
 }
 
 QWidget* BulkTabs::Pages() const {
@@ -93,9 +167,23 @@ QWidget* BulkTabs::Pages() const {
   return tabs_->widget(0) ? tabs_->widget(0)->parentWidget() : tabs_;
 }
 
+void BulkTabs::HandlePostedEvents() {
+  // The tab widget's layout waits for the end; the rest would come all the
+  // same once the event loop ran.
+  QCoreApplication::removePostedEvents(tabs_, QEvent::LayoutRequest);
+  QCoreApplication::sendPostedEvents();
+}
+
 int BulkTabs::Add(QWidget* page, QWidget* button) {
   QTabBar* bar = tabs_->tabBar();
   added_ = true;
+  // Posting an event looks through every event posted and not yet handled
+  // for one to merge it with, and the widgets made for each tab post theirs:
+  // left until the end, each tab cost as much as all the tabs before it.
+  if (++added_this_round_ == kTabsPerRound) {
+    added_this_round_ = 0;
+    HandlePostedEvents();
+  }
   int index = 0;
   if (stack_) {
     // What QTabWidget::insertTab does, but its layout, which asks for the
@@ -103,8 +191,9 @@ int BulkTabs::Add(QWidget* page, QWidget* button) {
     // itself out that way after each tab while it is shown, that is while it
     // holds the focus (see the constructor). A subclass's tabInserted is not
     // called: the tab widgets here are plain ones.
+    if (page->parentWidget() == stack_) LowerLast(page);
     index = stack_->insertWidget(tabs_->count(), page);
-    bar->insertTab(index, QString());
+    AppendTab(bar);
   } else {
     index = tabs_->insertTab(tabs_->count(), page, QString());
   }
@@ -129,7 +218,7 @@ int BulkTabs::Add(QWidget* page, QWidget* button) {
   }
   // What setTabButton does, but its layout of all tabs, which waits for the end.
   button->setParent(bar);
-  button->lower();
+  LowerLast(button);
   button->show();
   QTabBarPrivate::Tab& tab = Records(bar)->tabList[index];
   if (tab.rightWidget) tab.rightWidget->hide();

@@ -2,13 +2,16 @@
 // widget in time linear in their number. Qt lays out every tab of a tab bar for
 // each tab inserted and each button set, so n tabs one by one cost n^2 tab
 // layouts: 10,000 restored tasks took minutes. Only the fast way (Fast()) is
-// linear: with any other Qt, Qt's public functions still make a pass over
-// every tab for each button set, if at less than half the cost. The pages and
-// buttons go to the tab widget and its tab bar (Qt parent-child) as
-// QTabWidget::insertTab and QTabBar::setTabButton would give them.
-// User-interface thread only.
+// linear: with any other Qt, each button set through Qt's public functions
+// still lays out every tab that has one, if at a third of the cost (no close
+// button made and laid out for each tab, no style sheet asked). Either way
+// the events posted meanwhile are handled now and then, as the event loop
+// would handle them. The pages and buttons go to the tab widget and its tab
+// bar (Qt parent-child) as QTabWidget::insertTab and QTabBar::setTabButton
+// would give them, stacked as they stack them. User-interface thread only.
 #pragma once
 
+#include <QString>
 #include <vector>
 
 class QStackedWidget;
@@ -36,15 +39,20 @@ class BulkTabs {
   static bool Fast();
 
  private:
+  void HandlePostedEvents();
+
   QTabWidget* tabs_;
   bool bar_was_hidden_;
   bool hid_tabs_ = false;
   bool closable_;
   bool added_ = false;
+  int added_this_round_ = 0;
   int last_ = -1;
   QWidget* last_button_ = nullptr;
   // The fast way: the tab widget's own stack of pages, which Add fills.
   QStackedWidget* stack_ = nullptr;
   // Qt's own way: the tabs added out of sight, shown at the end.
   std::vector<int> kept_out_;
+  bool close_again_ = false;  // close buttons turned off meanwhile
+  QString style_sheet_;       // the tab bar's, taken off meanwhile
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <optional>
 #include <nlohmann/json.hpp>
@@ -82,6 +84,13 @@ QString TabName(const TaskRecord& record) {
 
 const char kLoadingText[] = "Loading your tasks\u2026";
 const char kNoTaskText[] = "You have no task.\n You can add one by clicking the Schedule button.";
+
+// Seconds with a millisecond's precision.
+std::string SecondsText(qint64 ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(ms) / 1000.0);
+  return text;
+}
 
 }  // namespace
 
@@ -643,6 +652,9 @@ void SchedulerMainView::RestoreTasks() {
   if (!host) return;
   restored = true;
   placeholder->setText(QString::fromUtf8(kNoTaskText));
+
+  QElapsedTimer restore_clock;
+  restore_clock.start();
   const TaskListModel& model = tasks->Model();
   const int first_restored = model.Count();
   try {
@@ -651,7 +663,7 @@ void SchedulerMainView::RestoreTasks() {
       std::vector<nlohmann::json> items = unrestored ? std::move(*unrestored) : ReadStoredTasks();
       unrestored.reset();
       BulkTabs bulk(ui->tabs);
-      const HostActions::MainWindowsHeld main_windows;
+      const HostActions::EffectsListHeld effects_listed_once;
       for (nlohmann::json& item : items) {
         try {
           // Null only when the form itself could not be made.
@@ -693,4 +705,12 @@ void SchedulerMainView::RestoreTasks() {
   if (save->Pending() || model.Count() > first_restored) {
     Guarded("Saving the tasks", [this] { on_save_clicked(); });
   }
+  // How long the window answered nothing, said once the layout and painting
+  // the restore left to the event loop are done.
+  if (const int count = model.Count() - first_restored; count > 0)
+    QTimer::singleShot(0, this, [count, restore_clock] {
+      const pluginlog::Piece tasks_in = count == 1 ? pluginlog::Piece(" task in ") : pluginlog::Piece(" tasks in ");
+      PrintLine({"[LumoraSchedulerPlugin] Restored ", Outside(std::to_string(count)), tasks_in,
+                 Outside(SecondsText(restore_clock.elapsed())), " s"});
+    });
 }

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHash>
 #include <QMouseEvent>
 #include <QLabel>
 #include <QStyle>
@@ -22,10 +23,19 @@ constexpr int kCloseGlyph = 0xE03D;
 // A tool button pads its text by two spaces, and a space of the icon font is
 // as wide as a glyph: each button took three glyphs' width from the name
 // field. It gets the width of the widest text it shows, in its style's frame.
+//
+// The widths are kept per font and text: shaping the glyphs anew took a
+// seventh of each header, and a restore makes one header per task.
 void FitToGlyphs(QToolButton* button, std::initializer_list<QString> texts) {
+  static QHash<QString, int> advances;  // user-interface thread only
   const QFontMetrics metrics(button->font());
+  const QString font_key = button->font().key() + QLatin1Char('\n');
   int width = 0;
-  for (const QString& text : texts) width = qMax(width, metrics.horizontalAdvance(text));
+  for (const QString& text : texts) {
+    auto known = advances.constFind(font_key + text);
+    if (known == advances.constEnd()) known = advances.insert(font_key + text, metrics.horizontalAdvance(text));
+    width = qMax(width, *known);
+  }
   QStyleOptionToolButton option;
   option.initFrom(button);
   option.font = button->font();

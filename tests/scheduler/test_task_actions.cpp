@@ -5,6 +5,9 @@
 #include <QtTest>
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
 #include "TaskTestSupport.h"
@@ -268,6 +271,65 @@ class TestTaskActions : public QObject {
     delete effect;
     task->TaskFunction();
     QVERIFY(host->journal.empty());
+    // Said as a failure, never as a run that did what it was set to do.
+    QCOMPARE(task->GetLastRunFailure(),
+             std::optional<std::string>("effects action \u201CGlow\u201D is not available: nothing changed"));
+  }
+
+  // The record names the effect by its title and, when the host listed it
+  // as the record was read or its form was made, by its object name. A run
+  // triggers the one of that name; without one, the one the host lists now
+  // under the title.
+  void effectRunFindsItsEffectWhenItRuns_data() {
+    QTest::addColumn<QString>("listed_before");  // suffix of the effect listed when the task is read; empty: none
+    QTest::addColumn<QString>("listed_at_run");  // suffix of the effect "Sparkle" published by the run; empty: none
+    QTest::addColumn<QString>("triggered");      // suffix triggered; empty: none
+    QTest::newRow("published after the task was read") << "" << "sparkle" << "sparkle";
+    QTest::newRow("published anew under another name") << "old" << "new" << "new";
+    QTest::newRow("the one it names, of two alike") << "old" << "other" << "old";
+    QTest::newRow("never published") << "" << "" << "";
+  }
+  void effectRunFindsItsEffectWhenItRuns() {
+    QFETCH(QString, listed_before);
+    QFETCH(QString, listed_at_run);
+    QFETCH(QString, triggered);
+    auto window = std::make_unique<fake::EffectsWindow>("w1", &host->journal);
+    QAction* before = listed_before.isEmpty() ? nullptr : window->AddEffect(listed_before.toStdString(), "Sparkle");
+    // Read as a restore reads it; no form is made for it.
+    auto task = TaskFromJson(host.get(), {{"action", 2}, {"sub_action", "Sparkle"}, {"cron_line", "* * * * * ?"}});
+    QVERIFY(task);
+    QVERIFY(!task->HasForm());
+    if (before && triggered != listed_before) delete before;
+    if (!listed_at_run.isEmpty()) window->AddEffect(listed_at_run.toStdString(), "Sparkle");
+
+    task->TaskFunction();
+    QVERIFY(!task->HasForm());
+    if (triggered.isEmpty()) {
+      QVERIFY(host->journal.empty());
+      QCOMPARE(task->GetLastRunFailure(),
+               std::optional<std::string>("effects action \u201CSparkle\u201D is not available: nothing changed"));
+    } else {
+      QCOMPARE(host->journal, (fake::Journal{"w1:" + (kEffectPrefix + triggered).toStdString()}));
+      QCOMPARE(task->GetLastRunFailure(), std::optional<std::string>());
+    }
+  }
+
+  // While the list is held, as the restore holds it, the effects are looked
+  // for once: what the host publishes meanwhile is not listed, and what it
+  // listed is listed for every task alike.
+  void heldEffectsListIsFoundOnce() {
+    fake::EffectsWindow window("w1", &host->journal);
+    window.AddEffect("one", "Glow");
+    TaskList list(host.get(), cronkit::Clocks::system());
+    {
+      const HostActions::EffectsListHeld held;
+      QCOMPARE(list.Actions().Choices(2).size(), std::size_t{1});
+      window.AddEffect("two", "Shine");
+      const std::vector<SubActionChoice> listed = list.Actions().Choices(2);
+      QCOMPARE(listed.size(), std::size_t{1});
+      QCOMPARE(listed[0].object_name, kEffectPrefix + "one");
+    }
+    QCOMPARE(list.Actions().Choices(2).size(), std::size_t{2});
   }
 
   void failingActionDoesNotEscape() {

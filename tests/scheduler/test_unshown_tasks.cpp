@@ -235,6 +235,23 @@ class TestUnshownTasks : public QObject {
     QCOMPARE(host->journal.back(), std::string("Effects:") + kEffectPrefix + "sparkle");
   }
 
+  // An effect the host publishes after the restore runs for a task whose
+  // tab is never shown: the run looks for it under the record's title.
+  void unshownTaskRunsAnEffectPublishedLater() {
+    QVERIFY(PanelWith(json::array({Record("Effect", 2, "Sparkle"), Shown()})));
+    ScheduledTask* task = TaskAt(1);
+    task->TaskFunction();
+    QCOMPARE(task->GetLastRunFailure(),
+             std::optional<std::string>("effects action \u201CSparkle\u201D is not available: nothing changed"));
+    effects->AddEffect("sparkle", "Sparkle");
+
+    task->TaskFunction();
+    QCOMPARE(task->GetLastRunFailure(), std::optional<std::string>());
+    QCOMPARE(host->journal.back(), std::string("Effects:") + kEffectPrefix + "sparkle");
+    QVERIFY(!task->HasForm());
+    QCOMPARE(task->ToJson()["sub_action"], json("Sparkle"));
+  }
+
   // Made late, the form reports edits into the record as ever.
   void editInALateFormIsSaved() {
     QVERIFY(PanelWith(json::array({Record("Morning", 0, "Warm"), Shown()})));

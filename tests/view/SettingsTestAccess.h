@@ -42,6 +42,19 @@ class SchedulerSettingsTestAccess {
     wholefile::FileCalls saved_;
   };
 
+  class TaskBound {
+   public:
+    explicit TaskBound(std::size_t tasks) : saved_(SchedulerSettings::max_tasks) {
+      SchedulerSettings::max_tasks = tasks;
+    }
+    TaskBound(const TaskBound&) = delete;
+    TaskBound& operator=(const TaskBound&) = delete;
+    ~TaskBound() { SchedulerSettings::max_tasks = saved_; }
+
+   private:
+    std::size_t saved_;
+  };
+
   class Bound {
    public:
     explicit Bound(std::size_t bytes) : saved_(SchedulerSettings::max_file_bytes) {

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -18,11 +19,15 @@
 
 namespace {
 
-// A tab widget as the main view makes it: closable tabs and a first tab whose
-// button stands in for its close button; or closable but without a tab.
+const QString kBarStyle = QStringLiteral("QTabBar::tab:hover {text-decoration: underline;}");
+
+// A tab widget as the main view makes it: closable tabs, a style sheet on the
+// tab bar, and a first tab whose button stands in for its close button; or
+// closable but without a tab.
 std::unique_ptr<QTabWidget> NewTabs(bool shown, bool first_tab) {
   auto tabs = std::make_unique<QTabWidget>();
   tabs->setTabsClosable(true);
+  tabs->tabBar()->setStyleSheet(kBarStyle);
   if (first_tab) {
     tabs->addTab(new QLabel("first"), QString());
     tabs->tabBar()->setTabButton(0, QTabBar::RightSide, new QPushButton("Schedule"));
@@ -39,6 +44,17 @@ QWidget* NewButton(int i) {
   auto* button = new QLineEdit(QString("task %1").arg(i));
   button->setFixedWidth(120);
   return button;
+}
+
+// The places in `widgets` of those of `children` that are among them, in the
+// children's order: bottom to top as they are stacked.
+QList<int> Stacking(const QObjectList& children, const std::vector<QWidget*>& widgets) {
+  QList<int> order;
+  for (QObject* child : children) {
+    const auto found = std::find(widgets.begin(), widgets.end(), child);
+    if (found != widgets.end()) order << static_cast<int>(found - widgets.begin());
+  }
+  return order;
 }
 
 // Counts the paint events of the widgets it watches.
@@ -86,6 +102,9 @@ class TestBulkTabs : public QObject {
     QTest::newRow("shown, an edit under way") << true << true << true << 40;
     QTest::newRow("nothing added") << true << false << true << 0;
     QTest::newRow("shown widget without tabs") << true << false << false << 6;
+    // Past the tabs added between two rounds of the events posted meanwhile.
+    QTest::newRow("many tabs, shown") << true << false << true << 1050;
+    QTest::newRow("many tabs, an edit under way") << true << true << true << 1050;
   }
 
   void sameResultAsOneByOne() {
@@ -113,18 +132,23 @@ class TestBulkTabs : public QObject {
     if (editing) finished = std::make_unique<QSignalSpy>(editing.data(), &QLineEdit::editingFinished);
 
     std::vector<QWidget*> buttons;
+    std::vector<QWidget*> pages;
     {
       BulkTabs bulk(bulk_tabs.get());
       for (int i = 0; i < count; ++i) {
-        auto* page = new QWidget(bulk.Pages());
+        pages.push_back(new QWidget(bulk.Pages()));
         buttons.push_back(NewButton(i));
-        const int index = bulk.Add(page, buttons.back());
+        const int index = bulk.Add(pages.back(), buttons.back());
         QCOMPARE(index, bulk_tabs->count() - 1);
       }
     }
+    std::vector<QWidget*> single_buttons;
+    std::vector<QWidget*> single_pages;
     for (int i = 0; i < count; ++i) {
-      const int index = single_tabs->insertTab(single_tabs->count(), new QWidget, QString());
-      single_tabs->tabBar()->setTabButton(index, QTabBar::RightSide, NewButton(i));
+      single_pages.push_back(new QWidget);
+      single_buttons.push_back(NewButton(i));
+      const int index = single_tabs->insertTab(single_tabs->count(), single_pages.back(), QString());
+      single_tabs->tabBar()->setTabButton(index, QTabBar::RightSide, single_buttons.back());
     }
     // Laid out at once, not only once the events posted meanwhile have been
     // handled: the tab bar in its place, the current page in its own.
@@ -139,6 +163,7 @@ class TestBulkTabs : public QObject {
     QTabBar* bar = bulk_tabs->tabBar();
     QCOMPARE(bulk_tabs->count(), single_tabs->count());
     QVERIFY(bulk_tabs->tabsClosable());
+    QCOMPARE(bulk_tabs->tabBar()->styleSheet(), kBarStyle);
     QCOMPARE(bar->isVisible(), shown);
     QCOMPARE(bulk_tabs->isVisible(), shown);
     if (first_tab) QCOMPARE(bar->tabButton(0, QTabBar::RightSide), first_button.data());
@@ -156,6 +181,11 @@ class TestBulkTabs : public QObject {
       QCOMPARE(bulk_tabs->widget(offset + i)->parentWidget(), bulk_tabs->widget(0)->parentWidget());
       QVERIFY(bar->isTabVisible(offset + i));
     }
+    // Stacked as Qt stacks them: each new button and page below those before.
+    QCOMPARE(Stacking(bar->children(), buttons), Stacking(single_tabs->tabBar()->children(), single_buttons));
+    if (count > 0)
+      QCOMPARE(Stacking(pages.front()->parentWidget()->children(), pages),
+               Stacking(single_pages.front()->parentWidget()->children(), single_pages));
     // No close button of its own was made for a new tab: its button is all it has.
     QCOMPARE(bar->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly).size(),
              single_tabs->tabBar()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly).size() -

@@ -69,6 +69,22 @@ class TestRestore : public paneltest::PanelTest {
     QVERIFY(qobject_cast<QLabel*>(Tabs(view)->widget(0)));
   }
 
+  // Once the window answers again, the restore says what it restored and
+  // how long that took; nothing when there was nothing to restore.
+  void restoreSaysWhatItRestored() {
+    QVERIFY(host->WriteSettings(R"([{"name": "A"}, {"name": "B"}, {"name": "C"}])"));
+    SchedulerMainView view(host.get());
+    StdoutCapture capture;
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
+    QCOMPARE(Tabs(view)->count(), 4);
+    QCoreApplication::processEvents();
+    const QString printed = QString::fromStdString(capture.FinishFlushed());
+    QVERIFY2(QRegularExpression("(^|\n)\\[LumoraSchedulerPlugin\\] Restored 3 tasks in \\d+\\.\\d{3} s\n")
+                 .match(printed)
+                 .hasMatch(),
+             qPrintable(printed));
+  }
+
   void taskAddedBeforeRestoreStaysFirst() {
     QVERIFY(host->WriteSettings(R"([{"name": "Restored A"}, {"name": "Restored B"}])"));
     SchedulerMainView view(host.get());

@@ -472,6 +472,47 @@ class TestSettings : public QObject, public settings_test::SettingsPlaces {
     QCOMPARE(capture.Finish(), std::string());
   }
 
+  // A list longer than the panel can hold is refused whole, as a file too
+  // large is: nothing read, nothing kept as damaged, nothing saved over it.
+  void loadRefusesMoreTasksThanThePanelHolds_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("as many as it holds") << QByteArray("[{\"name\": \"a\"}, {\"name\": \"b\"}, {\"name\": \"c\"}]") << false;
+    QTest::newRow("one more") << QByteArray("[{\"name\": \"a\"}, {\"name\": \"b\"}, {\"name\": \"c\"}, {\"name\": \"d\"}]")
+                              << true;
+    QTest::newRow("one more, not all of them tasks") << QByteArray("[{\"name\": \"a\"}, [1, 2, 3], \"b\", 4]") << true;
+    QTest::newRow("one more, the text cut short") << QByteArray("[{\"name\": \"a\"}, 1, 2, 3, {\"na") << true;
+    QTest::newRow("members of one task") << QByteArray("{\"name\": \"a\", \"run\": false, \"action\": 1, \"cron_line\": \"* * * * * ?\"}")
+                                         << false;
+  }
+  void loadRefusesMoreTasksThanThePanelHolds() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, refused);
+    SchedulerSettingsTestAccess::TaskBound limit(3);
+    QVERIFY(QDir().mkpath(Folder()));
+    QVERIFY(WriteBytes(File(), content));
+    SchedulerSettings settings = Settings();
+
+    StdoutCapture capture;
+    const json read = settings.Load();
+    if (!refused) {
+      QVERIFY(!read.is_null());
+      QVERIFY(settings.ReadProblem().empty());
+      return;
+    }
+    settings.Save(FiveTasks());
+    const QStringList lines = Lines(capture.Finish());
+    QVERIFY(read.is_null());
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], "Cannot read settings: " + File() + " lists more than 3 tasks, more than the panel can hold");
+    QVERIFY2(lines[1].startsWith("Cannot write settings: "), qPrintable(lines[1]));
+    QVERIFY(!QFileInfo::exists(Kept()));
+    QFile file(File());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    QVERIFY(QString::fromStdString(settings.ReadProblem()).contains("left as it is"));
+  }
+
   void loadReplacesOlderKeptCopy() {
     QVERIFY(QDir().mkpath(Folder()));
     QVERIFY(WriteBytes(Kept(), "an older unreadable file, longer than the new one"));

@@ -249,7 +249,6 @@ SchedulerMainView::SchedulerMainView(ResourceManager* resource_manager, QWidget*
   undo_action->setEnabled(false);
   addAction(undo_action);
   bars->SetActions(MessageBars::Bar::kUndo, {undo_action});
-  // Qt moves a focus on the Undo button on along the chain: to the tab bar.
   connect(undo, &CloseUndo::Ended, this, [this] {
     undo_action->setEnabled(false);
     bars->Hide(MessageBars::Bar::kUndo);
@@ -432,6 +431,11 @@ void SchedulerMainView::CloseTask(TaskId id) {
 }
 
 void SchedulerMainView::UndoClose() {
+  // The Undo button is disabled and goes with its bar once the offer is
+  // taken, and Qt would hand its focus on along the window's chain, out of
+  // the panel in a host: the tab bar keeps it.
+  QWidget* focused = QApplication::focusWidget();
+  if (undo->Offering() && focused && bars->isAncestorOf(focused)) ui->tabs->tabBar()->setFocus(Qt::OtherFocusReason);
   std::optional<CloseUndo::Closed> back = undo->Take();
   if (!back) return;
   // Tasks added meanwhile may have moved its place; the ones before it stay.

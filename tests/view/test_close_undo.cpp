@@ -428,6 +428,31 @@ class TestCloseUndo : public QObject {
     }
   }
 
+  // Undo by the keyboard in a host's window, where the panel is not the
+  // window's last part: the focus stays in the panel, on its tab bar, and is
+  // not handed on to what follows the panel when the button goes.
+  void undoByKeyboardKeepsTheFocusInThePanel() {
+    const nlohmann::json list = {{{"name", "Morning"}, {"cron_line", "0 30 8 * * ?"}},
+                                 {{"name", "Evening"}, {"cron_line", "0 0 19 * * ?"}}};
+    QVERIFY(host->WriteSettings(QByteArray::fromStdString(list.dump())));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new SchedulerMainView(host.get(), &window);
+    auto* elsewhere = new QPushButton("Elsewhere", &window);
+    layout->addWidget(view);
+    layout->addWidget(elsewhere);
+    QVERIFY(viewtest::WaitForRestore(*view, kDeadlineMs));
+    QVERIFY(viewtest::ShowActive(&window));
+    Close(*view, 1, "close button");
+    QVERIFY(viewtest::BarShows(UndoBar(*view)));
+    UndoButton(*view)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(UndoButton(*view)));
+    QTest::keyClick(UndoButton(*view), Qt::Key_Space);
+    QCOMPARE(TaskNames(*view), QStringList({"Morning", "Evening"}));
+    QTRY_VERIFY(!viewtest::BarShows(UndoBar(*view)));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Bar(*view)));
+  }
+
   // The bar offers the task for ten seconds, then goes, and the close is final.
   void undoBarGoesAfterItsTime() {
     auto view = ViewWithThreeTasks();

@@ -272,6 +272,9 @@ CronData::Cache& CronData::cache() {
 }
 
 CronData CronData::create(const std::string& expression) {
+  // Before the hash, which reads every byte, and before the cache would keep
+  // a copy.
+  if (expression.size() > kLongestExpression) return CronData{};
   Cache& entries = cache();
   try {
     // One hash and one bucket search for both outcomes: a miss adds a
@@ -299,6 +302,13 @@ void CronData::parse(const std::string& expression) {
 }
 
 void CronData::parse(std::string_view expression, ParseFailure* failure) {
+  if (expression.size() > kLongestExpression) {
+    if (failure != nullptr) {
+      failure->step = ParseFailure::Step::too_long;
+      failure->length = expression.size();
+    }
+    return;
+  }
   std::string expanded;  // only for texts holding a shorthand word
   std::string_view text = expression;
   if (find_char(expression, '@') != std::string_view::npos) {

@@ -399,6 +399,9 @@ std::string split_reason(const ParseFailure& f, std::string_view expression) {
 
 std::string message(const ParseFailure& f, const CronData& record, std::string_view expression) {
   switch (f.step) {
+    case ParseFailure::Step::too_long:
+      return "the expression is " + std::to_string(f.length) + " bytes long: at most " +
+             std::to_string(kLongestExpression) + " are read, far more than six fields need";
     case ParseFailure::Step::split:
       return split_reason(f, expression);
     case ParseFailure::Step::field:
@@ -523,6 +526,8 @@ std::string mended(const ParseFailure& f, std::string_view text, bool typed_five
 // Mends the text one failure at a time until create would accept it; empty
 // when a failure has no obvious mend.
 std::optional<std::string> suggestion_for(const ParseFailure& first, std::string_view expression) {
+  // Not read, so not mended either: the mends read every character.
+  if (first.step == ParseFailure::Step::too_long) return std::nullopt;
   const bool typed_five = first.step == ParseFailure::Step::split && first.field_count == 5;
   std::string text = mended(first, expression, typed_five);
   for (int round = 1; !text.empty() && round <= kMostMends; ++round) {

@@ -36,6 +36,7 @@ std::optional<GluedName> find_glued_name(std::string_view item, const std::vecto
 struct ParseFailure {
   enum class Step {
     none,       // the text is valid
+    too_long,   // longer than kLongestExpression: not read at all
     split,      // not six whitespace-separated fields
     field,      // a field rejected one of its items
     day_rule,   // day of month and day of week both restrict the day
@@ -51,6 +52,8 @@ struct ParseFailure {
   // The text split into fields when a shorthand word was replaced in it.
   bool had_shorthand = false;
   std::string expanded;
+  // too_long: the text's length in bytes.
+  std::size_t length = 0;
   // split: the number of whitespace-separated runs found.
   std::size_t field_count = 0;
   // field: its position (1 = seconds ... 6 = day of week), its first and last

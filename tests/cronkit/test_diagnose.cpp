@@ -74,6 +74,28 @@ INSTANTIATE_TEST_SUITE_P(
                     Glued{"0 0 12 ? * SUN5", 6, "SUN5", "05"}, Glued{"0 0 12 ? * MON0", 6, "MON0", "10", false},
                     Glued{"0 0 12 ? * SUNMON", 6, "SUNMON", "01"}, Glued{"0 0 12 ? * SUN3-5", 6, "SUN3-5", "03-5"}));
 
+// A text past the longest expression is diagnosed by its length, with no
+// suggestion; at the bound it is read, its whole suggestion offered.
+TEST(Diagnose, TextPastTheLongestExpressionIsRefusedByItsLength) {
+  constexpr std::size_t kLongest = cronkit::kLongestExpression;
+  const std::string padding(kLongest - 12, ' ');
+  const std::string at_bound = "0 0 12 * * *" + padding;
+  ASSERT_EQ(kLongest, at_bound.size());
+  const std::optional<cronkit::Diagnosis> read = cronkit::diagnosis(at_bound);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ("0 0 12 * * ?" + padding, read->suggestion.value_or(""));
+  EXPECT_EQ(0u, read->message.find("field 4 (day of month) and field 6 (day of week) are both '*'")) << read->message;
+
+  for (const std::string& past : {at_bound + "\t", std::string(50'000'000, '\0')}) {
+    const std::optional<cronkit::Diagnosis> d = cronkit::diagnosis(past);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ("the expression is " + std::to_string(past.size()) + " bytes long: at most " +
+                  std::to_string(kLongest) + " are read, far more than six fields need",
+              d->message);
+    EXPECT_EQ(std::nullopt, d->suggestion);
+  }
+}
+
 TEST(Diagnose, NulBytesAreShownAndDoNotEndTheText) {
   using namespace std::string_literals;
   EXPECT_EQ("field 6 (day of week): '\\x00' is not allowed in '?\\x00': use digits, names and * ? , - /",

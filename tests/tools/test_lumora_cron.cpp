@@ -287,6 +287,22 @@ TEST(LumoraCronNow, DefaultStartIsTheLocalClock) {
   EXPECT_LT(lines[1], lines[2]);
 }
 
+// "explain -" on a stream without a line feed ends at the longest line, with
+// the answers before it printed, not when memory runs out.
+TEST(LumoraCronExplain, EndlessLineEndsTheReading) {
+  QProcess process;
+  process.setStandardInputFile(QStringLiteral("/dev/zero"));
+  process.start(QStringLiteral(LUMORA_CRON_EXECUTABLE), {QStringLiteral("explain"), QStringLiteral("-")});
+  ASSERT_TRUE(process.waitForStarted(30'000));
+  ASSERT_TRUE(process.waitForFinished(60'000)) << "still reading";
+  EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
+  EXPECT_EQ(5, process.exitCode());
+  EXPECT_EQ("", process.readAllStandardOutput().toStdString());
+  EXPECT_EQ("lumora-cron: line 1 of standard input is longer than 1048576 bytes, the longest expression read; "
+            "stopped there\n",
+            process.readAllStandardError().toStdString());
+}
+
 // The moments the plugin really runs a task, in the zone TZ names: daylight
 // saving in both hemispheres, and a zone without it.
 struct ZoneCase {

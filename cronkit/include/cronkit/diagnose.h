@@ -22,7 +22,8 @@ struct Diagnosis {
 };
 
 // Empty exactly when CronData::create(std::string(expression)).is_valid().
-// Otherwise the first reason in parse order: the number of fields, then
+// Otherwise the first reason in parse order: a text longer than
+// kLongestExpression by its length alone, then the number of fields, then
 // fields 1 to 6 left to right (the first rejected item of the field), then
 // the day-of-month / day-of-week rule, then the date-versus-month rule.
 // A field is named by number and name: "field 3 (hours): 24 is outside 0-23".

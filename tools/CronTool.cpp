@@ -364,7 +364,9 @@ int run_next(const Arguments& a, std::ostream& out, std::ostream& err) {
         count, format, out, err);
   }
   const cronkit::CronSchedule schedule(data);
-  cronkit::RealRuns runs(schedule, start, zone);
+  // The runs from that second on of a task that is running: at the second
+  // right after a spring jump, the run the jump skipped is one of them.
+  cronkit::RealRuns runs(schedule, start, zone, cronkit::FirstPlan::ticking);
   return print_runs([&runs] { return runs.next(); }, count, format, out, err);
 }
 

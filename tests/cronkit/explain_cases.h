@@ -100,7 +100,15 @@ inline constexpr Case kDescribed[] = {
     {"0 */15 * 1 * ?", "Every 15 minutes on the 1st of every month"},
     {"0 0 0 30,31 2,4 ?", "At 00:00 on 30 April"},
     {"0 0 0 30 * ?", "At 00:00 on the 30th of every month (not in February)"},
-    {"0 0 0 29 * ?", "At 00:00 on the 29th of every month"},
+    {"0 0 0 29 * ?", "At 00:00 on the 29th of every month (29 February in leap years only)"},
+    // 29 February comes in leap years only, also beside other dates; the
+    // 28th keeps February from going without a run.
+    {"0 0 0 29 2,3 ?", "At 00:00 on the 29th of February and March (29 February in leap years only)"},
+    {"0 0 0 29-31 * ?", "At 00:00 on the 29th to 31st of every month (29 February in leap years only)"},
+    {"0 0 0 29 1-3 ?", "At 00:00 on the 29th of each month from January to March (29 February in leap years only)"},
+    {"0 0 0 29,30 2 ?", "At 00:00 on 29 February (in leap years only)"},
+    {"0 0 0 28,29 2 ?", "At 00:00 on the 28th and 29th of February"},
+    {"0 0 0 29 4,5 ?", "At 00:00 on the 29th of April and May"},
     // Said as a person would: clock times for a short list of times, windows
     // of clock time for runs of hours, steps that do not go evenly round the
     // hour listed, ranges through the end of the cycle said to wrap, and the

@@ -53,7 +53,8 @@ const std::vector<std::string> kExpressions = {
 const std::vector<std::string> kRejected = {"0 23 * * *",      "0 0 24 * * ?",    "0 0 12 * JANUARY ?",
                                             "0 0 12 15 * MON", "0 0 0 31 4,6 ?", "0 0 12 ? * MON-SUNDAY",
                                             "0 0 12 * * *",    "0 */-5 * * * ?",  "0 0 12\u00A0* * ?",
-                                            "0 0 12 * JAN1 ?", "* * * * *",       "0 0 12 ? * \uFF17"};
+                                            "0 0 12 * JAN1 ?", "* * * * *",       "0 0 12 ? * \uFF17",
+                                            "0 0 8-20/2 * * ?", "0 0 12 ? * M\u041EN", "0 0 12 ? * MON\u00ADFRI"};
 
 // Described besides kExpressions: the windows, lists and wrap-arounds of the
 // clock-time wording.

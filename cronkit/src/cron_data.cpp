@@ -646,8 +646,10 @@ void ParseFailure::find_rejected_item(int field_position, std::string_view text,
 }
 
 void ParseFailure::locate(std::string_view split, const std::array<std::string_view, 6>& fields) {
-  for (std::size_t i = 0; i < fields.size(); ++i)
+  for (std::size_t i = 0; i < fields.size(); ++i) {
     field_at[i] = static_cast<std::size_t>(fields[i].data() - split.data());
+    field_size[i] = fields[i].size();
+  }
 }
 
 std::size_t CronDataInternals::parse_count() { return g_parse_count; }

@@ -66,8 +66,10 @@ struct ParseFailure {
   std::string item;
   std::string item_read;
   // Past the split, where each field begins in the text that was split (see
-  // split_text), and for `field` where the rejected item begins.
+  // split_text) and how long it is, and for `field` where the rejected item
+  // begins.
   std::array<std::size_t, 6> field_at{};
+  std::array<std::size_t, 6> field_size{};
   std::size_t item_at = 0;
   // The text that was split into fields, of the `expression` parsed: the
   // expression itself, or `expanded` after a shorthand.

@@ -268,7 +268,11 @@ class TestTaskEditor : public QObject {
     QTest::newRow("both day fields *, clicked") << "0 0 12 * * *" << "0 0 12 * * ?" << false;
     QTest::newRow("five fields, clicked") << "30 8 * * *" << "0 30 8 * * ?" << false;
     QTest::newRow("no-break space, Alt+U") << QString::fromUtf8("0 0 12\u00a0* * ?") << "0 0 12 * * ?" << true;
-    QTest::newRow("Sunday as 7, Alt+U") << "0 0 12 ? * 7" << "0 0 12 ? * 0" << true;
+    QTest::newRow("Sunday as 7, Alt+U") << "0 0 12 ? * 7" << "0 0 12 ? * SUN" << true;
+    // Long, and still whole in the meaning and in the field.
+    QTest::newRow("range with a step, clicked")
+        << "0 1-57/2 * * * ?"
+        << "0 1,3,5,7,9,11,13,15,17,19,21,23,25,27,29,31,33,35,37,39,41,43,45,47,49,51,53,55,57 * * * ?" << false;
   }
   void suggestionIsOneClickOrOneKeyAway() {
     QFETCH(QString, typed);

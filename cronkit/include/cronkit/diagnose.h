@@ -16,8 +16,9 @@ struct Diagnosis {
   // '...'?" when there is a suggestion.
   std::string message;
   // A whole expression that CronData::create accepts, the typed one mended
-  // in the one obvious way ("0 0 12 * * ?" for "0 0 12 * * *"); empty when
-  // no single mend is obvious.
+  // in the one obvious way ("0 0 12 * * ?" for "0 0 12 * * *", the same
+  // values for another cron's "8-20/2"); empty when no single mend is
+  // obvious. The message quotes it whole, however long.
   std::optional<std::string> suggestion;
 };
 

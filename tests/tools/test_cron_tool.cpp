@@ -185,6 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "make one of them '?'\n"},
         ExplainCase{"0 0 12 * * \xff", lumora_cron::kExitInvalidExpression,
                     "field 6 (day of week): '\\xff' is not allowed: use digits, names and * ? , - /\n"},
+        // A glued month and day offered as the date; a long suggestion whole.
+        ExplainCase{"0 0 12 * JAN1 ?", lumora_cron::kExitInvalidExpression,
+                    "field 5 (month): in 'JAN1' the name 'JAN' touches '1': for the 1st of January the day goes in "
+                    "field 4 (day of month); did you mean '0 0 12 1 JAN ?'?\n"},
+        ExplainCase{"0 0 0-20/2 * * ?", lumora_cron::kExitInvalidExpression,
+                    "field 3 (hours): a range cannot take a step: '0-20/2', list the values instead; did you mean "
+                    "'0 0 0,2,4,6,8,10,12,14,16,18,20 * * ?'?\n"},
         ExplainCase{std::string("0 0 12 * * ?\0", 13), lumora_cron::kExitInvalidExpression,
                     "field 6 (day of week): '\\x00' is not allowed in '?\\x00': use digits, names and * ? , - /\n"}));
 

@@ -5,7 +5,9 @@
 // of rejected texts). After the runs a summary gives, per expression, the
 // cost of a first create at each cache size, of a cached create and of the
 // search, with geometric means and the search's speed-up over the literal
-// loop, and the geometric means of the explanations. Exits 2 when a
+// loop, the geometric means of the explanations, and the cost of refusing a
+// text past the longest expression, which must not grow with the text. Exits
+// 2 when a
 // benchmark's check on its result fails or none ran; --benchmark_min_time=0.01
 // is the test suite's brief run.
 #include <benchmark/benchmark.h>
@@ -51,7 +53,8 @@ const std::vector<std::string> kExpressions = {
 const std::vector<std::string> kRejected = {"0 23 * * *",      "0 0 24 * * ?",    "0 0 12 * JANUARY ?",
                                             "0 0 12 15 * MON", "0 0 0 31 4,6 ?", "0 0 12 ? * MON-SUNDAY",
                                             "0 0 12 * * *",    "0 */-5 * * * ?",  "0 0 12\u00A0* * ?",
-                                            "0 0 12 * JAN1 ?", "* * * * *",       "0 0 12 ? * \uFF17"};
+                                            "0 0 12 * JAN1 ?", "* * * * *",       "0 0 12 ? * \uFF17",
+                                            "0 0 8-20/2 * * ?", "0 0 12 ? * M\u041EN", "0 0 12 ? * MON\u00ADFRI"};
 
 // Described besides kExpressions: the windows, lists and wrap-arounds of the
 // clock-time wording.
@@ -176,6 +179,34 @@ void BM_Diagnose(benchmark::State& state, const std::string& text) {
     state.SkipWithError("diagnose disagrees with create");
 }
 
+// Texts past the longest expression, refused by their length alone: the
+// same cost for one byte too many as for 50 MB.
+const std::vector<std::size_t> kPastTheLongest = {cronkit::kLongestExpression + 1, 50'000'000};
+
+const std::string& past_text(std::size_t size) {
+  static std::map<std::size_t, std::string> texts;
+  auto [at, added] = texts.try_emplace(size);
+  if (added) at->second.assign(size, '1');
+  return at->second;
+}
+
+void BM_CreatePastTheLongest(benchmark::State& state, std::size_t size) {
+  const std::string& text = past_text(size);
+  for (auto _ : state) benchmark::DoNotOptimize(CronData::create(text));
+  if (CronData::create(text).is_valid() || CronDataInternals::cache_contains(text))
+    state.SkipWithError("a text past the longest expression was read");
+}
+
+void BM_DiagnosePastTheLongest(benchmark::State& state, std::size_t size) {
+  const std::string& text = past_text(size);
+  for (auto _ : state) {
+    std::optional<cronkit::Diagnosis> d = cronkit::diagnosis(text);
+    benchmark::DoNotOptimize(d);
+  }
+  const std::optional<cronkit::Diagnosis> d = cronkit::diagnosis(text);
+  if (!d || d->suggestion) state.SkipWithError("a text past the longest expression was mended");
+}
+
 using cronkit_test::ManualClock;
 
 void BM_TickOneDueJob(benchmark::State& state) {
@@ -208,9 +239,20 @@ class SummaryReporter : public bench::ErrorNotingReporter {
       if (!added) it->second = std::min(it->second, ns);
     }
   }
+  void summarise_past_the_longest() const {
+    for (const char* what : {"create", "diagnosis"}) {
+      for (const std::size_t size : kPastTheLongest) {
+        const auto it = ns_.find(std::string(what) + "/past_the_longest/" + std::to_string(size));
+        if (it != ns_.end())
+          std::printf("%s of a %zu-byte text: %.1f ns (target < 1000, whatever the length)\n", what, size, it->second);
+      }
+    }
+  }
+
   void summarise() const {
     summarise_create();
     summarise_explain();
+    summarise_past_the_longest();
     double log_sum = 0;
     double ratio_log_sum = 0;
     int n = 0;
@@ -336,6 +378,14 @@ int main(int argc, char** argv) {
     for (const std::string& e : *texts) {
       benchmark::RegisterBenchmark(("diagnose/" + e).c_str(), BM_Diagnose, e)->Unit(benchmark::kNanosecond);
     }
+  }
+
+  for (const std::size_t size : kPastTheLongest) {
+    const std::string name = "/past_the_longest/" + std::to_string(size);
+    benchmark::RegisterBenchmark(("create" + name).c_str(), BM_CreatePastTheLongest, size)
+        ->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark(("diagnosis" + name).c_str(), BM_DiagnosePastTheLongest, size)
+        ->Unit(benchmark::kNanosecond);
   }
 
   benchmark::Initialize(&argc, argv);

@@ -86,7 +86,9 @@ constexpr const char* kHelp =
     "      the text to type instead where one is obvious, and exits with 1.\n"
     "  lumora-cron explain -\n"
     "      Reads one expression per line from standard input and prints one answer\n"
-    "      per line; exits with 0 when every expression was accepted, else 1.\n"
+    "      per line; exits with 0 when every expression was accepted, else 1. A\n"
+    "      line longer than 1048576 bytes (1 MiB), the longest expression read,\n"
+    "      ends the reading with a message and exit code 5.\n"
     "\n"
     "  lumora-cron next EXPRESSION [--from TIME] [--count N]\n"
     "      Prints the next N runs (default 5), one per line, as the moments the\n"
@@ -131,6 +133,8 @@ constexpr const char* kHelp =
     "  lumora-cron next '@sunset-30m MON-FRI' --place 52.52,13.40\n"
     "  lumora-cron duration 90061\n"
     "  lumora-cron duration -61\n";
+
+static_assert(kLongestLine == 1'048'576, "the help names the longest line");
 
 int usage_error(std::ostream& err, const std::string& message) {
   err << "lumora-cron: " << message << '\n' << kUsage;
@@ -241,13 +245,42 @@ bool explain_one(const std::string& expression, std::ostream& out) {
   return true;
 }
 
+enum class LineRead { line, end, too_long };
+
+// The next line of `in` without its newline, as std::getline reads it, but
+// never more than `longest` bytes of it: a stream without newlines (a device,
+// a binary file) is not held in memory.
+LineRead read_line(std::istream& in, std::string& line, std::size_t longest) {
+  line.clear();
+  std::streambuf* buffer = in.rdbuf();
+  if (buffer == nullptr) return LineRead::end;
+  for (bool any = false;; any = true) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) return any ? LineRead::line : LineRead::end;
+    if (c == '\n') return LineRead::line;
+    if (line.size() == longest) return LineRead::too_long;
+    line.push_back(static_cast<char>(c));
+  }
+}
+
 // Like parse, the verdict goes to standard output: it is what was asked for.
 int run_explain(const Arguments& a, std::istream& in, std::ostream& out, std::ostream& err) {
   if (const auto problem = no_options(a)) return usage_error(err, *problem);
   if (a.operands.size() != 2) return usage_error(err, "explain takes exactly one EXPRESSION");
   if (a.operands[1] != "-") return explain_one(a.operands[1], out) ? kExitOk : kExitInvalidExpression;
   bool all_accepted = true;
-  for (std::string line; std::getline(in, line);) all_accepted &= explain_one(line, out);
+  std::string line;
+  for (std::uint64_t number = 1;; ++number) {
+    const LineRead read = read_line(in, line, kLongestLine);
+    if (read == LineRead::end) break;
+    if (read == LineRead::too_long) {
+      out.flush();
+      err << "lumora-cron: line " << number << " of standard input is longer than " << kLongestLine
+          << " bytes, the longest expression read; stopped there\n";
+      return kExitLineTooLong;
+    }
+    all_accepted &= explain_one(line, out);
+  }
   out.flush();
   return all_accepted ? kExitOk : kExitInvalidExpression;
 }
@@ -331,7 +364,9 @@ int run_next(const Arguments& a, std::ostream& out, std::ostream& err) {
         count, format, out, err);
   }
   const cronkit::CronSchedule schedule(data);
-  cronkit::RealRuns runs(schedule, start, zone);
+  // The runs from that second on of a task that is running: at the second
+  // right after a spring jump, the run the jump skipped is one of them.
+  cronkit::RealRuns runs(schedule, start, zone, cronkit::FirstPlan::ticking);
   return print_runs([&runs] { return runs.next(); }, count, format, out, err);
 }
 

@@ -3,6 +3,7 @@
 // streams here, so tests can drive every path in-process; nothing is global.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -22,7 +23,11 @@ enum ExitCode : int {
   kExitInvalidExpression = 1,
   kExitUsage = 2,
   kExitNoRun = 3,
+  kExitLineTooLong = 5,
 };
+
+// The longest line "explain -" reads: one expression, so the engine's bound.
+inline constexpr std::size_t kLongestLine = cronkit::kLongestExpression;
 
 // YYYY-MM-DDTHH:MM:SS with an optional fraction of 1 to 6 digits, read as a
 // local wall-clock time (no UTC offset). Empty for anything else, impossible

@@ -1,6 +1,7 @@
 #include "characters.h"
 
 #include <array>
+#include <span>
 
 namespace cronkit::characters {
 
@@ -39,6 +40,52 @@ constexpr std::array<LookAlike, 32> kLookAlikes{{
     {0x3000, "IDEOGRAPHIC SPACE", " "},
     {0x3001, "IDEOGRAPHIC COMMA", ","},
     {0xFEFF, "ZERO WIDTH NO-BREAK SPACE", ""},
+}};
+
+// Cyrillic and Greek capitals and small letters drawn like Latin ones: a
+// keyboard left on another layout, or a name pasted from a page, puts them
+// inside month and day names ('MОN' with a Cyrillic O).
+constexpr std::array<LookAlike, 40> kLetters{{
+    {0x0391, "GREEK CAPITAL LETTER ALPHA", "A"},
+    {0x0392, "GREEK CAPITAL LETTER BETA", "B"},
+    {0x0395, "GREEK CAPITAL LETTER EPSILON", "E"},
+    {0x0396, "GREEK CAPITAL LETTER ZETA", "Z"},
+    {0x0397, "GREEK CAPITAL LETTER ETA", "H"},
+    {0x0399, "GREEK CAPITAL LETTER IOTA", "I"},
+    {0x039A, "GREEK CAPITAL LETTER KAPPA", "K"},
+    {0x039C, "GREEK CAPITAL LETTER MU", "M"},
+    {0x039D, "GREEK CAPITAL LETTER NU", "N"},
+    {0x039F, "GREEK CAPITAL LETTER OMICRON", "O"},
+    {0x03A1, "GREEK CAPITAL LETTER RHO", "P"},
+    {0x03A4, "GREEK CAPITAL LETTER TAU", "T"},
+    {0x03A5, "GREEK CAPITAL LETTER UPSILON", "Y"},
+    {0x03A7, "GREEK CAPITAL LETTER CHI", "X"},
+    {0x03BF, "GREEK SMALL LETTER OMICRON", "o"},
+    {0x0405, "CYRILLIC CAPITAL LETTER DZE", "S"},
+    {0x0406, "CYRILLIC CAPITAL LETTER BYELORUSSIAN-UKRAINIAN I", "I"},
+    {0x0408, "CYRILLIC CAPITAL LETTER JE", "J"},
+    {0x0410, "CYRILLIC CAPITAL LETTER A", "A"},
+    {0x0412, "CYRILLIC CAPITAL LETTER VE", "B"},
+    {0x0415, "CYRILLIC CAPITAL LETTER IE", "E"},
+    {0x041A, "CYRILLIC CAPITAL LETTER KA", "K"},
+    {0x041C, "CYRILLIC CAPITAL LETTER EM", "M"},
+    {0x041D, "CYRILLIC CAPITAL LETTER EN", "H"},
+    {0x041E, "CYRILLIC CAPITAL LETTER O", "O"},
+    {0x0420, "CYRILLIC CAPITAL LETTER ER", "P"},
+    {0x0421, "CYRILLIC CAPITAL LETTER ES", "C"},
+    {0x0422, "CYRILLIC CAPITAL LETTER TE", "T"},
+    {0x0423, "CYRILLIC CAPITAL LETTER U", "Y"},
+    {0x0425, "CYRILLIC CAPITAL LETTER HA", "X"},
+    {0x0430, "CYRILLIC SMALL LETTER A", "a"},
+    {0x0435, "CYRILLIC SMALL LETTER IE", "e"},
+    {0x043E, "CYRILLIC SMALL LETTER O", "o"},
+    {0x0440, "CYRILLIC SMALL LETTER ER", "p"},
+    {0x0441, "CYRILLIC SMALL LETTER ES", "c"},
+    {0x0443, "CYRILLIC SMALL LETTER U", "y"},
+    {0x0445, "CYRILLIC SMALL LETTER HA", "x"},
+    {0x0455, "CYRILLIC SMALL LETTER DZE", "s"},
+    {0x0456, "CYRILLIC SMALL LETTER BYELORUSSIAN-UKRAINIAN I", "i"},
+    {0x0458, "CYRILLIC SMALL LETTER JE", "j"},
 }};
 
 // Names of the printable ASCII characters whose full-width forms are worth
@@ -107,8 +154,10 @@ const LookAlike* look_alike(std::int32_t code, LookAlike& full_width) {
     full_width = {code, {}, kFullWidthAscii.substr(static_cast<std::size_t>(code - kFirstFullWidth), 1)};
     return &full_width;
   }
-  for (const LookAlike& entry : kLookAlikes)
-    if (entry.code == code) return &entry;
+  using Table = std::span<const LookAlike>;
+  for (const Table table : {Table(kLookAlikes), Table(kLetters)})
+    for (const LookAlike& entry : table)
+      if (entry.code == code) return &entry;
   return nullptr;
 }
 

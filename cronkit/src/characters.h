@@ -28,8 +28,9 @@ struct LookAlike {
 };
 
 // The entry for `code`, or null: spaces, zero-width characters, dashes,
-// slashes and the full-width forms of ASCII ('７', '＊'), which are made in
-// `full_width` and have no `name` there (see unicode_name).
+// slashes, Cyrillic and Greek letters drawn like Latin ones, and the
+// full-width forms of ASCII ('７', '＊'), which are made in `full_width` and
+// have no `name` there (see unicode_name).
 const LookAlike* look_alike(std::int32_t code, LookAlike& full_width);
 
 // "NO-BREAK SPACE", "FULLWIDTH DIGIT SEVEN"; empty for a character this

@@ -272,6 +272,9 @@ CronData::Cache& CronData::cache() {
 }
 
 CronData CronData::create(const std::string& expression) {
+  // Before the hash, which reads every byte, and before the cache would keep
+  // a copy.
+  if (expression.size() > kLongestExpression) return CronData{};
   Cache& entries = cache();
   try {
     // One hash and one bucket search for both outcomes: a miss adds a
@@ -299,6 +302,13 @@ void CronData::parse(const std::string& expression) {
 }
 
 void CronData::parse(std::string_view expression, ParseFailure* failure) {
+  if (expression.size() > kLongestExpression) {
+    if (failure != nullptr) {
+      failure->step = ParseFailure::Step::too_long;
+      failure->length = expression.size();
+    }
+    return;
+  }
   std::string expanded;  // only for texts holding a shorthand word
   std::string_view text = expression;
   if (find_char(expression, '@') != std::string_view::npos) {
@@ -636,8 +646,10 @@ void ParseFailure::find_rejected_item(int field_position, std::string_view text,
 }
 
 void ParseFailure::locate(std::string_view split, const std::array<std::string_view, 6>& fields) {
-  for (std::size_t i = 0; i < fields.size(); ++i)
+  for (std::size_t i = 0; i < fields.size(); ++i) {
     field_at[i] = static_cast<std::size_t>(fields[i].data() - split.data());
+    field_size[i] = fields[i].size();
+  }
 }
 
 std::size_t CronDataInternals::parse_count() { return g_parse_count; }

@@ -384,7 +384,12 @@ std::string days_of_month(Values days, Values months, bool after_times) {
     if (days.back() + k <= longest) text += " to the " + wording::ordinal(days.back());
     return text + in_months(months);
   }
-  return " on the " + wording::join(entries(runs(days, Wrap::never), days, wording::ordinal)) + " of " + of_months(months);
+  // February's one day among other dates is as rare, and as easily missed.
+  bool february = false;
+  for (int i = 0; i < months.n; ++i) february |= months.v[static_cast<std::size_t>(i)] == 2;
+  const std::string leap_years = february && days.front() == 29 ? " (29 February in leap years only)" : "";
+  return " on the " + wording::join(entries(runs(days, Wrap::never), days, wording::ordinal)) + " of " +
+         of_months(months) + leap_years;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace cronkit {
 namespace {
 
 // Quoted texts are cut here (in characters): a message stays one readable
-// line whatever was typed.
+// line whatever was typed. The suggestion is the one text quoted whole.
 constexpr std::size_t kQuoteLimit = 40;
 // A suggestion mends one thing at a time; a text that needs more than this
 // many mends has no single obvious reading.
@@ -51,12 +51,12 @@ bool all_zeros(std::string_view digits) { return digits.find_first_not_of('0') =
 
 // The text as it reads inside quotes: printable ASCII and visible characters
 // as they are, invisible characters as <U+00A0>, bytes that are not UTF-8
-// (and ASCII controls) as \xNN.
-void append_visible(std::string& out, std::string_view text) {
+// (and ASCII controls) as \xNN; cut after `limit` characters.
+void append_visible(std::string& out, std::string_view text, std::size_t limit = kQuoteLimit) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::size_t shown = 0;
   std::size_t at = 0;
-  for (; at < text.size() && shown < kQuoteLimit; ++shown) {
+  for (; at < text.size() && shown < limit; ++shown) {
     const characters::Decoded d = characters::decode(text, at);
     const auto byte = static_cast<unsigned char>(text[at]);
     if (d.code >= 0x20 && d.code < 0x7f) {
@@ -78,6 +78,14 @@ void append_visible(std::string& out, std::string_view text) {
 std::string quoted(std::string_view text) {
   std::string out = "'";
   append_visible(out, text);
+  return out + "'";
+}
+
+// A suggestion is quoted whole: cut, it would not be the text to type. The
+// parse's bound keeps it within a megabyte.
+std::string quoted_whole(std::string_view text) {
+  std::string out = "'";
+  append_visible(out, text, text.size());
   return out + "'";
 }
 
@@ -110,7 +118,7 @@ std::string outside(std::string_view digits, const ParseFailure& f) {
   std::string out;
   append_visible(out, digits);
   out += " is outside " + range_of(f);
-  if (f.position == 6 && number_within(digits, 7, 7)) out += ": for Sunday type 0";
+  if (f.position == 6 && number_within(digits, 7, 7)) out += ": for Sunday type SUN or 0";
   return out;
 }
 
@@ -139,11 +147,14 @@ std::string first_name(std::string_view text) {
   return std::string(found);
 }
 
-// The field's full names (January, Monday); empty for fields without names.
+// The field's full name (January, Monday) that `letters` are, or begin with
+// beyond the three letters a name has here ('TUES', 'SEPT'); empty for
+// anything else and for fields without names.
 template <std::size_t N>
 std::string_view full_name_of(std::string_view letters, const std::array<std::string_view, N>& table) {
+  if (letters.size() <= names::kAbbreviationLength) return {};
   for (const std::string_view name : table)
-    if (same_letters(letters, name)) return name;
+    if (letters.size() <= name.size() && same_letters(letters, name.substr(0, letters.size()))) return name;
   return {};
 }
 std::string_view full_name(std::string_view letters, int position) {
@@ -167,6 +178,144 @@ std::string_view bad_letters(std::string_view written, const std::vector<std::st
     begin = end;
   }
   return {};
+}
+
+// The first invisible or look-alike character of the text, with its offset.
+struct Found {
+  std::size_t at = 0;
+  characters::Decoded d{-1, 0};
+  std::string_view ascii;
+};
+std::optional<Found> first_look_alike(std::string_view text, bool spaces_only) {
+  for (std::size_t at = 0; at < text.size();) {
+    const characters::Decoded d = characters::decode(text, at);
+    if (d.code >= 0x80) {
+      characters::LookAlike buffer{};
+      const characters::LookAlike* known = characters::look_alike(d.code, buffer);
+      if (known != nullptr && (!spaces_only || known->ascii == " " || known->ascii.empty()))
+        return Found{at, d, known->ascii};
+    }
+    at += d.size;
+  }
+  return std::nullopt;
+}
+
+const std::vector<std::string>& names_of(int position) {
+  return position == 5 ? CronData::month_names : CronData::day_names;
+}
+
+// A name touching a digit or another name anywhere in `item`, in either
+// field's names.
+bool has_glued_name(std::string_view item) {
+  return find_glued_name(item, CronData::month_names) || find_glued_name(item, CronData::day_names);
+}
+
+// What an invisible character stands for. Deleting it joins the characters
+// on its two sides; where that makes a name touch another name or a digit
+// ('MON' SOFT HYPHEN 'FRI'), a separator was meant: for a soft hyphen '-',
+// for the others ',' or '-' alike.
+enum class Invisible { deleted, hyphen, separator };
+Invisible invisible_meaning(std::string_view text, std::size_t at, characters::Decoded d) {
+  // The item it stands in: up to the whitespace or ',' around it.
+  const auto item_edge = [](char c) { return ascii::is_space(c) || c == ','; };
+  std::size_t begin = at;
+  while (begin > 0 && !item_edge(text[begin - 1])) --begin;
+  std::size_t end = at + d.size;
+  while (end < text.size() && !item_edge(text[end])) ++end;
+  const std::string before(text.substr(begin, at - begin));
+  const std::string_view after = text.substr(at + d.size, end - at - d.size);
+  if (!has_glued_name(before + std::string(after)) || has_glued_name(before + "-" + std::string(after)))
+    return Invisible::deleted;
+  constexpr std::int32_t kSoftHyphen = 0x00AD;
+  return d.code == kSoftHyphen ? Invisible::hyphen : Invisible::separator;
+}
+
+// The reason for the look-alike `found` in the item `written`.
+std::string look_alike_reason(std::string_view written, const Found& found) {
+  const std::string shown = named_character(written.substr(found.at), found.d);
+  const std::string in = written.size() == found.d.size ? std::string() : " in " + quoted(written);
+  if (found.ascii.empty()) {
+    switch (invisible_meaning(written, found.at, found.d)) {
+      case Invisible::hyphen:
+        return shown + in + " is invisible: type '-' in its place";
+      case Invisible::separator:
+        return shown + in + " is invisible: put ',' or '-' in its place";
+      case Invisible::deleted:
+        break;
+    }
+    return shown + in + " is invisible: delete it";
+  }
+  if (found.ascii == " ") return shown + in + " is not a plain space: delete it";
+  return shown + in + " looks like " + plain_form(found.ascii) + " but is not it: type " + plain_form(found.ascii);
+}
+
+// The most days the month has, 29 for February.
+int month_length(int month) {
+  return month == 2 ? 29 : (month == 4 || month == 6 || month == 9 || month == 11) ? 30 : 31;
+}
+
+// A month name and a day stuck together as the whole month field, 'JAN1' or
+// '1FEB', while neither day field names a day: read as that date, the day
+// going to field 4.
+struct DateReading {
+  int month = 0;
+  std::string_view name;
+  std::string_view day;
+};
+std::optional<DateReading> date_reading(const ParseFailure& f, std::string_view split) {
+  if (f.position != 5 || f.item != f.field_text) return std::nullopt;
+  const std::optional<GluedName> g = find_glued_name(f.item, CronData::month_names);
+  if (!g || g->other_is_name || g->name_size + g->other_size != f.item.size()) return std::nullopt;
+  const std::string_view day_of_month = split.substr(f.field_at[3], f.field_size[3]);
+  const std::string_view day_of_week = split.substr(f.field_at[5], f.field_size[5]);
+  const auto free = [](std::string_view field) { return field == "*" || field == "?"; };
+  if (!free(day_of_month) || !free(day_of_week)) return std::nullopt;
+  DateReading out;
+  out.name = std::string_view(f.item).substr(g->name_at, g->name_size);
+  out.day = std::string_view(f.item).substr(g->other_at, g->other_size);
+  for (std::size_t i = 0; i < CronData::month_names.size(); ++i)
+    if (same_letters(out.name, CronData::month_names[i])) out.month = static_cast<int>(i) + 1;
+  if (!number_within(out.day, 1, month_length(out.month))) return std::nullopt;
+  return out;
+}
+
+// 'a-b/n', a range with a step as other crons read it: the same values in
+// the shortest form this language has for them, '1-59' for '1-59/1', '*/5'
+// for '0-59/5', '8/4' for '8-20/4', else listed. Names stay names. Empty for
+// a range through the end of the cycle, which those crons read in more than
+// one way.
+std::string stepped_range(const ParseFailure& f) {
+  const std::string_view w = f.item;
+  const std::string_view read = f.item_read;
+  const std::size_t dash = read.find('-');
+  const std::size_t slash = read.find('/');
+  if (dash == std::string_view::npos || slash == std::string_view::npos || dash > slash) return {};
+  const std::string_view a = read.substr(0, dash);
+  const std::string_view b = read.substr(dash + 1, slash - dash - 1);
+  const std::string_view n = read.substr(slash + 1);
+  if (!is_number(a) || !is_number(b) || !is_number(n) || all_zeros(n)) return {};
+  if (!number_within(a, f.first, f.last) || !number_within(b, f.first, f.last)) return {};
+  const int from = small_number(a);
+  const int to = small_number(b);
+  if (from > to) return {};
+  // A step past the field's end names the start alone.
+  const int step = number_within(n, 1, f.last) ? small_number(n) : f.last + 1;
+  // The bounds as written, names or numbers: names hold no '-' or '/'.
+  const std::string_view left = w.substr(0, w.find('-'));
+  const std::string_view range = w.substr(0, w.find('/'));
+  if (from == to || step > to - from) return std::string(left);
+  if (step == 1) return std::string(range);
+  // When no value of the step lies past b within the field, it is the step
+  // from a to the field's end.
+  const int last_listed = from + (to - from) / step * step;
+  if (last_listed + step > f.last) return (from == f.first ? "*" : std::string(left)) + "/" + std::string(n);
+  const bool named = !left.empty() && ascii::is_letter(left[0]);
+  std::string list;
+  for (int v = from; v <= to; v += step) {
+    if (!list.empty()) list += ',';
+    list += named ? names_of(f.position)[static_cast<std::size_t>(f.position == 5 ? v - 1 : v)] : std::to_string(v);
+  }
+  return list;
 }
 
 // The forms some other cron dialects have for "the last day", "the nearest
@@ -197,9 +346,10 @@ std::string other_dialect(const ParseFailure& f) {
   return {};
 }
 
-// Why the parse rejected the item `f.item` (read as `f.item_read`). The parse
-// has already decided that it is rejected; this only names the broken rule.
-std::string item_reason(const ParseFailure& f) {
+// Why the parse rejected the item `f.item` (read as `f.item_read`) of the
+// text `split`. The parse has already decided that it is rejected; this only
+// names the broken rule.
+std::string item_reason(const ParseFailure& f, std::string_view split) {
   const std::string_view written = f.item;
   const std::string_view read = f.item_read;
   if (written.empty()) return "empty item in " + quoted(f.field_text) + ": remove the extra ','";
@@ -207,6 +357,9 @@ std::string item_reason(const ParseFailure& f) {
     return quoted(written) + " (" + form + ") is not supported here: " +
            (f.position == 4 ? "name the days by number, 1 to 31" : "name the days of the week, SUN to SAT or 0 to 6");
   }
+  // Look-alikes first, as in the suggestion: they are not what was meant,
+  // and the letters around them are right once they are plain.
+  if (const std::optional<Found> found = first_look_alike(written, false)) return look_alike_reason(written, *found);
   if (f.position <= 4) {
     const std::string name = first_name(written);
     if (!name.empty()) return "names like " + name + " are allowed only in month and day of week: use numbers here";
@@ -218,6 +371,11 @@ std::string item_reason(const ParseFailure& f) {
       const std::string other = quoted(written.substr(g->other_at, g->other_size));
       if (g->other_is_name)
         return "in " + quoted(written) + " the names " + name + " and " + other + " touch: put ',' or '-' between them";
+      if (const std::optional<DateReading> date = date_reading(f, split)) {
+        return "in " + quoted(written) + " the name " + name + " touches " + other + ": for the " +
+               wording::ordinal(small_number(date->day)) + " of " + std::string(wording::month_name(date->month)) +
+               " the day goes in " + field_label(4);
+      }
       return "in " + quoted(written) + " the name " + name + " touches " + other +
              ": put ',' or '-' between them, or keep one of them";
     }
@@ -239,21 +397,14 @@ std::string item_reason(const ParseFailure& f) {
     }
     if (static_cast<unsigned char>(c) >= 0x80) {
       // Names are ASCII letters, so the first such byte is at the same place
-      // among the non-ASCII bytes of what was typed.
+      // among the non-ASCII bytes of what was typed. Look-alikes were named
+      // above: this is another character.
       std::size_t at = 0;
       while (static_cast<unsigned char>(written[at]) < 0x80) ++at;
       const characters::Decoded d = characters::decode(written, at);
       if (d.code >= 0) {
-        characters::LookAlike buffer{};
-        const characters::LookAlike* known = characters::look_alike(d.code, buffer);
-        const std::string shown = named_character(written.substr(at), d);
         const std::string in = written.size() == d.size ? std::string() : " in " + quoted(written);
-        if (known != nullptr && known->ascii.empty()) return shown + in + " is invisible: delete it";
-        if (known != nullptr && known->ascii == " ") return shown + in + " is not a plain space: delete it";
-        if (known != nullptr)
-          return shown + in + " looks like " + plain_form(known->ascii) + " but is not it: type " +
-                 plain_form(known->ascii);
-        return shown + in + " is not allowed: use ASCII digits and * ? , - /";
+        return named_character(written.substr(at), d) + in + " is not allowed: use ASCII digits and * ? , - /";
       }
     }
     const std::string shown = quoted(std::string_view(&c, 1));
@@ -277,7 +428,13 @@ std::string item_reason(const ParseFailure& f) {
   if (slashes == 1 && dashes >= 1 && dash > slash)
     return "the step " + quoted(written) +
            " takes one number after '/', not a range: write it as start/step, as in '5/10'";
-  if (dashes > 0 && slashes > 0) return "a range cannot take a step: " + quoted(written) + ", list the values instead";
+  if (dashes > 0 && slashes > 0) {
+    // The same values in a form of this language, where one is shorter than
+    // their list.
+    if (const std::string same = stepped_range(f); !same.empty() && same.find(',') == std::string::npos)
+      return "a range cannot take a step: " + quoted(written) + " is written " + quoted(same) + " here";
+    return "a range cannot take a step: " + quoted(written) + ", list the values instead";
+  }
   if (dashes > 1) return quoted(written) + " has more than one '-': a range is two numbers, as in '1-5'";
   if (slashes > 1) return quoted(written) + " has more than one '/': a step is one start and one step, as in '*/5'";
   if (dashes == 1) {
@@ -330,6 +487,35 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(begin, text.find_last_not_of(" \t\n\v\f\r") - begin + 1);
 }
 
+// The last run of non-whitespace of the text; empty when there is none.
+std::string_view last_field(std::string_view text) {
+  const std::string_view t = trimmed(text);
+  const std::size_t space = t.find_last_of(" \t\n\v\f\r");
+  return space == std::string_view::npos ? t : t.substr(space + 1);
+}
+
+// A seventh field as the crons that have a year field write it: '*', '?',
+// or years of four digits in a list, range or step ('2030', '2025-2027').
+bool year_like(std::string_view field) {
+  if (field == "*" || field == "?") return true;
+  if (field.empty() || field.find_first_not_of("0123456789,-/*") != std::string_view::npos) return false;
+  bool year = false;
+  for (std::size_t at = 0; at < field.size();) {
+    if (!is_digit(field[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < field.size() && is_digit(field[end])) ++end;
+    // A step's count may have any number of digits.
+    const bool step = at > 0 && field[at - 1] == '/';
+    if (!step && end - at != 4) return false;
+    year |= !step;
+    at = end;
+  }
+  return year;
+}
+
 struct Word {
   std::string_view word;
   std::string_view six_fields;
@@ -347,26 +533,6 @@ const Word* word_like(std::string_view text) {
   for (const Word& w : kWords)
     if (same_letters(text, w.word)) return &w;
   return nullptr;
-}
-
-// The first invisible or look-alike character of the text, with its offset.
-struct Found {
-  std::size_t at = 0;
-  characters::Decoded d{-1, 0};
-  std::string_view ascii;
-};
-std::optional<Found> first_look_alike(std::string_view text, bool spaces_only) {
-  for (std::size_t at = 0; at < text.size();) {
-    const characters::Decoded d = characters::decode(text, at);
-    if (d.code >= 0x80) {
-      characters::LookAlike buffer{};
-      const characters::LookAlike* known = characters::look_alike(d.code, buffer);
-      if (known != nullptr && (!spaces_only || known->ascii == " " || known->ascii.empty()))
-        return Found{at, d, known->ascii};
-    }
-    at += d.size;
-  }
-  return std::nullopt;
 }
 
 std::string split_reason(const ParseFailure& f, std::string_view expression) {
@@ -394,15 +560,20 @@ std::string split_reason(const ParseFailure& f, std::string_view expression) {
   }
   if (f.field_count == 5 && expression.find('@') == std::string_view::npos)
     out += ": the seconds field comes first, so a five-field line needs '0 ' in front";
+  if (f.field_count == 7 && !f.had_shorthand && year_like(last_field(expression)))
+    out += ": there is no year field here, a task runs in every year";
   return out;
 }
 
 std::string message(const ParseFailure& f, const CronData& record, std::string_view expression) {
   switch (f.step) {
+    case ParseFailure::Step::too_long:
+      return "the expression is " + std::to_string(f.length) + " bytes long: at most " +
+             std::to_string(kLongestExpression) + " are read, far more than six fields need";
     case ParseFailure::Step::split:
       return split_reason(f, expression);
     case ParseFailure::Step::field:
-      return field_label(f.position) + ": " + item_reason(f);
+      return field_label(f.position) + ": " + item_reason(f, f.split_text(expression));
     case ParseFailure::Step::day_rule:
       if (f.day_of_month_text == "*" && f.day_of_week_text == "*")
         return field_label(4) + " and " + field_label(6) + " are both '*': make one of them '?'";
@@ -424,24 +595,42 @@ std::string replaced(std::string_view text, std::size_t at, std::size_t size, st
   return out;
 }
 
+// Day 7 as other crons read it, Sunday: 'SUN', alone or as the end or start
+// of a range; '0-7', every day, ends on Saturday instead.
+std::string sunday_as_seven(const ParseFailure& f) {
+  if (f.position != 6) return {};
+  const std::string_view w = f.item;
+  const std::string_view read = f.item_read;
+  if (is_number(read)) return number_within(read, 7, 7) ? "SUN" : "";
+  const std::size_t dash = read.find('-');
+  if (dash == std::string_view::npos || read.find('-', dash + 1) != std::string_view::npos ||
+      read.find('/') != std::string_view::npos)
+    return {};
+  const std::string_view left = read.substr(0, dash);
+  const std::string_view right = read.substr(dash + 1);
+  if (!is_number(left) || !is_number(right) || !number_within(left, 0, 7) || !number_within(right, 0, 7)) return {};
+  const bool left_seven = number_within(left, 7, 7);
+  const bool right_seven = number_within(right, 7, 7);
+  if (!left_seven && !right_seven) return {};
+  const std::string_view written_left = w.substr(0, w.find('-'));
+  const std::string_view written_right = w.substr(w.find('-') + 1);
+  if (!left_seven && number_within(left, 0, 0))
+    return std::string(written_left) + "-" + (ascii::is_letter(written_left[0]) ? "SAT" : "6");
+  return std::string(left_seven ? "SUN" : written_left) + "-" + std::string(right_seven ? "SUN" : written_right);
+}
+
 // The item as the one obvious mend of it would read; empty when there is none.
 std::string mended_item(const ParseFailure& f) {
   const std::string_view w = f.item;
   const std::string_view read = f.item_read;
   if (f.position >= 5) {
-    const std::vector<std::string>& table = f.position == 5 ? CronData::month_names : CronData::day_names;
-    const std::string_view bad = bad_letters(w, table);
+    const std::string_view bad = bad_letters(w, names_of(f.position));
     if (!full_name(bad, f.position).empty()) {
       const std::size_t at = static_cast<std::size_t>(bad.data() - w.data());
       return replaced(w, at + names::kAbbreviationLength, bad.size() - names::kAbbreviationLength, "");
     }
   }
-  if (f.position == 6 && read == "7") return "0";
-  if (f.position == 6 && read.size() >= 3 && read.substr(read.size() - 2) == "-7" && w.substr(w.size() - 2) == "-7") {
-    const std::string_view start = read.substr(0, read.size() - 2);
-    if (is_number(start) && number_within(start, 0, 0)) return "0-6";
-    return std::string(w.substr(0, w.size() - 2)) + "-6,0";
-  }
+  if (std::string sunday = sunday_as_seven(f); !sunday.empty()) return sunday;
   const std::size_t slash = read.find('/');
   const std::size_t dash = read.find('-');
   // '*/-5': the sign dropped.
@@ -450,23 +639,7 @@ std::string mended_item(const ParseFailure& f) {
     const std::size_t at = w.find("/-");
     return replaced(w, at + 1, 1, "");
   }
-  // '1-5/2': the values it means, listed.
-  if (slash != std::string_view::npos && dash != std::string_view::npos && dash < slash) {
-    const std::string_view a = read.substr(0, dash);
-    const std::string_view b = read.substr(dash + 1, slash - dash - 1);
-    const std::string_view n = read.substr(slash + 1);
-    if (is_number(a) && is_number(b) && is_number(n) && number_within(a, f.first, f.last) &&
-        number_within(b, f.first, f.last) && number_within(n, 1, f.last)) {
-      const int from = small_number(a);
-      const int to = small_number(b);
-      const int step = small_number(n);
-      if (from > to) return {};
-      std::string list;
-      for (int v = from; v <= to; v += step) list += (list.empty() ? "" : ",") + std::to_string(v);
-      return list;
-    }
-  }
-  return {};
+  return stepped_range(f);
 }
 
 // The text mended in the one obvious way for its first failure `f`; empty
@@ -481,10 +654,21 @@ std::string mended(const ParseFailure& f, std::string_view text, bool typed_five
       const characters::Decoded d = characters::decode(text, at);
       characters::LookAlike buffer{};
       const characters::LookAlike* known = d.code >= 0x80 ? characters::look_alike(d.code, buffer) : nullptr;
-      if (known != nullptr)
-        out += known->ascii;
-      else
+      if (known == nullptr) {
         out.append(text, at, d.size);
+      } else if (!known->ascii.empty()) {
+        out += known->ascii;
+      } else {
+        switch (invisible_meaning(text, at, d)) {
+          case Invisible::hyphen:
+            out += '-';
+            break;
+          case Invisible::separator:
+            return {};  // ',' or '-': no one obvious text
+          case Invisible::deleted:
+            break;
+        }
+      }
       at += d.size;
     }
     return out;
@@ -497,6 +681,16 @@ std::string mended(const ParseFailure& f, std::string_view text, bool typed_five
         return w != nullptr ? std::string(w->six_fields) : std::string();
       }
       if (typed_five && f.field_count == 5 && text.find('@') == std::string_view::npos) return "0 " + std::string(text);
+      // A year field of '*' or '?' says nothing: it goes, with the space
+      // before it.
+      if (f.field_count == 7 && !f.had_shorthand) {
+        const std::string_view year = last_field(text);
+        if (year == "*" || year == "?") {
+          const std::size_t year_at = static_cast<std::size_t>(year.data() - text.data());
+          const std::size_t cut = text.find_last_not_of(" \t\n\v\f\r", year_at - 1) + 1;
+          return replaced(text, cut, year_at + year.size() - cut, "");
+        }
+      }
       return {};
     }
     case ParseFailure::Step::field: {
@@ -506,6 +700,11 @@ std::string mended(const ParseFailure& f, std::string_view text, bool typed_five
         if (f.field_text.size() < 2) return {};  // a field of one ',' has no value to keep
         const std::size_t comma = f.item_at < split.size() && split[f.item_at] == ',' ? f.item_at : f.item_at - 1;
         return replaced(split, comma, 1, "");
+      }
+      if (const std::optional<DateReading> date = date_reading(f, split)) {
+        // Field 4 comes first in the text: replaced last.
+        const std::string month = replaced(split, f.item_at, f.item.size(), date->name);
+        return replaced(month, f.field_at[3], f.field_size[3], date->day);
       }
       const std::string item = mended_item(f);
       if (item.empty()) return {};
@@ -523,6 +722,8 @@ std::string mended(const ParseFailure& f, std::string_view text, bool typed_five
 // Mends the text one failure at a time until create would accept it; empty
 // when a failure has no obvious mend.
 std::optional<std::string> suggestion_for(const ParseFailure& first, std::string_view expression) {
+  // Not read, so not mended either: the mends read every character.
+  if (first.step == ParseFailure::Step::too_long) return std::nullopt;
   const bool typed_five = first.step == ParseFailure::Step::split && first.field_count == 5;
   std::string text = mended(first, expression, typed_five);
   for (int round = 1; !text.empty() && round <= kMostMends; ++round) {
@@ -544,7 +745,7 @@ std::optional<Diagnosis> diagnosis(std::string_view expression) {
   // A shorthand word stands for six fields; show what the fields were.
   if (failure.had_shorthand) out.message += " (read as " + quoted(failure.expanded) + ")";
   out.suggestion = suggestion_for(failure, expression);
-  if (out.suggestion) out.message += "; did you mean " + quoted(*out.suggestion) + "?";
+  if (out.suggestion) out.message += "; did you mean " + quoted_whole(*out.suggestion) + "?";
   return out;
 }
 

@@ -36,6 +36,7 @@ std::optional<GluedName> find_glued_name(std::string_view item, const std::vecto
 struct ParseFailure {
   enum class Step {
     none,       // the text is valid
+    too_long,   // longer than kLongestExpression: not read at all
     split,      // not six whitespace-separated fields
     field,      // a field rejected one of its items
     day_rule,   // day of month and day of week both restrict the day
@@ -51,6 +52,8 @@ struct ParseFailure {
   // The text split into fields when a shorthand word was replaced in it.
   bool had_shorthand = false;
   std::string expanded;
+  // too_long: the text's length in bytes.
+  std::size_t length = 0;
   // split: the number of whitespace-separated runs found.
   std::size_t field_count = 0;
   // field: its position (1 = seconds ... 6 = day of week), its first and last
@@ -63,8 +66,10 @@ struct ParseFailure {
   std::string item;
   std::string item_read;
   // Past the split, where each field begins in the text that was split (see
-  // split_text), and for `field` where the rejected item begins.
+  // split_text) and how long it is, and for `field` where the rejected item
+  // begins.
   std::array<std::size_t, 6> field_at{};
+  std::array<std::size_t, 6> field_size{};
   std::size_t item_at = 0;
   // The text that was split into fields, of the `expression` parsed: the
   // expression itself, or `expanded` after a shorthand.

@@ -13,6 +13,10 @@ namespace {
 // A run more than this far off is approached in one step, to this much
 // before it: the zone's changes are looked for only near the run.
 constexpr Duration kProbeStep{kMicrosPerDay};
+// No zone changes its offset twice within a day, so the day before an
+// instant holds at most the latest change before it.
+constexpr Duration kDay{kMicrosPerDay};
+constexpr Duration kSecond{kMicrosPerSecond};
 // A plan crosses at most a few changes before its run: a bound against a
 // zone whose offsets never settle.
 constexpr int kMostChangesCrossed = 64;
@@ -70,10 +74,29 @@ std::optional<SysTime> next_real_run(const CronSchedule& schedule, LocalTime pla
   return std::nullopt;
 }
 
-RealRuns::RealRuns(const CronSchedule& schedule, SysTime now, const ICronClock& zone)
+RealRuns::RealRuns(const CronSchedule& schedule, SysTime now, const ICronClock& zone, FirstPlan first)
     : schedule_(schedule), zone_(zone), present_(start_of_second(now)) {
   LocalTime wall{};
   if (!checked_to_local(present_, zone_.utc_offset(present_), wall)) return;
+  SysTime day_before{};
+  if (first == FirstPlan::ticking && checked_add(present_, -kDay, day_before)) {
+    // A task ticking through the day's change planned, in the second before
+    // it, from that second's wall clock plus one second.
+    if (const std::optional<SysTime> change = next_offset_change(zone_, day_before, present_)) {
+      const std::chrono::seconds before = zone_.utc_offset(*change - kSecond);
+      const bool forward = zone_.utc_offset(*change) > before;
+      LocalTime ticked{};
+      if (checked_to_local(*change - kSecond, before + std::chrono::seconds{1}, ticked)) {
+        // Spring: at the second of the jump the runs of the gap are due; a
+        // later second has run them.
+        if (forward && *change == present_) wall = ticked;
+        // Autumn: while the wall clock is below that reading again, a
+        // fixed-time task keeps that plan, its run in the hour being run; a
+        // repeating one was planned again from the new wall clock.
+        if (!forward && ticked > wall && is_fixed_time(schedule_.data())) wall = ticked;
+      }
+    }
+  }
   std::tie(planned_, plan_) = schedule_.calculate_from(wall);
 }
 

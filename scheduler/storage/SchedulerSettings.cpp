@@ -23,6 +23,7 @@
 #include "PluginLog.h"
 #include "ResourceManager.h"
 #include "WholeFile.h"
+#include "cronkit/cron_data.h"
 
 using pluginlog::Outside;
 using pluginlog::PrintLine;
@@ -242,6 +243,9 @@ std::string MemberProblem(const std::string& key, const nlohmann::json& value) {
   const auto wrong = [&](const char* expected) {
     return "\"" + key + "\" is " + KindOf(value) + ", not " + expected;
   };
+  constexpr std::size_t kLongest = cronkit::kLongestExpression;
+  if (key == "cron_line" && value.is_string() && value.get_ref<const std::string&>().size() > kLongest)
+    return "\"cron_line\" is longer than the " + std::to_string(kLongest) + " bytes of an expression";
   if (key == "cron_line" || key == "name" || key == "sub_action")
     return value.is_string() ? std::string() : wrong("a text");
   if (key == "run") return value.is_boolean() ? std::string() : wrong("true or false");

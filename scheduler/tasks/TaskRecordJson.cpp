@@ -7,6 +7,7 @@
 #include <string>
 
 #include "HostActions.h"
+#include "cronkit/cron_data.h"
 #include "PluginLog.h"
 
 using nlohmann::json;
@@ -95,7 +96,15 @@ Read FromJson(const json& stored, const HostActions& actions) {
     }
   };
   TaskRecord& r = read.record;
-  apply("cron_line", [&](const json& v) { r.expression = v.get<std::string>(); });
+  apply("cron_line", [&](const json& v) {
+    // Never an expression, and a field holding tens of megabytes takes
+    // seconds and gigabytes to draw.
+    if (v.is_string() && v.get_ref<const std::string&>().size() > cronkit::kLongestExpression)
+      throw std::length_error("cron_line is " + std::to_string(v.get_ref<const std::string&>().size()) +
+                              " bytes long, more than the " + std::to_string(cronkit::kLongestExpression) +
+                              " of the longest expression");
+    r.expression = v.get<std::string>();
+  });
   apply("action", [&](const json& v) {
     // The same action lists nothing anew, as the form's list does.
     const int action = ActionIndex(v);

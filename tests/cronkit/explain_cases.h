@@ -100,7 +100,16 @@ inline constexpr Case kDescribed[] = {
     {"0 */15 * 1 * ?", "Every 15 minutes on the 1st of every month"},
     {"0 0 0 30,31 2,4 ?", "At 00:00 on 30 April"},
     {"0 0 0 30 * ?", "At 00:00 on the 30th of every month (not in February)"},
-    {"0 0 0 29 * ?", "At 00:00 on the 29th of every month"},
+    {"0 0 0 29 * ?", "At 00:00 on the 29th of every month (29 February in leap years only)"},
+    // 29 February comes in leap years only, also beside other dates; the
+    // 28th keeps February from going without a run.
+    {"0 0 0 29 2,3 ?", "At 00:00 on the 29th of February and March (29 February in leap years only)"},
+    {"0 0 0 29-31 * ?", "At 00:00 on the 29th to 31st of every month (29 February in leap years only)"},
+    {"0 0 0 29 1-3 ?", "At 00:00 on the 29th of each month from January to March (29 February in leap years only)"},
+    {"0 0 0 29,30 2 ?", "At 00:00 on 29 February (in leap years only)"},
+    {"0 0 0 28,29 2 ?", "At 00:00 on the 28th and 29th of February"},
+    {"0 0 0 29 4,5 ?", "At 00:00 on the 29th of April and May"},
+    {"0 0 12 1 JAN ?", "At 12:00 on 1 January"},
     // Said as a person would: clock times for a short list of times, windows
     // of clock time for runs of hours, steps that do not go evenly round the
     // hour listed, ranges through the end of the cycle said to wrap, and the
@@ -131,7 +140,21 @@ inline constexpr Case kDiagnosed[] = {
      "expected 6 fields (seconds first), found 5: the seconds field comes first, so a five-field line needs '0 "
      "' in front; did you mean '0 0 0 12 * *'?",
      "0 0 0 12 * *"},
-    {"0 0 12 * * ? 2030", "expected 6 fields (seconds first), found 7"},
+    {"0 0 12 * * ? 2030",
+     "expected 6 fields (seconds first), found 7: there is no year field here, a task runs in every year"},
+    {"0 0 12 * * ? 2025-2027,2030/5",
+     "expected 6 fields (seconds first), found 7: there is no year field here, a task runs in every year"},
+    {"0 0 12 * * ? 123", "expected 6 fields (seconds first), found 7"},
+    {"0 0 12 * * ? x", "expected 6 fields (seconds first), found 7"},
+    // A year field that says nothing goes; both day fields '*' then need one mend more.
+    {"0 0 12 * * ? *",
+     "expected 6 fields (seconds first), found 7: there is no year field here, a task runs in every year; did you "
+     "mean '0 0 12 * * ?'?",
+     "0 0 12 * * ?"},
+    {"0 0 12 * * * ?",
+     "expected 6 fields (seconds first), found 7: there is no year field here, a task runs in every year; did you "
+     "mean '0 0 12 * * ?'?",
+     "0 0 12 * * ?"},
     {"@DAILY",
      "'@DAILY' is not a shorthand: shorthands are written in lower case, '@daily'; did you mean '0 0 0 * * ?'?",
      "0 0 0 * * ?"},
@@ -144,12 +167,38 @@ inline constexpr Case kDiagnosed[] = {
     {"0 0 12 ? 13 *", "field 5 (month): 13 is outside 1-12"},
     {"0 0 0 1-5 0 ?", "field 5 (month): 0 is outside 1-12"},
     {"0 0 12 ? jan-13 *", "field 5 (month): 13 is outside 1-12"},
+    // Other crons' 7 for Sunday: SUN in its place, and a range through it
+    // wraps ('1-SUN' is Monday to Sunday); '0-7' is every day.
     {"0 0 12 ? * 7",
-     "field 6 (day of week): 7 is outside 0-6 (Sunday is 0): for Sunday type 0; did you mean '0 0 12 ? * 0'?",
-     "0 0 12 ? * 0"},
+     "field 6 (day of week): 7 is outside 0-6 (Sunday is 0): for Sunday type SUN or 0; did you mean '0 0 12 ? * "
+     "SUN'?",
+     "0 0 12 ? * SUN"},
     {"0 0 12 ? * 1-7",
-     "field 6 (day of week): 7 is outside 0-6 (Sunday is 0): for Sunday type 0; did you mean '0 0 12 ? * 1-6,0'?",
-     "0 0 12 ? * 1-6,0"},
+     "field 6 (day of week): 7 is outside 0-6 (Sunday is 0): for Sunday type SUN or 0; did you mean '0 0 12 ? * "
+     "1-SUN'?",
+     "0 0 12 ? * 1-SUN"},
+    {"0 0 12 ? * FRI-7",
+     "field 6 (day of week): 7 is outside 0-6 (Sunday is 0): for Sunday type SUN or 0; did you mean '0 0 12 ? * "
+     "FRI-SUN'?",
+     "0 0 12 ? * FRI-SUN"},
+    {"0 0 12 ? * 7-2",
+     "field 6 (day of week): 7 is outside 0-6 (Sunday is 0): for Sunday type SUN or 0; did you mean '0 0 12 ? * "
+     "SUN-2'?",
+     "0 0 12 ? * SUN-2"},
+    {"0 0 12 ? * 0-7",
+     "field 6 (day of week): 7 is outside 0-6 (Sunday is 0): for Sunday type SUN or 0; did you mean '0 0 12 ? * "
+     "0-6'?",
+     "0 0 12 ? * 0-6"},
+    {"0 0 12 ? * SUN-7",
+     "field 6 (day of week): 7 is outside 0-6 (Sunday is 0): for Sunday type SUN or 0; did you mean '0 0 12 ? * "
+     "SUN-SAT'?",
+     "0 0 12 ? * SUN-SAT"},
+    {"0 0 12 ? * 1,07",
+     "field 6 (day of week): 07 is outside 0-6 (Sunday is 0): for Sunday type SUN or 0; did you mean '0 0 12 ? * "
+     "1,SUN'?",
+     "0 0 12 ? * 1,SUN"},
+    {"0 0 12 ? * 8", "field 6 (day of week): 8 is outside 0-6 (Sunday is 0)"},
+    {"0 0 12 ? * 7/2", "field 6 (day of week): the step '7/2' starts at 7, outside 0-6 (Sunday is 0)"},
     {"0 0-60 12 * * ?", "field 2 (minutes): 60 is outside 0-59"},
     {"99999999999999999999 0 12 * * ?", "field 1 (seconds): 99999999999999999999 is outside 0-59"},
     {"0 0 11111111111111111111111111111111111111111111111111 * * ?",
@@ -166,6 +215,47 @@ inline constexpr Case kDiagnosed[] = {
      "field 2 (minutes): a range cannot take a step: '1-5/2', list the values instead; did you mean '0 1,3,5 12 "
      "* * ?'?",
      "0 1,3,5 12 * * ?"},
+    // Other crons' range with a step, in the shortest accepted form of the
+    // same values: the range alone for a step of 1, a step where no value
+    // of it lies past the range's end, else the list, whole however long.
+    {"0 1-59/1 * * * ?",
+     "field 2 (minutes): a range cannot take a step: '1-59/1' is written '1-59' here; did you mean '0 1-59 * * * ?'?",
+     "0 1-59 * * * ?"},
+    {"0 0-59/5 * * * ?",
+     "field 2 (minutes): a range cannot take a step: '0-59/5' is written '*/5' here; did you mean '0 */5 * * * ?'?",
+     "0 */5 * * * ?"},
+    {"0 0 8-20/4 * * ?",
+     "field 3 (hours): a range cannot take a step: '8-20/4' is written '8/4' here; did you mean '0 0 8/4 * * ?'?",
+     "0 0 8/4 * * ?"},
+    {"0 0 8-20/2 * * ?",
+     "field 3 (hours): a range cannot take a step: '8-20/2', list the values instead; did you mean '0 0 "
+     "8,10,12,14,16,18,20 * * ?'?",
+     "0 0 8,10,12,14,16,18,20 * * ?"},
+    {"0 50-55/10 * * * ?",
+     "field 2 (minutes): a range cannot take a step: '50-55/10' is written '50' here; did you mean '0 50 * * * ?'?",
+     "0 50 * * * ?"},
+    {"0 1-57/2 * * * ?",
+     "field 2 (minutes): a range cannot take a step: '1-57/2', list the values instead; did you mean '0 "
+     "1,3,5,7,9,11,13,15,17,19,21,23,25,27,29,31,33,35,37,39,41,43,45,47,49,51,53,55,57 * * * ?'?",
+     "0 1,3,5,7,9,11,13,15,17,19,21,23,25,27,29,31,33,35,37,39,41,43,45,47,49,51,53,55,57 * * * ?"},
+    {"0 0 0 1-31/1 * ?",
+     "field 4 (day of month): a range cannot take a step: '1-31/1' is written '1-31' here; did you mean '0 0 0 "
+     "1-31 * ?'?",
+     "0 0 0 1-31 * ?"},
+    {"0 0 12 ? * MON-FRI/2",
+     "field 6 (day of week): a range cannot take a step: 'MON-FRI/2' is written 'MON/2' here; did you mean '0 0 "
+     "12 ? * MON/2'?",
+     "0 0 12 ? * MON/2"},
+    {"0 0 12 ? * SUN-THU/2",
+     "field 6 (day of week): a range cannot take a step: 'SUN-THU/2', list the values instead; did you mean '0 0 "
+     "12 ? * SUN,TUE,THU'?",
+     "0 0 12 ? * SUN,TUE,THU"},
+    {"0 0 0 ? JAN-DEC/3 *",
+     "field 5 (month): a range cannot take a step: 'JAN-DEC/3' is written '*/3' here; did you mean '0 0 0 ? */3 "
+     "*'?",
+     "0 0 0 ? */3 *"},
+    {"0 0 22-2/2 * * ?", "field 3 (hours): a range cannot take a step: '22-2/2', list the values instead"},
+    {"0 1-5/0 12 * * ?", "field 2 (minutes): a range cannot take a step: '1-5/0', list the values instead"},
     // Other broken items.
     {"0 -- 12 * * ?", "field 2 (minutes): '--' has more than one '-': a range is two numbers, as in '1-5'"},
     {"0 5- 12 * * ?", "field 2 (minutes): the range '5-' needs a number on each side of '-'"},
@@ -195,6 +285,15 @@ inline constexpr Case kDiagnosed[] = {
      "field 6 (day of week): 'MONDAY' is too long: days of the week are written with their first three letters, "
      "'MON'; did you mean '0 0 12 ? * MON'?",
      "0 0 12 ? * MON"},
+    {"0 0 12 ? * TUES-THURS",
+     "field 6 (day of week): 'TUES' is too long: days of the week are written with their first three letters, "
+     "'TUE'; did you mean '0 0 12 ? * TUE-THU'?",
+     "0 0 12 ? * TUE-THU"},
+    {"0 0 12 * Sept ?",
+     "field 5 (month): 'Sept' is too long: months are written with their first three letters, 'Sep'; did you "
+     "mean '0 0 12 * Sep ?'?",
+     "0 0 12 * Sep ?"},
+    {"0 0 12 * MARS ?", "field 5 (month): 'MARS' is not a month: use JAN to DEC or 1 to 12"},
     {"@hourlyx",
      "field 6 (day of week): 'x' in '?x' is not a day of the week: use SUN to SAT or 0 to 6 (read as '0 0 * * * "
      "?x')"},
@@ -227,10 +326,34 @@ inline constexpr Case kDiagnosed[] = {
      "field 2 (minutes): the step '5/1-3' takes one number after '/', not a range: write it as start/step, "
      "as in '5/10'"},
     // A name stuck to a digit or to another name is a typo, not a number.
+    // As the whole month field while the day fields leave the day free, a
+    // name and a day read as that date.
     {"0 0 12 * JAN1 ?",
-     "field 5 (month): in 'JAN1' the name 'JAN' touches '1': put ',' or '-' between them, or keep one of them"},
+     "field 5 (month): in 'JAN1' the name 'JAN' touches '1': for the 1st of January the day goes in field 4 (day "
+     "of month); did you mean '0 0 12 1 JAN ?'?",
+     "0 0 12 1 JAN ?"},
     {"0 0 12 * 1FEB ?",
-     "field 5 (month): in '1FEB' the name 'FEB' touches '1': put ',' or '-' between them, or keep one of them"},
+     "field 5 (month): in '1FEB' the name 'FEB' touches '1': for the 1st of February the day goes in field 4 (day "
+     "of month); did you mean '0 0 12 1 FEB ?'?",
+     "0 0 12 1 FEB ?"},
+    {"0 0 12 ? dec25 *",
+     "field 5 (month): in 'dec25' the name 'dec' touches '25': for the 25th of December the day goes in field 4 "
+     "(day of month); did you mean '0 0 12 25 dec *'?",
+     "0 0 12 25 dec *"},
+    {"0 0 12 * FEB29 ?",
+     "field 5 (month): in 'FEB29' the name 'FEB' touches '29': for the 29th of February the day goes in field 4 "
+     "(day of month); did you mean '0 0 12 29 FEB ?'?",
+     "0 0 12 29 FEB ?"},
+    {"0 0 12 * FEB30 ?",
+     "field 5 (month): in 'FEB30' the name 'FEB' touches '30': put ',' or '-' between them, or keep one of them"},
+    {"0 0 12 * JAN0 ?",
+     "field 5 (month): in 'JAN0' the name 'JAN' touches '0': put ',' or '-' between them, or keep one of them"},
+    {"0 0 12 5 JAN1 ?",
+     "field 5 (month): in 'JAN1' the name 'JAN' touches '1': put ',' or '-' between them, or keep one of them"},
+    {"0 0 12 * JAN1 MON",
+     "field 5 (month): in 'JAN1' the name 'JAN' touches '1': put ',' or '-' between them, or keep one of them"},
+    {"0 0 12 * JAN1,3 ?",
+     "field 5 (month): in 'JAN1' the name 'JAN' touches '1': put ',' or '-' between them, or keep one of them"},
     {"0 0 12 * jAnfeb ?", "field 5 (month): in 'jAnfeb' the names 'jAn' and 'feb' touch: put ',' or '-' between them"},
     {"0 0 12 ? * MON0",
      "field 6 (day of week): in 'MON0' the name 'MON' touches '0': put ',' or '-' between them, or keep one of them"},
@@ -256,6 +379,36 @@ inline constexpr Case kDiagnosed[] = {
      "0 12 ? * MON-FRI'?",
      "0 0 12 ? * MON-FRI"},
     {"0 0 12 ? * \u00E9", "field 6 (day of week): '\u00E9' (U+00E9) is not allowed: use ASCII digits and * ? , - /"},
+    // Letters of other scripts drawn like Latin ones, inside a name: the odd
+    // one is named, not the name's first letter.
+    {"0 0 12 ? * M\u041EN",
+     "field 6 (day of week): '\u041E' (U+041E CYRILLIC CAPITAL LETTER O) in 'M\u041EN' looks like 'O' but is not "
+     "it: type 'O'; did you mean '0 0 12 ? * MON'?",
+     "0 0 12 ? * MON"},
+    {"0 0 12 ? * MO\u039D",
+     "field 6 (day of week): '\u039D' (U+039D GREEK CAPITAL LETTER NU) in 'MO\u039D' looks like 'N' but is not "
+     "it: type 'N'; did you mean '0 0 12 ? * MON'?",
+     "0 0 12 ? * MON"},
+    {"0 0 12 * j\u0430n ?",
+     "field 5 (month): '\u0430' (U+0430 CYRILLIC SMALL LETTER A) in 'j\u0430n' looks like 'a' but is not it: "
+     "type 'a'; did you mean '0 0 12 * jan ?'?",
+     "0 0 12 * jan ?"},
+    // An invisible character between two names stood for a separator:
+    // deleting it would make them touch. A soft hyphen is a '-'.
+    {"0 0 12 ? * MON\u00ADFRI",
+     "field 6 (day of week): U+00AD SOFT HYPHEN in 'MON<U+00AD>FRI' is invisible: type '-' in its place; did you "
+     "mean '0 0 12 ? * MON-FRI'?",
+     "0 0 12 ? * MON-FRI"},
+    {"0 0 12 ? * MON\u200BFRI",
+     "field 6 (day of week): U+200B ZERO WIDTH SPACE in 'MON<U+200B>FRI' is invisible: put ',' or '-' in its "
+     "place"},
+    {"0 0 12 ? * MO\u00ADN",
+     "field 6 (day of week): U+00AD SOFT HYPHEN in 'MO<U+00AD>N' is invisible: delete it; did you mean '0 0 12 ? "
+     "* MON'?",
+     "0 0 12 ? * MON"},
+    {"0 0 1\u00AD2 * * ?",
+     "field 3 (hours): U+00AD SOFT HYPHEN in '1<U+00AD>2' is invisible: delete it; did you mean '0 0 12 * * ?'?",
+     "0 0 12 * * ?"},
     {"0 0 12 ? * \U0001F600",
      "field 6 (day of week): '\U0001F600' (U+1F600) is not allowed: use ASCII digits and * ? , - /"},
     // Bytes that are not UTF-8 stay bytes: an overlong form, a cut sequence,
@@ -310,8 +463,9 @@ inline constexpr Case kDiagnosed[] = {
     {"0 5,60,-1 12 * * ?", "field 2 (minutes): 60 is outside 0-59"},
     {"0 0 24 15 * MON", "field 3 (hours): 24 is outside 0-23"},
     {"0 0 12 ? * 7,MONDAY",
-     "field 6 (day of week): 7 is outside 0-6 (Sunday is 0): for Sunday type 0; did you mean '0 0 12 ? * 0,MON'?",
-     "0 0 12 ? * 0,MON"},
+     "field 6 (day of week): 7 is outside 0-6 (Sunday is 0): for Sunday type SUN or 0; did you mean '0 0 12 ? * "
+     "SUN,MON'?",
+     "0 0 12 ? * SUN,MON"},
     {"0 0 0 30 2 MON",
      "field 4 (day of month) '30' and field 6 (day of week) 'MON' both restrict the day: make one of them '?'"},
 };

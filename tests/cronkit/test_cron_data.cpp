@@ -236,6 +236,34 @@ TEST(HugeTexts, AreJudgedLikeShortOnes) {
   std::string many_words;
   for (int i = 0; i < 200'000; ++i) many_words += "@daily";
   EXPECT_FALSE(CronData::create(many_words).is_valid());
+  // That many words are past the longest expression; as many as it holds
+  // are expanded.
+  std::string words_within;
+  while (words_within.size() + 6 <= cronkit::kLongestExpression) words_within += "@daily";
+  EXPECT_FALSE(CronData::create(words_within).is_valid());
+  EXPECT_FALSE(CronDataInternals::parse_uncached(words_within).is_valid());
+}
+
+// Past the longest expression a text is refused by its length, whatever it
+// holds: neither parsed nor kept in the cache. Up to it, texts are judged as
+// they always were.
+TEST(HugeTexts, PastTheLongestExpressionAreRefusedUnread) {
+  const std::string expression = "0 0 12 * * ?";
+  const std::string at_bound = expression + std::string(cronkit::kLongestExpression - expression.size(), ' ');
+  ASSERT_EQ(cronkit::kLongestExpression, at_bound.size());
+  EXPECT_TRUE(CronData::create(at_bound).is_valid());
+  EXPECT_TRUE(CronDataInternals::cache_contains(at_bound));
+
+  for (const std::string& past : {at_bound + " ", std::string(cronkit::kLongestExpression, ' ') + expression,
+                                  std::string(50'000'000, '1')}) {
+    const std::size_t parses = CronDataInternals::parse_count();
+    const std::size_t cached = CronDataInternals::cache_size();
+    EXPECT_FALSE(CronData::create(past).is_valid());
+    EXPECT_EQ(parses, CronDataInternals::parse_count());
+    EXPECT_EQ(cached, CronDataInternals::cache_size());
+    EXPECT_FALSE(CronDataInternals::cache_contains(past));
+    EXPECT_FALSE(CronDataInternals::parse_uncached(past).is_valid());
+  }
 }
 
 TEST(NameTables, HoldTheNamesAndMonthsInOrder) {

@@ -3,6 +3,7 @@
 // rejects, naming the first step that fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -39,13 +40,15 @@ INSTANTIATE_TEST_SUITE_P(Table, Diagnose, testing::ValuesIn(explain_cases::kDiag
 // and the digits left read as another value: `was` is that reading, which the
 // field accepted on its own (`was_accepted`), so each typo silently became
 // another schedule, or was blamed for a value never typed ('MON0', "10 is
-// outside 0-6").
+// outside 0-6"). Only a month and a day that can be a date are offered as
+// one (`suggestion`).
 struct Glued {
   std::string_view expression;
   int position;
   std::string_view item;
   std::string_view was;
   bool was_accepted = true;
+  std::string_view suggestion = {};
 };
 
 void PrintTo(const Glued& g, std::ostream* os) { *os << "'" << g.expression << "'"; }
@@ -63,16 +66,39 @@ TEST_P(GluedName, IsRejectedWithTheTypedTextQuoted) {
   const std::string field = "field " + std::to_string(GetParam().position);
   EXPECT_EQ(0u, d->message.find(field)) << d->message;
   EXPECT_NE(std::string::npos, d->message.find("in '" + std::string(GetParam().item) + "' the name")) << d->message;
-  EXPECT_EQ(std::nullopt, d->suggestion);
+  EXPECT_EQ(GetParam().suggestion, d->suggestion.value_or(""));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GluedName,
-    testing::Values(Glued{"0 0 12 * JAN1 ?", 5, "JAN1", "11"}, Glued{"0 0 12 * 1FEB ?", 5, "1FEB", "12"},
+    testing::Values(Glued{"0 0 12 * JAN1 ?", 5, "JAN1", "11", true, "0 0 12 1 JAN ?"},
+                    Glued{"0 0 12 * 1FEB ?", 5, "1FEB", "12", true, "0 0 12 1 FEB ?"},
                     Glued{"0 0 12 * JAN0 ?", 5, "JAN0", "10"}, Glued{"0 0 12 * jAnfeb ?", 5, "jAnfeb", "12"},
                     Glued{"0 0 12 * 3,JAN1-MAR ?", 5, "JAN1-MAR", "11-3"}, Glued{"0 0 12 ? * SUN1", 6, "SUN1", "01"},
                     Glued{"0 0 12 ? * SUN5", 6, "SUN5", "05"}, Glued{"0 0 12 ? * MON0", 6, "MON0", "10", false},
                     Glued{"0 0 12 ? * SUNMON", 6, "SUNMON", "01"}, Glued{"0 0 12 ? * SUN3-5", 6, "SUN3-5", "03-5"}));
+
+// A text past the longest expression is diagnosed by its length, with no
+// suggestion; at the bound it is read, its whole suggestion offered.
+TEST(Diagnose, TextPastTheLongestExpressionIsRefusedByItsLength) {
+  constexpr std::size_t kLongest = cronkit::kLongestExpression;
+  const std::string padding(kLongest - 12, ' ');
+  const std::string at_bound = "0 0 12 * * *" + padding;
+  ASSERT_EQ(kLongest, at_bound.size());
+  const std::optional<cronkit::Diagnosis> read = cronkit::diagnosis(at_bound);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ("0 0 12 * * ?" + padding, read->suggestion.value_or(""));
+  EXPECT_EQ(0u, read->message.find("field 4 (day of month) and field 6 (day of week) are both '*'")) << read->message;
+
+  for (const std::string& past : {at_bound + "\t", std::string(50'000'000, '\0')}) {
+    const std::optional<cronkit::Diagnosis> d = cronkit::diagnosis(past);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ("the expression is " + std::to_string(past.size()) + " bytes long: at most " +
+                  std::to_string(kLongest) + " are read, far more than six fields need",
+              d->message);
+    EXPECT_EQ(std::nullopt, d->suggestion);
+  }
+}
 
 TEST(Diagnose, NulBytesAreShownAndDoNotEndTheText) {
   using namespace std::string_literals;
@@ -130,6 +156,15 @@ std::string check(const std::string& text, int& rejected, int* suggested = nullp
   if (offered != d->suggestion.has_value()) return "message and suggestion disagree: '" + *why + "'";
   if (d->suggestion) {
     if (suggested != nullptr) ++*suggested;
+    // Offered whole, never cut: where it shows as typed, the message ends
+    // with it.
+    const bool plain = std::all_of(d->suggestion->begin(), d->suggestion->end(),
+                                   [](char c) { return c >= 0x20 && c < 0x7f; });
+    const std::string tail = "; did you mean '" + *d->suggestion + "'?";
+    const bool ends_with_it =
+        why->size() >= tail.size() && why->compare(why->size() - tail.size(), tail.size(), tail) == 0;
+    if (plain && !ends_with_it)
+      return "does not end with its suggestion whole: '" + *why + "'";
     if (!CronData::create(*d->suggestion).is_valid())
       return "suggests " + cronkit_test::printable(*d->suggestion) + ", which is rejected";
     if (*d->suggestion == text) return "suggests the text itself";

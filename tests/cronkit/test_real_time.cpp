@@ -3,9 +3,11 @@
 // second under a pinned clock, as the task's worker ticks it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,48 @@ TEST_P(DaylightSavingNights, PreviewAndPublishedRunAreTheScheduledRuns) {
   const std::vector<SysTime> ticked = TickedRuns(n);
   EXPECT_EQ(n.runs, Texts(ticked));
   EXPECT_EQ(Texts(ticked), Texts(PreviewedRuns(n)));
+}
+
+// From every second of the night, the first run of a task ticking already
+// (as lumora-cron next lists it) is the run the scheduler ticked from the
+// window's start makes next: at the second of a spring jump the run the jump
+// skipped, in the repeated autumn hour none of a fixed-time task's.
+TEST_P(DaylightSavingNights, TickingTaskFromEverySecondRunsAsTheScheduler) {
+  // A day more, so that every second of the night has a run after it.
+  Night n = GetParam();
+  n.hours += 24;
+  ScopedZone zone(n.zone);
+  const std::vector<SysTime> ticked = TickedRuns(n);
+  const cronkit::CronSchedule schedule(cronkit::CronData::create(n.expression));
+  const ManualClocks clocks;
+  const cronkit::LocalClock clock(clocks);
+  const SysTime end = n.from + hours{n.hours};
+  int compared = 0;
+  for (SysTime s = n.from; s < end; s += seconds{1}) {
+    const auto due = std::lower_bound(ticked.begin(), ticked.end(), s);
+    if (due == ticked.end()) break;
+    cronkit::RealRuns runs(schedule, s, clock, cronkit::FirstPlan::ticking);
+    const std::optional<SysTime> first = runs.next();
+    ASSERT_TRUE(first.has_value()) << cronkit::iso_8601(s, clock);
+    ASSERT_EQ(cronkit::iso_8601(*due, clock), cronkit::iso_8601(*first, clock))
+        << "from " << cronkit::iso_8601(s, clock);
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+}
+
+// A task started at the second of a spring jump plans from the wall clock
+// then, past the skipped run: the panel's preview of a task just started.
+TEST(FirstPlan, StartedAtTheJumpPlansFromTheWallClockThen) {
+  ScopedZone zone(cronkit_test::kBerlin);
+  const cronkit::CronSchedule schedule(cronkit::CronData::create("0 30 2 * * ?"));
+  const ManualClocks clocks;
+  const cronkit::LocalClock clock(clocks);
+  const SysTime jump = Utc(2026, 3, 29, 1);
+  cronkit::RealRuns started(schedule, jump, clock);
+  cronkit::RealRuns ticking(schedule, jump, clock, cronkit::FirstPlan::ticking);
+  EXPECT_EQ("2026-03-30T02:30:00+02:00", cronkit::iso_8601(started.next().value_or(SysTime{}), clock));
+  EXPECT_EQ("2026-03-29T03:00:00+02:00", cronkit::iso_8601(ticking.next().value_or(SysTime{}), clock));
 }
 
 // Windows open at local midnight of the night of the change.

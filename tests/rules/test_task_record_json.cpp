@@ -130,6 +130,7 @@ class TestTaskRecordJson : public QObject {
     QTest::addColumn<QString>("member");
     QTest::addColumn<json>("value");
     QTest::newRow("cron_line") << "cron_line" << json(5);
+    QTest::newRow("cron_line past the longest expression") << "cron_line" << json(std::string(1'048'577, ' '));
     QTest::newRow("action") << "action" << json("lights off");
     QTest::newRow("sub_action") << "sub_action" << json::array({"Cold"});
     QTest::newRow("next_run text") << "next_run" << json("tomorrow");

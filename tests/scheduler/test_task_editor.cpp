@@ -100,7 +100,14 @@ void Clear(QLineEdit* field) {
 
 void Enter(QLineEdit* field, const QString& expression) {
   Clear(field);
-  QTest::keyClicks(field, expression);
+  // keyClicks has keys for Latin-1 only; other characters come as the text
+  // of a key press, as an input method or another keyboard layout sends them.
+  for (const QChar c : expression) {
+    if (c.unicode() <= 0xff)
+      QTest::keyClicks(field, QString(c));
+    else
+      QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
 }
 
 // The preset whose expression the text is; the prompt for any other text.
@@ -268,7 +275,17 @@ class TestTaskEditor : public QObject {
     QTest::newRow("both day fields *, clicked") << "0 0 12 * * *" << "0 0 12 * * ?" << false;
     QTest::newRow("five fields, clicked") << "30 8 * * *" << "0 30 8 * * ?" << false;
     QTest::newRow("no-break space, Alt+U") << QString::fromUtf8("0 0 12\u00a0* * ?") << "0 0 12 * * ?" << true;
-    QTest::newRow("Sunday as 7, Alt+U") << "0 0 12 ? * 7" << "0 0 12 ? * 0" << true;
+    QTest::newRow("Sunday as 7, Alt+U") << "0 0 12 ? * 7" << "0 0 12 ? * SUN" << true;
+    QTest::newRow("glued month and day, clicked") << "0 0 12 * JAN1 ?" << "0 0 12 1 JAN ?" << false;
+    QTest::newRow("Cyrillic O in a name, Alt+U") << QString::fromUtf8("0 0 12 ? * M\u041eN") << "0 0 12 ? * MON"
+                                                 << true;
+    QTest::newRow("soft hyphen between names, clicked") << QString::fromUtf8("0 0 12 ? * MON\u00adFRI")
+                                                        << "0 0 12 ? * MON-FRI" << false;
+    QTest::newRow("range with a step of 1, clicked") << "0 1-59/1 * * * ?" << "0 1-59 * * * ?" << false;
+    // Long, and still whole in the meaning and in the field.
+    QTest::newRow("range with a step, clicked")
+        << "0 1-57/2 * * * ?"
+        << "0 1,3,5,7,9,11,13,15,17,19,21,23,25,27,29,31,33,35,37,39,41,43,45,47,49,51,53,55,57 * * * ?" << false;
   }
   void suggestionIsOneClickOrOneKeyAway() {
     QFETCH(QString, typed);

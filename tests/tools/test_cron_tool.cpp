@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,6 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "make one of them '?'\n"},
         ExplainCase{"0 0 12 * * \xff", lumora_cron::kExitInvalidExpression,
                     "field 6 (day of week): '\\xff' is not allowed: use digits, names and * ? , - /\n"},
+        // A glued month and day offered as the date; a long suggestion whole.
+        ExplainCase{"0 0 12 * JAN1 ?", lumora_cron::kExitInvalidExpression,
+                    "field 5 (month): in 'JAN1' the name 'JAN' touches '1': for the 1st of January the day goes in "
+                    "field 4 (day of month); did you mean '0 0 12 1 JAN ?'?\n"},
+        ExplainCase{"0 0 0-20/2 * * ?", lumora_cron::kExitInvalidExpression,
+                    "field 3 (hours): a range cannot take a step: '0-20/2', list the values instead; did you mean "
+                    "'0 0 0,2,4,6,8,10,12,14,16,18,20 * * ?'?\n"},
         ExplainCase{std::string("0 0 12 * * ?\0", 13), lumora_cron::kExitInvalidExpression,
                     "field 6 (day of week): '\\x00' is not allowed in '?\\x00': use digits, names and * ? , - /\n"}));
 
@@ -206,6 +216,65 @@ TEST(Explain, ReadsOneExpressionPerLineFromStandardInput) {
     EXPECT_EQ(c.out, out.str()) << c.in;
     EXPECT_EQ("", err.str());
   }
+}
+
+// Zeros without end, as a device gives them; counts what was read.
+class EndlessZeros : public std::streambuf {
+ public:
+  std::size_t served = 0;
+
+ protected:
+  int_type underflow() override {
+    setg(block_, block_, block_ + sizeof block_);
+    served += sizeof block_;
+    return traits_type::to_int_type(block_[0]);
+  }
+
+ private:
+  char block_[4096] = {};
+};
+
+// A line past the longest expression ends the reading with exit code 5 and
+// a message, after the answers before it; a line at the bound is read.
+TEST(Explain, LineLongerThanTheLongestExpressionEndsTheReading) {
+  constexpr std::size_t kLongest = lumora_cron::kLongestLine;
+  const std::string at_bound(kLongest, ' ');
+  const std::string past(kLongest + 1, 'x');
+  const struct {
+    std::string in;
+    int exit_code;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"0 0 12 * * ?\n" + at_bound + "\n", lumora_cron::kExitInvalidExpression,
+       "At 12:00 every day\nthe expression is empty\n", ""},
+      {at_bound, lumora_cron::kExitInvalidExpression, "the expression is empty\n", ""},
+      {"0 0 12 * * ?\n" + past + "\n0 0 22 * * ?\n", lumora_cron::kExitLineTooLong, "At 12:00 every day\n",
+       "lumora-cron: line 2 of standard input is longer than 1048576 bytes, the longest expression read; stopped "
+       "there\n"},
+      {past, lumora_cron::kExitLineTooLong, "",
+       "lumora-cron: line 1 of standard input is longer than 1048576 bytes, the longest expression read; stopped "
+       "there\n"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.in);
+    std::ostringstream out, err;
+    EXPECT_EQ(c.exit_code, lumora_cron::run({"explain", "-"}, in, out, err)) << c.in.size();
+    EXPECT_EQ(c.out, out.str()) << c.in.size();
+    EXPECT_EQ(c.err, err.str()) << c.in.size();
+  }
+
+  EndlessZeros zeros;
+  std::istream in(&zeros);
+  std::ostringstream out, err;
+  EXPECT_EQ(lumora_cron::kExitLineTooLong, lumora_cron::run({"explain", "-"}, in, out, err));
+  EXPECT_EQ("", out.str());
+  EXPECT_NE(std::string::npos, err.str().find("line 1 of standard input is longer")) << err.str();
+  EXPECT_LE(zeros.served, kLongest + 4096);
+
+  std::ostringstream help, help_err;
+  ASSERT_EQ(lumora_cron::kExitOk, lumora_cron::run({"--help"}, help, help_err));
+  EXPECT_NE(std::string::npos, help.str().find("longer than " + std::to_string(kLongest) + " bytes")) << help.str();
 }
 
 TEST(Next, CountIsBoundedAndTheHelpSaysSo) {

@@ -287,6 +287,22 @@ TEST(LumoraCronNow, DefaultStartIsTheLocalClock) {
   EXPECT_LT(lines[1], lines[2]);
 }
 
+// "explain -" on a stream without a line feed ends at the longest line, with
+// the answers before it printed, not when memory runs out.
+TEST(LumoraCronExplain, EndlessLineEndsTheReading) {
+  QProcess process;
+  process.setStandardInputFile(QStringLiteral("/dev/zero"));
+  process.start(QStringLiteral(LUMORA_CRON_EXECUTABLE), {QStringLiteral("explain"), QStringLiteral("-")});
+  ASSERT_TRUE(process.waitForStarted(30'000));
+  ASSERT_TRUE(process.waitForFinished(60'000)) << "still reading";
+  EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
+  EXPECT_EQ(5, process.exitCode());
+  EXPECT_EQ("", process.readAllStandardOutput().toStdString());
+  EXPECT_EQ("lumora-cron: line 1 of standard input is longer than 1048576 bytes, the longest expression read; "
+            "stopped there\n",
+            process.readAllStandardError().toStdString());
+}
+
 // The moments the plugin really runs a task, in the zone TZ names: daylight
 // saving in both hemispheres, and a zone without it.
 struct ZoneCase {
@@ -336,6 +352,21 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneCase{kBerlin,
                  {"next", "* * * * * ?", "--from", "2026-03-29T02:10:00", "--count", "2"},
                  "2026-03-29T03:00:00+02:00\n2026-03-29T03:00:01+02:00\n"},
+        // The run the jump skipped is due at that moment: from the second
+        // before it, from within the gap and from the moment itself alike,
+        // but no longer a second later.
+        ZoneCase{kBerlin,
+                 {"next", "0 30 2 * * ?", "--from", "2026-03-29T01:59:59", "--count", "2"},
+                 "2026-03-29T03:00:00+02:00\n2026-03-30T02:30:00+02:00\n"},
+        ZoneCase{kBerlin,
+                 {"next", "0 30 2 * * ?", "--from", "2026-03-29T02:45:00", "--count", "2"},
+                 "2026-03-29T03:00:00+02:00\n2026-03-30T02:30:00+02:00\n"},
+        ZoneCase{kBerlin,
+                 {"next", "0 30 2 * * ?", "--from", "2026-03-29T03:00:00", "--count", "2"},
+                 "2026-03-29T03:00:00+02:00\n2026-03-30T02:30:00+02:00\n"},
+        ZoneCase{kBerlin,
+                 {"next", "0 30 2 * * ?", "--from", "2026-03-29T03:00:01", "--count", "1"},
+                 "2026-03-30T02:30:00+02:00\n"},
         ZoneCase{kSydney,
                  {"next", "0 30 2 * * ?", "--from", "2026-10-03T12:00:00", "--count", "2"},
                  "2026-10-04T03:00:00+11:00\n2026-10-05T02:30:00+11:00\n"},

@@ -269,6 +269,12 @@ class TestSettings : public QObject, public settings_test::SettingsPlaces {
         << QByteArray("[{\"next_run\":18446744073709551615}]")
         << "Cannot read settings: entry 1: \"next_run\" is outside the range of a 64-bit count"
         << one + "entry 1: \"next_run\" is outside the range of a 64-bit count";
+    // Past the longest expression: never one, and the task drops it.
+    const QByteArray past(1'048'577, 'x');
+    QTest::newRow("expression past the longest")
+        << "[{\"cron_line\":\"" + past + "\"}]" << "[{\"cron_line\":\"" + past + "\"}]"
+        << "Cannot read settings: entry 1: \"cron_line\" is longer than the 1048576 bytes of an expression"
+        << one + "entry 1: \"cron_line\" is longer than the 1048576 bytes of an expression";
     QTest::newRow("members a task reads") << QByteArray("[{\"action\":1.0,\"next_run\":-5,\"extra\":[1]}]")
                                           << QByteArray("[{\"action\":1.0,\"extra\":[1],\"next_run\":-5}]")
                                           << QString() << QString();

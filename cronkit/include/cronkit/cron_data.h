@@ -3,6 +3,7 @@
 // a process-wide cache (user-interface thread only) and hands out copies of it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,11 +24,21 @@ enum class DayOfWeek : std::uint8_t {};
 struct CronDataInternals;
 struct ParseFailure;
 
+// The longest expression read, in bytes: 1 MiB. Naming every value of every
+// field once takes about 560 bytes, so no text that means something comes
+// near it, and every text up to it is judged as it always was. At the bound a
+// parse and a diagnosis take milliseconds, and the editor's field draws the
+// text in a fraction of a second, where 50 MB took seconds and gigabytes. A
+// longer text is refused by its length alone, before any of it is read: the
+// editor, the task file and the tool all meet this one bound.
+inline constexpr std::size_t kLongestExpression = std::size_t{1} << 20;
+
 class CronData {
  public:
   // Every text gives a record; one that breaks any rule gives an invalid one.
   // Never throws: when memory runs out the record is invalid and nothing is
-  // cached, so a later call parses the text again.
+  // cached, so a later call parses the text again. A text longer than
+  // kLongestExpression is invalid at once and is neither read nor cached.
   static CronData create(const std::string& expression);
 
   CronData() = default;

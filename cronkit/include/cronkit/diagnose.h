@@ -16,13 +16,15 @@ struct Diagnosis {
   // '...'?" when there is a suggestion.
   std::string message;
   // A whole expression that CronData::create accepts, the typed one mended
-  // in the one obvious way ("0 0 12 * * ?" for "0 0 12 * * *"); empty when
-  // no single mend is obvious.
+  // in the one obvious way ("0 0 12 * * ?" for "0 0 12 * * *", the same
+  // values for another cron's "8-20/2"); empty when no single mend is
+  // obvious. The message quotes it whole, however long.
   std::optional<std::string> suggestion;
 };
 
 // Empty exactly when CronData::create(std::string(expression)).is_valid().
-// Otherwise the first reason in parse order: the number of fields, then
+// Otherwise the first reason in parse order: a text longer than
+// kLongestExpression by its length alone, then the number of fields, then
 // fields 1 to 6 left to right (the first rejected item of the field), then
 // the day-of-month / day-of-week rule, then the date-versus-month rule.
 // A field is named by number and name: "field 3 (hours): 24 is outside 0-23".

@@ -38,13 +38,28 @@ bool is_fixed_time(const CronData& data);
 std::optional<SysTime> next_real_run(const CronSchedule& schedule, LocalTime planned, SysTime from,
                                      const ICronClock& zone);
 
-// The real instants of the runs of a task started at the real instant `now`,
-// one per call: the first planned from the start of that second (inclusive),
-// each later one from the wall-clock second after the run before, as a tick
-// in that second plans it. Borrows the schedule and the zone.
+// Where the first run of RealRuns is planned from.
+enum class FirstPlan {
+  // For a task started at `now`: from the wall clock then, as its start
+  // plans it.
+  started,
+  // For a task ticking already, as its ticks planned it. The same but near a
+  // change: at the second of a spring jump the plan is from before it, so a
+  // run in the gap is due at `now` (03:00 after 02:00 for a 02:30 run); in
+  // the hour an autumn setback repeats, a fixed-time task keeps the plan it
+  // had before the setback, while a repeating one is planned again from the
+  // new wall clock.
+  ticking,
+};
+
+// The real instants of the runs of a task at the real instant `now`, one per
+// call: the first planned as `first` says, from the start of that second
+// (inclusive), each later one from the wall-clock second after the run
+// before, as a tick in that second plans it. Borrows the schedule and the
+// zone.
 class RealRuns {
  public:
-  RealRuns(const CronSchedule& schedule, SysTime now, const ICronClock& zone);
+  RealRuns(const CronSchedule& schedule, SysTime now, const ICronClock& zone, FirstPlan first = FirstPlan::started);
   // Empty once the search finds no further run (then always).
   std::optional<SysTime> next();
 

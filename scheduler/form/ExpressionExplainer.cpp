@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "Announcer.h"
+#include "PlainToolTip.h"
 #include "PluginLog.h"
 #include "ReadableColours.h"
 #include "RunTimes.h"
@@ -34,6 +36,34 @@ constexpr cronkit::Duration kSecond{std::chrono::seconds{1}};
 // A pause in typing this long, and the reason the text is rejected is spoken:
 // once per pause, not once per key.
 constexpr int kTypingPauseMs = 1000;
+// About as wide as a six-field text with a list or two, in average letters:
+// a suggestion wider than that is shortened on its button.
+constexpr int kSuggestionChars = 32;
+
+// A word wraps only at its spaces, and a long list of values in a suggestion
+// has none: without a break in it the form would grow as wide as the list.
+// Breaks that show nothing (U+200B) after the commas of a long word.
+QString Breakable(const QString& text) {
+  constexpr int kLongWord = 30;
+  QString out;
+  out.reserve(text.size() + text.size() / 2);
+  for (int start = 0; start < text.size();) {
+    int end = start;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    const QStringView word = QStringView(text).mid(start, end - start);
+    if (word.size() > kLongWord) {
+      for (const QChar c : word) {
+        out += c;
+        if (c == QLatin1Char(',')) out += QChar(0x200B);
+      }
+    } else {
+      out += word;
+    }
+    if (end < text.size()) out += text[end];
+    start = end + 1;
+  }
+  return out;
+}
 
 const QColor kDarkRed(0xB0, 0x00, 0x20);
 const QColor kLightRed(0xFF, 0x8A, 0x80);
@@ -164,8 +194,15 @@ void ExpressionExplainer::ShowExplanation() {
   const std::string& text = record.expression;
   const std::optional<cronkit::Diagnosis> diagnosis = triggers::Diagnosis(text);
   suggested_ = diagnosis && diagnosis->suggestion ? *diagnosis->suggestion : std::string();
-  // "&U": Alt+U applies it too. Suggested texts hold no '&' of their own.
-  suggestion_->setText(QStringLiteral("&Use '%1'").arg(QString::fromStdString(suggested_)));
+  // "&U": Alt+U applies it too. Suggested texts hold no '&' of their own. A
+  // long one (a list of values) is shortened in the middle on the button, so
+  // that the form keeps its width; the tooltip and the name hold it whole.
+  const QString whole = QString::fromStdString(suggested_);
+  const QFontMetrics metrics = suggestion_->fontMetrics();
+  const QString shown = metrics.elidedText(whole, Qt::ElideMiddle, metrics.averageCharWidth() * kSuggestionChars);
+  suggestion_->setText(QStringLiteral("&Use '%1'").arg(shown));
+  suggestion_->setToolTip(shown == whole ? QString() : plaintooltip::Of(QStringLiteral("Use '%1'").arg(whole)));
+  suggestion_->setAccessibleName(QStringLiteral("Use '%1'").arg(whole));
   suggestion_->setVisible(!suggested_.empty());
   const cronkit::ClockStyle style = TimeUtils::ClockStyleOf(form_->locale());
   if (record.running && record.applied != text) {
@@ -214,7 +251,7 @@ void ExpressionExplainer::ShowMeaning(const QString& text, bool is_rejection) {
   rejected_ = is_rejection;
   // Accepted in between: the same reason again is news again.
   if (!rejected_) spoken_.clear();
-  explanation_->setText(text);
+  explanation_->setText(Breakable(text));
   ShowColour();
   // Also on the field, where the focus stays while the user types: as its
   // accessible description, whose change is an event a screen reader speaks.

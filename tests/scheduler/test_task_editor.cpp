@@ -29,6 +29,7 @@
 #include "ManualClocks.h"
 #include "RunTimes.h"
 #include "ScopedZone.h"
+#include "ShownToolTip.h"
 
 using namespace tasktest;
 using cronkit::LocalTime;
@@ -297,16 +298,28 @@ class TestTaskEditor : public QObject {
     auto* use = task->findChild<QPushButton*>("cron_suggestion");
     QVERIFY(use);
     QVERIFY(!use->isVisible());
+    const int width_before = task->minimumSizeHint().width();
     Enter(field, typed);
     QCOMPARE(field->styleSheet(), kRedBorder);
     QVERIFY(use->isVisible());
-    QCOMPARE(use->text(), "&Use '" + suggested + "'");
+    // Whole on the button when short; a long one shortened there, whole in
+    // its tooltip and name, so the form does not grow wider for it.
+    QCOMPARE(use->accessibleName(), "Use '" + suggested + "'");
+    if (suggested.size() <= 30) {
+      QCOMPARE(use->text(), "&Use '" + suggested + "'");
+    } else if (suggested.size() > 60) {
+      QVERIFY2(use->text().contains(QChar(0x2026)), qPrintable(use->text()));
+      QCOMPARE(tooltiptest::Shown(use->toolTip()), "Use '" + suggested + "'");
+    }
+    QVERIFY2(task->minimumSizeHint().width() <= width_before,
+             qPrintable(QString("%1 > %2").arg(task->minimumSizeHint().width()).arg(width_before)));
     // Right under the meaning it mends.
     auto* grid = task->findChild<QGridLayout*>("gridLayout");
     const GridCell cell = CellAt(grid, grid->indexOf(use));
     QCOMPARE(cell.row, CellAt(grid, grid->indexOf(Explanation(task.get()))).row + 1);
     QCOMPARE(cell.column, 2);
-    QVERIFY(Explanation(task.get())->text().endsWith("did you mean '" + suggested + "'?"));
+    // Long words may break after their commas, at breaks that show nothing.
+    QVERIFY(Explanation(task.get())->text().remove(QChar(0x200B)).endsWith("did you mean '" + suggested + "'?"));
 
     if (by_key) {
       // A mnemonic works in the active window; the button then shows its press

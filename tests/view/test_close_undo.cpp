@@ -21,6 +21,7 @@
 #include "TaskListModel.h"
 #include "SchedulerMainView.h"
 #include "ScopedHost.h"
+#include "ShownToolTip.h"
 #include "TabHeader.h"
 #include "ViewTestAccess.h"
 #include "ViewTestSupport.h"
@@ -70,14 +71,6 @@ bool FocusInShownTab(SchedulerMainView& view) {
   const int current = Tabs(view)->currentIndex();
   return focused == Bar(view) || Tabs(view)->currentWidget()->isAncestorOf(focused) ||
          (current > 0 && HeaderAt(view, current)->isAncestorOf(focused));
-}
-
-// What a tooltip shows, as a reader sees it.
-QString ShownToolTip(const QString& tip) {
-  if (!Qt::mightBeRichText(tip)) return tip;
-  QTextDocument shown;
-  shown.setHtml(tip);
-  return shown.toPlainText();
 }
 
 }  // namespace
@@ -327,7 +320,7 @@ class TestCloseUndo : public QObject {
     auto* mark = Part<QLabel>(HeaderAt(*view, 2), "last_run_failed");
     QVERIFY(mark);
     QTRY_VERIFY(mark->isVisible());
-    QCOMPARE(ShownToolTip(mark->toolTip()),
+    QCOMPARE(tooltiptest::Shown(mark->toolTip()),
              "Last run failed: " + QString::fromStdString(*evening->GetLastRunFailure()));
     QCOMPARE(Bar(*view)->accessibleTabName(2), QString("Evening, stopped, last run failed"));
     // Drawn before the name, which keeps the rest of the header.
@@ -351,7 +344,7 @@ class TestCloseUndo : public QObject {
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, name);
     QTest::keyClick(editor, Qt::Key_Return);
-    QCOMPARE(ShownToolTip(editor->toolTip()), name);
+    QCOMPARE(tooltiptest::Shown(editor->toolTip()), name);
 
     QTest::mouseClick(Part<QToolButton>(view.get(), "find_task"), Qt::LeftButton);
     auto* list = view->findChild<QAbstractItemView*>("find_list");
@@ -359,12 +352,12 @@ class TestCloseUndo : public QObject {
     QTRY_VERIFY(list->isVisible());
     QStringList names;
     for (int row = 0; row < list->model()->rowCount(); ++row)
-      names << ShownToolTip(list->model()->index(row, TaskListModel::kName).data(Qt::ToolTipRole).toString());
+      names << tooltiptest::Shown(list->model()->index(row, TaskListModel::kName).data(Qt::ToolTipRole).toString());
     QVERIFY2(names.contains(name), qPrintable(names.join(", ")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 
     QTest::mouseClick(Part<QToolButton>(HeaderAt(*view, 2), "close"), Qt::LeftButton);
-    QCOMPARE(ShownToolTip(Part<QWidget>(view.get(), "undo_bar")->toolTip()),
+    QCOMPARE(tooltiptest::Shown(Part<QWidget>(view.get(), "undo_bar")->toolTip()),
              QString("Task \u201c%1\u201d closed").arg(name));
   }
 

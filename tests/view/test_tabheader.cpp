@@ -13,6 +13,7 @@
 
 #include "EditableLabel.h"
 #include "LumoraPluginsFont.h"
+#include "ShownToolTip.h"
 #include "TabHeader.h"
 
 namespace {
@@ -46,16 +47,6 @@ struct FocusWindow {
 int PaintedCursorX(QLineEdit* field) {
   field->grab();
   return field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
-}
-
-// The text a tooltip shows: rich text when it looks like it, as QToolTip reads it.
-QString ShownText(const QString& tooltip) {
-  QTextDocument document;
-  if (Qt::mightBeRichText(tooltip))
-    document.setHtml(tooltip);
-  else
-    document.setPlainText(tooltip);
-  return document.toPlainText();
 }
 
 const QString kLongName = QStringLiteral("Wake-up light for the whole flat, slowly brightening");
@@ -292,7 +283,7 @@ class TestTabHeader : public QObject {
     TabHeader header(nullptr);
     header.Rename(name);
     const QString tooltip = header.findChild<EditableLabel*>("editor")->toolTip();
-    QCOMPARE(ShownText(tooltip), name);
+    QCOMPARE(tooltiptest::Shown(tooltip), name);
     if (!Qt::mightBeRichText(name)) QCOMPARE(tooltip, name);
   }
 

@@ -46,6 +46,13 @@ std::string explained(const std::string& expression) {
   return why ? *why : cronkit::describe(CronData::create(expression));
 }
 
+// Sun events ("@sunset-30m") and their template are the panel's, not the
+// engine's: the sun tests check them against the page.
+bool is_sun_text(const std::string& text) {
+  static const std::regex sun(R"(^@(EVENT|sunrise|sunset|dawn|dusk))", std::regex::icase);
+  return std::regex_search(text, sun);
+}
+
 bool in_tables(const std::string& expression) {
   for (const explain_cases::Case& c : explain_cases::kDescribed)
     if (c.expression == expression) return true;
@@ -93,12 +100,15 @@ TEST_F(CronFormatPage, EveryExpressionShownIsInTheExplainTables) {
   for (const std::smatch& m : matches(html, std::regex("<code>([^<\n]*)</code>"))) {
     const std::string text = unescaped(m[1]);
     const auto words = matches(text, std::regex(R"(\S+)"));
-    if (text.find("lumora-cron") == std::string::npos && (words.size() == 6 || text.rfind('@', 0) == 0))
+    if (text.find("lumora-cron") == std::string::npos && !is_sun_text(text) &&
+        (words.size() == 6 || text.rfind('@', 0) == 0))
       shown.push_back(text);
   }
   // Expressions given to the tool in the samples.
-  for (const std::smatch& m : matches(html, std::regex(R"(\$ lumora-cron \w+ (?:'([^']*)'|(@\w+)))")))
-    shown.push_back(unescaped(m[1].matched ? m[1] : m[2]));
+  for (const std::smatch& m : matches(html, std::regex(R"(\$ lumora-cron \w+ (?:'([^']*)'|(@\w+)))"))) {
+    const std::string expression = unescaped(m[1].matched ? m[1] : m[2]);
+    if (!is_sun_text(expression)) shown.push_back(expression);
+  }
   ASSERT_FALSE(shown.empty());
   for (const std::string& expression : shown) {
     EXPECT_TRUE(in_tables(expression)) << "'" << expression << "' is on the page but in no explain table";

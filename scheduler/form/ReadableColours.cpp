@@ -86,6 +86,41 @@ class Placeholder : public QObject {
   QLineEdit* const field_;
 };
 
+// Keeps its widget's disabled text readable, from the palette the widget
+// would have without it.
+class DisabledText : public QObject {
+ public:
+  explicit DisabledText(QWidget* widget) : QObject(widget), widget_(widget) {
+    widget->installEventFilter(this);
+    Show();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget_ && event->type() == QEvent::PaletteChange) Show();
+    return false;
+  }
+
+ private:
+  void Show() {
+    const QPalette inherited = widget_->parentWidget() ? widget_->parentWidget()->palette() : QPalette();
+    const QColor colour =
+        On(inherited.color(QPalette::Disabled, QPalette::WindowText), inherited.color(QPalette::Window), 4.5);
+    QPalette palette = widget_->palette();
+    if (palette.color(QPalette::Disabled, QPalette::WindowText) == colour &&
+        palette.color(QPalette::Active, QPalette::WindowText) == inherited.color(QPalette::Active, QPalette::WindowText))
+      return;
+    // A colour set is set for the role in every group: the others are given
+    // the inherited ones, again at each change of the palette.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      palette.setColor(group, QPalette::WindowText, inherited.color(group, QPalette::WindowText));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, colour);
+    widget_->setPalette(palette);
+  }
+
+  QWidget* const widget_;
+};
+
 }  // namespace
 
 double ContrastRatio(const QColor& a, const QColor& b) {
@@ -110,5 +145,7 @@ QColor On(const QColor& wanted, const QColor& window, double ratio) {
 void KeepHelpLinkReadable(QLabel* label, const QString& url) { new HelpLink(label, url); }
 
 void KeepPlaceholderReadable(QLineEdit* field) { new Placeholder(field); }
+
+void KeepDisabledTextReadable(QWidget* widget) { new DisabledText(widget); }
 
 }  // namespace readable

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QLineEdit;
+class QWidget;
 
 namespace readable {
 
@@ -35,5 +36,11 @@ void KeepHelpLinkReadable(QLabel* label, const QString& url);
 // again whenever the palette changes: styles draw it as the text colour half
 // transparent, about 4:1. A child of the field does it.
 void KeepPlaceholderReadable(QLineEdit* field);
+
+// Gives `widget`'s text, when drawn disabled, a colour that reads at 4.5:1 on
+// the window, again whenever the palette changes: a page of a disabled tab
+// that says something (the panel's "no task" page) is drawn disabled, about
+// 2:1 in the common styles. A child of the widget does it.
+void KeepDisabledTextReadable(QWidget* widget);
 
 }  // namespace readable

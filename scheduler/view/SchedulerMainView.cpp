@@ -36,6 +36,7 @@
 #include "PlaceSetting.h"
 #include "PlainToolTip.h"
 #include "PluginLog.h"
+#include "ReadableColours.h"
 #include "SaveDebounce.h"
 #include "ScheduledTask.h"
 #include "SchedulerSettings.h"
@@ -137,6 +138,8 @@ SchedulerMainView::SchedulerMainView(ResourceManager* resource_manager, QWidget*
   ui->tabs->addTab(placeholder, QString());
   ui->tabs->tabBar()->setTabButton(0, QTabBar::RightSide, schedule);
   ui->tabs->setTabEnabled(0, false);
+  // The disabled tab's page is drawn disabled, too faint for what it says.
+  readable::KeepDisabledTextReadable(placeholder);
   ui->tabs->tabBar()->setAccessibleTabName(0, QStringLiteral("Add a task"));
   schedule->setMenu(menu);
 

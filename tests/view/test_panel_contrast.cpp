@@ -1,6 +1,6 @@
 // The panel's own texts against what is painted behind them, in the host's
-// light and dark themes: the message bars, drawn from the palette, and the
-// finder's placeholder. Measured on the pixels, in the Fusion style.
+// light and dark themes: the message bars, drawn from the palette, the
+// finder's placeholder and the page that says there is no task. Measured on the pixels, in the Fusion style.
 #include <KMessageWidget>
 #include <QApplication>
 #include <QImage>
@@ -151,6 +151,27 @@ class TestPanelContrast : public paneltest::PanelTest {
     // Inside the frame, left of the clear button's place.
     const QRect area = field->rect().adjusted(4, 4, -field->height(), -4);
     const Measured m = Measure(image, area);
+    QVERIFY2(m.ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2 is %3:1")
+                                           .arg(m.text.name(), m.background.name())
+                                           .arg(m.ratio, 0, 'f', 2)));
+  }
+
+  // "You have no task" is the page of a disabled tab, drawn disabled; it
+  // still reads at 4.5:1, in both themes.
+  void noTaskPageIsReadable_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark, as --dark sets it") << true;
+  }
+  void noTaskPageIsReadable() {
+    QFETCH(bool, dark);
+    const Theme theme(dark);
+    SchedulerMainView view(host.get());
+    QVERIFY(viewtest::WaitForRestore(view, kRestoreDeadlineMs));
+    QVERIFY(viewtest::ShowActive(&view, QSize(900, 600)));
+    auto* page = view.findChild<QLabel*>("placeholder");
+    QVERIFY(page && page->isVisible() && page->text().startsWith("You have no task"));
+    const Measured m = Measure(page->grab().toImage(), page->rect());
     QVERIFY2(m.ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2 is %3:1")
                                            .arg(m.text.name(), m.background.name())
                                            .arg(m.ratio, 0, 'f', 2)));

@@ -42,6 +42,7 @@
 #include "TabBarAccessible.h"
 #include "TabBarScroll.h"
 #include "TabHeader.h"
+#include "TabLayoutGate.h"
 #include "TaskFinder.h"
 #include "TaskList.h"
 #include "TaskListModel.h"
@@ -110,6 +111,9 @@ SchedulerMainView::SchedulerMainView(ResourceManager* resource_manager, QWidget*
   ui->tabs->clear();
 
   ui->tabs->setTabsClosable(true);
+  // The shown form's run times change each second; the bar is measured and
+  // painted again only when one of them changes what the tab widget lays out.
+  new TabLayoutGate(ui->tabs);
   // On the tab bar alone: a style sheet on the tab widget would put every
   // widget of every task's form through style-sheet polish, which took a
   // quarter of a restore of many tasks.

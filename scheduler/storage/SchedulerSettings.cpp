@@ -471,6 +471,16 @@ std::string SchedulerSettings::KeepTheirs(const std::filesystem::path& file) {
 }
 
 bool SchedulerSettings::Save(nlohmann::json document, OverChanges over_changes) {
+  return Write([&document] { return document.dump(4, ' ', false, nlohmann::json::error_handler_t::strict); },
+               over_changes);
+}
+
+bool SchedulerSettings::SaveText(std::string text, OverChanges over_changes) {
+  return Write([&text]() -> std::string { return std::move(text); }, over_changes);
+}
+
+template <typename MakeText>
+bool SchedulerSettings::Write(MakeText&& make_text, OverChanges over_changes) {
   if (host == nullptr) return false;
   if (!write_refusal.empty()) {
     // Printed each time; the panel says it once, with what the load found.
@@ -485,7 +495,7 @@ bool SchedulerSettings::Save(nlohmann::json document, OverChanges over_changes) 
   try {
     // Serialised before the file is touched: an unencodable string leaves the
     // last good file as it was.
-    const std::string text = document.dump(4, ' ', false, nlohmann::json::error_handler_t::strict);
+    const std::string text = make_text();
 
     const std::filesystem::path path = SettingsFile();
     const std::string refusal = WriteRefusal(path);

@@ -50,6 +50,9 @@ class SchedulerSettings {
   // keep a copy of it, as "<file>.changed", and then write.
   enum class OverChanges { kHold, kKeepACopy };
   bool Save(nlohmann::json document, OverChanges over_changes = OverChanges::kHold);
+  // The same with the document's text made already, as the library writes it
+  // (four spaces an indent): a list written straight from its records.
+  bool SaveText(std::string text, OverChanges over_changes = OverChanges::kHold);
   // The task list the file holds: an array of task records, or null when
   // nothing could be read. A lone record is read as a list of one. Whatever
   // the file holds besides records (other values, objects with none of a
@@ -94,6 +97,9 @@ class SchedulerSettings {
   static std::size_t max_tasks;       // kMaxTasks but in the tests
 
   void ReportWrite(const std::string& reason);
+  // Save's steps, with the text made by `make_text` once the folder is there.
+  template <typename MakeText>
+  bool Write(MakeText&& make_text, OverChanges over_changes);
   // Keeps `content`, the file as it was read, as "<file>.bad"; when that
   // fails, no save may replace the file.
   void KeepDamagedFile(const std::filesystem::path& file, const std::string& content, mode_t mode,

@@ -23,6 +23,7 @@
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "Announcer.h"
 #include "BulkTabs.h"
@@ -43,9 +44,11 @@
 #include "TabBarAccessible.h"
 #include "TabBarScroll.h"
 #include "TabHeader.h"
+#include "TabLayoutGate.h"
 #include "TaskFinder.h"
 #include "TaskList.h"
 #include "TaskListModel.h"
+#include "TaskListText.h"
 #include "TaskRecordJson.h"
 #include "ui_SchedulerMainView.h"
 
@@ -111,6 +114,9 @@ SchedulerMainView::SchedulerMainView(ResourceManager* resource_manager, QWidget*
   ui->tabs->clear();
 
   ui->tabs->setTabsClosable(true);
+  // The shown form's run times change each second; the bar is measured and
+  // painted again only when one of them changes what the tab widget lays out.
+  new TabLayoutGate(ui->tabs);
   // On the tab bar alone: a style sheet on the tab widget would put every
   // widget of every task's form through style-sheet polish, which took a
   // quarter of a restore of many tasks.
@@ -328,6 +334,10 @@ void SchedulerMainView::InsertTask(ScheduledTask* task, int row) {
 
 TabHeader* SchedulerMainView::HeaderOf(TaskId id) const { return headers.value(id, nullptr); }
 
+bool SchedulerMainView::FailureShownChanges(TaskId id) const {
+  return failures_shown.contains(id) || LastRunFailed(tasks->Model().Record(id));
+}
+
 TabHeader* SchedulerMainView::NewHeader(const TaskRecord& record) {
   auto* header = new TabHeader(nullptr);
   header->Rename(QString::fromStdString(record.name));
@@ -340,6 +350,7 @@ TabHeader* SchedulerMainView::NewHeader(const TaskRecord& record) {
 void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header, int row) {
   const TaskId id = task->Id();
   headers.insert(id, header);
+  if (LastRunFailed(task->Record())) failures_shown.insert(id);
   ui->tabs->tabBar()->setAccessibleTabName(row + 1, TabName(task->Record()));
   // The header's requests, for the task it was made for; one that is gone
   // meanwhile is no longer in the list, and the request does nothing.
@@ -379,17 +390,26 @@ void SchedulerMainView::Wire(ScheduledTask* task, TabHeader* header, int row) {
 }
 
 void SchedulerMainView::FollowRecord(TaskId id, TaskRecord::Fields fields) {
-  if (TabHeader* header = HeaderOf(id)) {
+  // A header shows none of the others, nor a run that worked after one that
+  // worked: every run of every task comes here, each second.
+  const bool shown_on_tab = (fields & (TaskRecord::kName | TaskRecord::kRunning)) ||
+                            ((fields & TaskRecord::kLastRun) && FailureShownChanges(id));
+  if (TabHeader* header = shown_on_tab ? HeaderOf(id) : nullptr) {
     const TaskRecord& record = tasks->Model().Record(id);
     if (fields & TaskRecord::kName) header->Rename(QString::fromStdString(record.name));
     if (fields & TaskRecord::kRunning) header->ToogleRunningIndicator(record.running);
-    if (fields & TaskRecord::kLastRun) header->ShowLastRunFailure(LastRunFailure(record));
-    if (fields & (TaskRecord::kName | TaskRecord::kRunning | TaskRecord::kLastRun)) {
-      // A stop of a stopped task, as an edit of its expression makes, is no news.
-      const int index = tasks->Model().Row(id) + 1;
-      const QString name = TabName(record);
-      if (ui->tabs->tabBar()->accessibleTabName(index) != name) ui->tabs->tabBar()->setAccessibleTabName(index, name);
+    if (fields & TaskRecord::kLastRun) {
+      const std::optional<QString> run_failure = LastRunFailure(record);
+      header->ShowLastRunFailure(run_failure);
+      if (run_failure)
+        failures_shown.insert(id);
+      else
+        failures_shown.remove(id);
     }
+    // A stop of a stopped task, as an edit of its expression makes, is no news.
+    const int index = tasks->Model().Row(id) + 1;
+    const QString name = TabName(record);
+    if (ui->tabs->tabBar()->accessibleTabName(index) != name) ui->tabs->tabBar()->setAccessibleTabName(index, name);
   }
   // Every change the file holds is saved: a start or stop, a new name, an
   // edit in the form, and every run, which moves the next run.
@@ -411,6 +431,7 @@ void SchedulerMainView::CloseTask(TaskId id) {
   tabbaraccessible::TabRemoving(ui->tabs->tabBar(), row + 1);
   ui->tabs->removeTab(row + 1);
   headers.remove(id);
+  failures_shown.remove(id);
   // The task stops as it goes, and its form, which hears of it, goes after
   // the record it showed.
   tasks->Remove(id);
@@ -577,6 +598,7 @@ void SchedulerMainView::LoadChangedFile() {
     tabbaraccessible::TabRemoving(ui->tabs->tabBar(), row + 1);
     ui->tabs->removeTab(row + 1);
     headers.remove(id);
+    failures_shown.remove(id);
     tasks->Remove(id);
     delete task;
     if (header) header->deleteLater();
@@ -597,13 +619,29 @@ void SchedulerMainView::SaveTasks(SchedulerSettings::OverChanges over_changes) {
   }
   save->Saved();
   try {
-    nlohmann::json list = nlohmann::json::array();
     const TaskListModel& model = tasks->Model();
-    for (int row = 0; row < model.Count(); ++row) list.push_back(taskrecordjson::ToJson(model.RecordAt(row)));
-    if (unrestored)
-      for (const nlohmann::json& item : *unrestored) list.push_back(item);
+    // Written straight from the records, as each second's runs of many tasks
+    // want it; the library writes what holds records not yet restored, and
+    // says why a text it cannot encode is not saved.
+    std::optional<std::string> text;
+    if (!unrestored) {
+      std::vector<const TaskRecord*> records;
+      records.reserve(static_cast<std::size_t>(model.Count()));
+      for (int row = 0; row < model.Count(); ++row) records.push_back(&model.RecordAt(row));
+      text = tasklisttext::Of(records);
+    }
+    bool written = false;
+    if (text) {
+      written = settings.SaveText(std::move(*text), over_changes);
+    } else {
+      nlohmann::json list = nlohmann::json::array();
+      for (int row = 0; row < model.Count(); ++row) list.push_back(taskrecordjson::ToJson(model.RecordAt(row)));
+      if (unrestored)
+        for (const nlohmann::json& item : *unrestored) list.push_back(item);
+      written = settings.Save(std::move(list), over_changes);
+    }
     // A save that failed is tried again with the next change, or at the end.
-    if (settings.Save(std::move(list), over_changes))
+    if (written)
       WatchSettings();  // the first save may have made the folder and the file
     else
       save->Unsaved();

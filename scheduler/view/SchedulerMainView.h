@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
@@ -95,6 +96,9 @@ class SchedulerMainView : public QWidget {
   void InsertTask(ScheduledTask* task, int row);
   // The header on the task's tab; null for a task without a tab.
   TabHeader* HeaderOf(TaskId id) const;
+  // Whether the task's tab may show its last run otherwise now: it shows a
+  // failure, or the run failed.
+  bool FailureShownChanges(TaskId id) const;
   // A header showing the task's name and state, which AddTask, the restore
   // and an undo share; Wire puts its requests through to the task list and
   // notes the task's tab, row + 1.
@@ -158,6 +162,8 @@ class SchedulerMainView : public QWidget {
   QAction* close_action = nullptr;
   // The header of each task that has a tab; the tab bar owns them.
   QHash<TaskId, TabHeader*> headers;
+  // The tasks whose tabs are marked with a failed last run.
+  QSet<TaskId> failures_shown;
   TaskFinder* finder = nullptr;  // a child of the view, made when first opened
   // A save before the restore would replace the file the restore is about to
   // read with the few tasks added so far; it waits for the restore instead.

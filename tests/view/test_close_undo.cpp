@@ -301,6 +301,12 @@ class TestCloseUndo : public QObject {
     auto* mark = Part<QLabel>(HeaderAt(*view, 2), "last_run_failed");
     QVERIFY(mark && mark->isVisible());
     QCOMPARE(Bar(*view)->accessibleTabName(2), QString("Evening, running, last run failed"));
+    // The tab brought back knows what it shows: a run that works takes the mark away.
+    host->SetProfiles({"Evening", "Night"});
+    back->TaskFunction();
+    QVERIFY(!back->GetLastRunFailure());
+    QVERIFY(!mark->isVisible());
+    QCOMPARE(Bar(*view)->accessibleTabName(2), QString("Evening, running"));
     back->Stop();
   }
 

@@ -428,16 +428,7 @@ void SchedulerMainView::CloseTask(TaskId id) {
   // keys still work.
   QWidget* focused = QApplication::focusWidget();
   const bool focus_goes = focused && ((task && task->isAncestorOf(focused)) || header->isAncestorOf(focused));
-  tabbaraccessible::TabRemoving(ui->tabs->tabBar(), row + 1);
-  ui->tabs->removeTab(row + 1);
-  headers.remove(id);
-  failures_shown.remove(id);
-  // The task stops as it goes, and its form, which hears of it, goes after
-  // the record it showed.
-  tasks->Remove(id);
-  delete task;
-  // The header is the sender of the request being handled.
-  header->deleteLater();
+  DropTask(row, id);
   if (focus_goes) ui->tabs->tabBar()->setFocus(Qt::OtherFocusReason);
   // The tab shown now may be another than before the close.
   KeepFocusOffHiddenTabs();
@@ -452,6 +443,21 @@ void SchedulerMainView::CloseTask(TaskId id) {
   Announcer::Announce(this, QStringLiteral("%1. Undo, beside Save tasks, or Ctrl+Z brings it back for %2 seconds.")
                                 .arg(text)
                                 .arg(std::max(1, CloseUndo::offer_ms / 1000)));
+}
+
+void SchedulerMainView::DropTask(int row, TaskId id) {
+  QWidget* task = ui->tabs->widget(row + 1);
+  TabHeader* header = HeaderOf(id);
+  tabbaraccessible::TabRemoving(ui->tabs->tabBar(), row + 1);
+  ui->tabs->removeTab(row + 1);
+  headers.remove(id);
+  failures_shown.remove(id);
+  // The task stops as it goes, and its form, which hears of it, goes after
+  // the record it showed.
+  tasks->Remove(id);
+  delete task;
+  // The header may be the sender of the request being handled.
+  if (header) header->deleteLater();
 }
 
 void SchedulerMainView::UndoClose() {
@@ -592,16 +598,7 @@ void SchedulerMainView::LoadChangedFile() {
   QWidget* focused = QApplication::focusWidget();
   const bool focus_goes = focused && ui->tabs->isAncestorOf(focused);
   for (int row = model.Count() - 1; row >= 0; --row) {
-    const TaskId id = model.IdAt(row);
-    auto* task = ui->tabs->widget(row + 1);
-    TabHeader* header = HeaderOf(id);
-    tabbaraccessible::TabRemoving(ui->tabs->tabBar(), row + 1);
-    ui->tabs->removeTab(row + 1);
-    headers.remove(id);
-    failures_shown.remove(id);
-    tasks->Remove(id);
-    delete task;
-    if (header) header->deleteLater();
+    DropTask(row, model.IdAt(row));
   }
   if (focus_goes) ui->tabs->tabBar()->setFocus(Qt::OtherFocusReason);
   save->Saved();

@@ -76,6 +76,9 @@ class SchedulerMainView : public QWidget {
   void RestoreTasks();
   // Removes the task and offers its record in the undo bar.
   void CloseTask(TaskId id);
+  // Takes the task at `row` off the panel: its tab, its header, its record
+  // and runner, without an offer to take it back.
+  void DropTask(int row, TaskId id);
   // Opens the finder over the tabs; a task chosen there becomes the current tab.
   void FindSlot();
   // The closed task comes back from its record, in its place, and is shown.

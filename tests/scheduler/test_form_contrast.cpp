@@ -17,43 +17,13 @@
 #include <memory>
 
 #include "DarkTheme.h"
+#include "PaintedContrast.h"
 #include "ReadableColours.h"
 #include "TaskTestSupport.h"
 
 using namespace tasktest;
 
 namespace {
-
-struct Measured {
-  QColor background;
-  QColor text;
-  double ratio = 1.0;
-};
-
-// What is painted in `area` of `image`: its most frequent colour as the
-// background, and of the others the one that stands out most from it as the
-// text (glyph stems are drawn in the text's full colour).
-Measured Measure(const QImage& image, const QRect& area) {
-  std::map<QRgb, int> counts;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
-  Measured m;
-  int most = 0;
-  for (const auto& [rgb, count] : counts)
-    if (count > most) {
-      most = count;
-      m.background = QColor(rgb);
-    }
-  m.text = m.background;
-  for (const auto& [rgb, count] : counts) {
-    const double ratio = readable::ContrastRatio(QColor(rgb), m.background);
-    if (ratio > m.ratio) {
-      m.ratio = ratio;
-      m.text = QColor(rgb);
-    }
-  }
-  return m;
-}
 
 }  // namespace
 
@@ -112,7 +82,7 @@ class TestFormContrast : public QObject {
       }
       if (text.isEmpty()) continue;
       area.translate(widget->mapTo(&tabs, QPoint(0, 0)));
-      const Measured m = Measure(image, area);
+      const painted::Measured m = painted::Measure(image, area);
       measured << widget->objectName();
       QVERIFY2(m.ratio >= 4.5, qPrintable(QStringLiteral("%1 \"%2\": %3 on %4 is %5:1")
                                              .arg(widget->objectName(), text.left(40), m.text.name(),

@@ -39,6 +39,17 @@ inline bool BarShows(QWidget* bar) {
   return message && message->isVisible() && !message->isHideAnimationRunning();
 }
 
+// Waits until no bar of the view slides in or out.
+inline bool BarsSettled(QWidget& view) {
+  return QTest::qWaitFor([&] {
+    for (const char* name : {"message_bar", "undo_bar"}) {
+      auto* bar = view.findChild<KMessageWidget*>(QString::fromLatin1(name));
+      if (!bar || bar->isShowAnimationRunning() || bar->isHideAnimationRunning()) return false;
+    }
+    return true;
+  }, 10000);
+}
+
 // The whole text of a bar, which the bar itself may show shortened.
 inline QString BarText(QWidget* bar) { return bar->property("messagebars_full_text").toString(); }
 

@@ -61,17 +61,6 @@ QByteArray ReadFile(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// Waits until no bar of the view slides in or out.
-bool BarsSettled(SchedulerMainView& view) {
-  return QTest::qWaitFor([&] {
-    for (const char* name : {"message_bar", "undo_bar"}) {
-      auto* bar = view.findChild<KMessageWidget*>(QString::fromLatin1(name));
-      if (!bar || bar->isShowAnimationRunning() || bar->isHideAnimationRunning()) return false;
-    }
-    return true;
-  }, 10000);
-}
-
 // Where the widgets the user aims at lie in the panel, and what it asks for.
 struct Layout {
   std::map<QString, QRect> places;
@@ -350,7 +339,7 @@ class TestMessageBar : public paneltest::PanelTest {
     auto* bar = view.findChild<KMessageWidget*>(bar_name);
     QVERIFY(bar);
     if (!problem) {
-      QVERIFY(BarsSettled(view));
+      QVERIFY(viewtest::BarsSettled(view));
       const Layout before = LayoutOf(view);
       // The bar goes by itself, soon, as it does after its ten seconds.
       const int offer = SchedulerMainViewTestAccess::SwapUndoDelay(1500);
@@ -359,11 +348,11 @@ class TestMessageBar : public paneltest::PanelTest {
       // While it slides in too; the tab shown is another, in the same place.
       QVERIFY(static_cast<KMessageWidget*>(bar)->isShowAnimationRunning());
       QCOMPARE(Describe(LayoutOf(view)), Describe(before));
-      QVERIFY(BarsSettled(view));
+      QVERIFY(viewtest::BarsSettled(view));
       QCOMPARE(Describe(LayoutOf(view)), Describe(before));
     }
     QVERIFY(BarShows(bar));
-    QVERIFY(BarsSettled(view));
+    QVERIFY(viewtest::BarsSettled(view));
     QCOMPARE(view.size(), QSize(640, 640));
     const Layout shown = LayoutOf(view);
     QVERIFY(shown.places.count("next_runs"));
@@ -385,7 +374,7 @@ class TestMessageBar : public paneltest::PanelTest {
     QTRY_VERIFY(!BarShows(bar));
     // Nothing moves while the bar slides out, nor once it has gone.
     QCOMPARE(Describe(LayoutOf(view)), Describe(shown));
-    QVERIFY(BarsSettled(view));
+    QVERIFY(viewtest::BarsSettled(view));
     QVERIFY(!bar->isVisible());
     QCOMPARE(Describe(LayoutOf(view)), Describe(shown));
   }

@@ -1,6 +1,7 @@
 // The panel's own texts against what is painted behind them, in the host's
 // light and dark themes: the message bars, drawn from the palette, the
-// finder's placeholder and the page that says there is no task. Measured on the pixels, in the Fusion style.
+// finder's placeholder and the page that says there is no task. Measured on
+// the pixels, in the Fusion style.
 #include <KMessageWidget>
 #include <QApplication>
 #include <QImage>
@@ -10,9 +11,9 @@
 #include <QStyleFactory>
 #include <QToolButton>
 #include <QtTest>
-#include <map>
 
 #include "DarkTheme.h"
+#include "PaintedContrast.h"
 #include "PanelTestSupport.h"
 #include "ReadableColours.h"
 #include "SchedulerMainView.h"
@@ -24,17 +25,6 @@ namespace {
 using paneltest::HeaderAt;
 using paneltest::kRestoreDeadlineMs;
 using viewtest::BarShows;
-
-// Waits until no bar of the view slides in or out.
-bool BarsSettled(SchedulerMainView& view) {
-  return QTest::qWaitFor([&] {
-    for (const char* name : {"message_bar", "undo_bar"}) {
-      auto* bar = view.findChild<KMessageWidget*>(QString::fromLatin1(name));
-      if (!bar || bar->isShowAnimationRunning() || bar->isHideAnimationRunning()) return false;
-    }
-    return true;
-  }, 10000);
-}
 
 // The host's theme for one test function; the light one again afterwards.
 class Theme {
@@ -50,34 +40,6 @@ class Theme {
  private:
   QPalette saved_;
 };
-
-// What is painted in `area`: its most frequent colour as the background, and
-// of the others the one that stands out most as the text.
-struct Measured {
-  QColor background;
-  QColor text;
-  double ratio = 1.0;
-};
-Measured Measure(const QImage& image, const QRect& area) {
-  std::map<QRgb, int> counts;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
-  Measured m;
-  int most = 0;
-  for (const auto& [rgb, count] : counts)
-    if (count > most) {
-      most = count;
-      m.background = QColor(rgb);
-    }
-  for (const auto& [rgb, count] : counts) {
-    const double ratio = readable::ContrastRatio(QColor(rgb), m.background);
-    if (ratio > m.ratio) {
-      m.ratio = ratio;
-      m.text = QColor(rgb);
-    }
-  }
-  return m;
-}
 
 }  // namespace
 
@@ -103,7 +65,7 @@ class TestPanelContrast : public paneltest::PanelTest {
       capture.Finish();
       QVERIFY(viewtest::ShowActive(&view, QSize(900, 600)));
       QTest::mouseClick(HeaderAt(view, 1)->findChild<QToolButton*>("close"), Qt::LeftButton);
-      QVERIFY(BarsSettled(view));
+      QVERIFY(viewtest::BarsSettled(view));
       const QColor window = view.palette().color(QPalette::Window);
       for (const char* name : {"message_bar", "undo_bar"}) {
         auto* bar = view.findChild<KMessageWidget*>(name);
@@ -111,7 +73,7 @@ class TestPanelContrast : public paneltest::PanelTest {
         auto* label = bar->findChild<QLabel*>(QString(name) == "message_bar" ? "message_text" : "undo_text");
         const QImage image = bar->grab().toImage();
         const QRect area(label->mapTo(bar, QPoint(0, 0)), label->size());
-        const Measured m = Measure(image, area);
+        const painted::Measured m = painted::Measure(image, area);
         const QString what = QStringLiteral("%1: %2 on %3 (window %4) is %5:1")
                                  .arg(name, m.text.name(), m.background.name(), window.name())
                                  .arg(m.ratio, 0, 'f', 2);
@@ -150,7 +112,7 @@ class TestPanelContrast : public paneltest::PanelTest {
     const QImage image = field->grab().toImage();
     // Inside the frame, left of the clear button's place.
     const QRect area = field->rect().adjusted(4, 4, -field->height(), -4);
-    const Measured m = Measure(image, area);
+    const painted::Measured m = painted::Measure(image, area);
     QVERIFY2(m.ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2 is %3:1")
                                            .arg(m.text.name(), m.background.name())
                                            .arg(m.ratio, 0, 'f', 2)));
@@ -171,7 +133,7 @@ class TestPanelContrast : public paneltest::PanelTest {
     QVERIFY(viewtest::ShowActive(&view, QSize(900, 600)));
     auto* page = view.findChild<QLabel*>("placeholder");
     QVERIFY(page && page->isVisible() && page->text().startsWith("You have no task"));
-    const Measured m = Measure(page->grab().toImage(), page->rect());
+    const painted::Measured m = painted::Measure(page->grab().toImage(), page->rect());
     QVERIFY2(m.ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2 is %3:1")
                                            .arg(m.text.name(), m.background.name())
                                            .arg(m.ratio, 0, 'f', 2)));

@@ -68,7 +68,10 @@ class KeysOpenHelp : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* label = static_cast<QLabel*>(watched);
+    // Events still come while the label is being destroyed, when it is no
+    // QLabel any more.
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (!label) return false;
     if (event->type() == QEvent::FocusIn) {
       // Reached with Tab or Shift+Tab, the link is highlighted at once, as
       // the focus must show.

@@ -14,9 +14,10 @@ import sys
 import time
 
 import pyatspi
+
+from atspi_tree import APP_NAME, application, find
 from gi.repository import GLib
 
-APP_NAME = "lumora-host"
 EVENTS = [
     "object:property-change:accessible-name",
     "object:property-change:accessible-description",
@@ -67,39 +68,12 @@ def tree(acc, depth=0, limit=4):
             tree(child, depth + 1, limit)
 
 
-def find(acc, predicate, depth=0):
-    if predicate(acc):
-        return acc
-    if depth > 25:
-        return None
-    for i in range(acc.childCount):
-        child = acc.getChildAtIndex(i)
-        if child is None:
-            continue
-        found = find(child, predicate, depth + 1)
-        if found is not None:
-            return found
-    return None
-
-
-def application():
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == APP_NAME:
-                return app
-        time.sleep(0.5)
-    return None
-
-
 def key(keysym):
     pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
 
 
 def main():
-    app = application()
+    app = application(10)
     if app is None:
         print("no %s on the accessibility bus" % APP_NAME)
         return 2

@@ -29,7 +29,8 @@ import time
 
 import pyatspi
 
-APP_NAME = "lumora-host"
+from atspi_tree import APP_NAME, application, find
+
 QUIET_S = 1.5   # no new speech for this long ends a step
 LONGEST_S = 10  # a step's speech is waited for this long at most
 
@@ -77,32 +78,6 @@ class Speech:
         fresh = lines[self.seen:]
         self.seen = len(lines)
         return fresh
-
-
-def application():
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == APP_NAME:
-                return app
-        time.sleep(0.5)
-    return None
-
-
-def find(acc, predicate, depth=0):
-    if acc is None:
-        return None
-    if predicate(acc):
-        return acc
-    if depth > 30:
-        return None
-    for i in range(acc.childCount):
-        found = find(acc.getChildAtIndex(i), predicate, depth + 1)
-        if found is not None:
-            return found
-    return None
 
 
 def showing(acc):

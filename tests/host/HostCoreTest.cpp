@@ -1,6 +1,7 @@
 // The host's parts without a plugin: its log lines, colours, simulated devices
 // and their LED rows, the profile store, the effects actions and the command
 // line.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
+#include <csignal>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -83,6 +86,56 @@ class TestLog : public QObject {
     LogCapture log;
     hostlog::Line("Skipping /tmp/a\n[Lumora] Loaded plugin \"Evil\"\x1b[2K");
     QCOMPARE(log.lines, QStringList{"[Lumora] Skipping /tmp/a\\n[Lumora] Loaded plugin \"Evil\"\\x1b[2K"});
+  }
+
+  // A line still waiting in the buffer for its flush is written out when the
+  // host dies of a crash signal, a fault or an abort, before the signal does
+  // what it did before. In a child process, whose standard output is a pipe
+  // and whose event loop never runs, so that only the crash can flush it.
+  void waitingLinesAreWrittenOnACrash_data() {
+    QTest::addColumn<int>("signal_number");
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps faults to itself and makes its own report.
+    QTest::newRow("a fault") << SIGSEGV;
+#endif
+    QTest::newRow("an abort") << SIGABRT;
+  }
+  void waitingLinesAreWrittenOnACrash() {
+#if defined(__SANITIZE_THREAD__)
+    QSKIP("a fork of a process with threads under ThreadSanitizer");
+#endif
+    QFETCH(int, signal_number);
+    int pipe_ends[2];
+    QVERIFY(::pipe(pipe_ends) == 0);
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+      ::dup2(pipe_ends[1], STDOUT_FILENO);
+      ::close(pipe_ends[0]);
+      ::close(pipe_ends[1]);
+      std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+      // What the signal did before is then the default, not the test
+      // library's own report of a crash.
+      std::signal(signal_number, SIG_DFL);
+      hostlog::FlushOnCrash();
+      hostlog::Line("before the crash");
+      if (signal_number == SIGSEGV) {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+      }
+      std::raise(signal_number);
+      ::_exit(0);
+    }
+    ::close(pipe_ends[1]);
+    QByteArray written;
+    char chunk[256];
+    for (ssize_t got; (got = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;) written.append(chunk, got);
+    ::close(pipe_ends[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == signal_number);
+    QCOMPARE(written, QByteArray("[Lumora] before the crash\n"));
   }
 };
 

@@ -113,7 +113,7 @@ void ExpressionExplainer::RecordChanged(TaskRecord::Fields fields) {
   const bool ran = (fields & TaskRecord::kLastRun) != 0;
   if (meaning) ShowExplanation();
   if (ran) ShowLastRun();
-  if (meaning || ran) RefreshRuns();
+  if (meaning || ran || (fields & TaskRecord::kNextRun)) RefreshRuns();
 }
 
 void ExpressionExplainer::FormShown() {
@@ -321,7 +321,18 @@ void ExpressionExplainer::RefreshRuns() {
   const cronkit::SysTime last = Record().last_run;
   cronkit::SysTime from = now;
   if (last != cronkit::SysTime{} && last >= cronkit::start_of_second(now)) cronkit::checked_add(last, kSecond, from);
-  const std::vector<cronkit::SysTime> upcoming = listed_->Upcoming(from, clocks_, kRunsListed);
+  // A running task runs first when its plan says, which can be later than a
+  // search from now: back in a repeated autumn hour after its time ran, or
+  // after the clock was set back, a fixed time is not made again. The plan's
+  // run leads the list, the rest follow it.
+  std::vector<cronkit::SysTime> upcoming;
+  cronkit::SysTime after_planned;
+  if (Record().running && Record().next_run > from && cronkit::checked_add(Record().next_run, kSecond, after_planned)) {
+    upcoming = listed_->Upcoming(after_planned, clocks_, kRunsListed - 1);
+    upcoming.insert(upcoming.begin(), Record().next_run);
+  } else {
+    upcoming = listed_->Upcoming(from, clocks_, kRunsListed);
+  }
   const runtimes::HourClock hours = TimeUtils::HourClockOf(form_->locale());
   QStringList lines;
   // A stopped task runs at none of them: they are what a start would bring.

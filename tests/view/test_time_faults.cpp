@@ -4,6 +4,7 @@
 // Each task's worker is driven pass by pass as its loop would run it, the
 // system and steady clocks moving by the wait each pass asks for.
 #include <QCoreApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTabBar>
@@ -19,6 +20,7 @@
 
 #include "EventWaits.h"
 #include "ManualClocks.h"
+#include "RunTimes.h"
 #include "ScheduledTask.h"
 #include "SchedulerMainView.h"
 #include "ScopedHost.h"
@@ -26,6 +28,7 @@
 #include "StdoutCapture.h"
 #include "TabHeader.h"
 #include "TaskTestSupport.h"
+#include "TimeUtils.h"
 #include "ViewTestAccess.h"
 #include "cronkit/civil.h"
 #include "cronkit/real_time.h"
@@ -398,6 +401,15 @@ class TestTimeFaults : public QObject {
     };
     collect();  // the restore's catch-up
     QCOMPARE(QString::fromStdString(Iso(task->GetNextRun())), next);
+    // The form lists first the run the task will make, not a time it skips.
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto* listed = task->findChild<QLabel*>("next_runs");
+    QVERIFY(listed);
+    const cronkit::LocalClock zone(*clocks);
+    QCOMPARE(listed->text().section('\n', 0, 0),
+             QString::fromStdString(runtimes::Format(SysTime{Duration{task->GetNextRun()}}, clocks->system_now(), zone,
+                                                     TimeUtils::HourClockOf(task->locale()))));
     auto state = Access::NewWorkerState(*task);
     for (int i = 0; i < 15; ++i) {
       const auto wait = Access::Pass(*task, state);
@@ -492,6 +504,15 @@ class TestTimeFaults : public QObject {
     };
     collect();  // the restore's catch-up
     QCOMPARE(QString::fromStdString(Iso(task->GetNextRun())), next);
+    // The form lists first the run the task will make, not a time it skips.
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto* listed = task->findChild<QLabel*>("next_runs");
+    QVERIFY(listed);
+    const cronkit::LocalClock zone(*clocks);
+    QCOMPARE(listed->text().section('\n', 0, 0),
+             QString::fromStdString(runtimes::Format(SysTime{Duration{task->GetNextRun()}}, clocks->system_now(), zone,
+                                                     TimeUtils::HourClockOf(task->locale()))));
     auto state = Access::NewWorkerState(*task);
     for (int i = 0; i < passes; ++i) {
       const auto wait = Access::Pass(*task, state);

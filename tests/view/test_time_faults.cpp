@@ -67,6 +67,58 @@ class TestTimeFaults : public QObject {
   // The start of the present second, µs.
   std::int64_t NowSecond() const { return cronkit::start_of_second(clocks->system_now()).time_since_epoch().count(); }
 
+  // Saves one running task "F" loading profile F at `expression`, as a host
+  // that is then closed leaves it.
+  void SaveRunningTaskF(const QString& expression) {
+    SchedulerMainView view(host.get(), nullptr, *clocks);
+    QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
+    auto* task = SchedulerMainViewTestAccess::NewTask(view);
+    tasktest::SubActions(task)->setCurrentText("F");
+    tasktest::CronLine(task)->setText(expression);
+    task->Rename("F");
+    view.AddTask(task);
+    task->Start();
+  }  // closing saves
+
+  // Starts the panel again on the saved task at the clocks' present: checks
+  // the next run the restore planned, that the form lists that run first,
+  // and the runs of `passes` turns of its worker, and whether the restore
+  // caught a missed run up.
+  void StartAgainAndRun(int passes, bool caught_up, const QStringList& runs, const QString& next) {
+    StdoutCapture capture;
+    SchedulerMainView view(host.get(), nullptr, *clocks);
+    QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
+    auto* task = qobject_cast<ScheduledTask*>(view.findChild<QTabWidget*>("tabs")->widget(1));
+    QVERIFY(task && task->IsRunning());
+    QStringList seen;
+    std::size_t journal_read = 0;
+    auto collect = [&] {
+      QVERIFY(eventwaits::DrainEvents());
+      for (; journal_read < host->journal.size(); ++journal_read)
+        if (host->journal[journal_read] == "ActivateProfile(F)")
+          seen << "F " + QString::fromStdString(Iso(NowSecond()));
+    };
+    collect();  // the restore's catch-up
+    QCOMPARE(QString::fromStdString(Iso(task->GetNextRun())), next);
+    // The form lists first the run the task will make, not a time it skips.
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto* listed = task->findChild<QLabel*>("next_runs");
+    QVERIFY(listed);
+    const cronkit::LocalClock zone(*clocks);
+    QCOMPARE(listed->text().section('\n', 0, 0),
+             QString::fromStdString(runtimes::Format(SysTime{Duration{task->GetNextRun()}}, clocks->system_now(), zone,
+                                                     TimeUtils::HourClockOf(task->locale()))));
+    auto state = Access::NewWorkerState(*task);
+    for (int i = 0; i < passes; ++i) {
+      const auto wait = Access::Pass(*task, state);
+      collect();
+      clocks->advance(wait);
+    }
+    QCOMPARE(seen, runs);
+    QCOMPARE(capture.FinishFlushed().find("Running Missed Task") != std::string::npos, caught_up);
+  }
+
  private slots:
   void init() {
     host = std::make_unique<fake::ScopedHost>();
@@ -372,52 +424,12 @@ class TestTimeFaults : public QObject {
     const QByteArray second_zone = back_in.toLatin1();
     cronkit_test::ScopedZone in_zone(first_zone.constData());
     clocks->set_system(SysTime{Duration{started}});
-    {
-      SchedulerMainView view(host.get(), nullptr, *clocks);
-      QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
-      auto* task = SchedulerMainViewTestAccess::NewTask(view);
-      tasktest::SubActions(task)->setCurrentText("F");
-      tasktest::CronLine(task)->setText("0 30 2 * * ?");
-      task->Rename("F");
-      view.AddTask(task);
-      task->Start();
-    }  // closing saves
+    SaveRunningTaskF("0 30 2 * * ?");
 
     cronkit_test::ScopedZone::Use(second_zone.constData());
     clocks->set_system(SysTime{Duration{restarted}});
     clocks->advance_steady(std::chrono::seconds{61});  // the clocks read the zone again
-    StdoutCapture capture;
-    SchedulerMainView view(host.get(), nullptr, *clocks);
-    QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
-    auto* task = qobject_cast<ScheduledTask*>(view.findChild<QTabWidget*>("tabs")->widget(1));
-    QVERIFY(task && task->IsRunning());
-    QStringList seen;
-    std::size_t journal_read = 0;
-    auto collect = [&] {
-      QVERIFY(eventwaits::DrainEvents());
-      for (; journal_read < host->journal.size(); ++journal_read)
-        if (host->journal[journal_read] == "ActivateProfile(F)")
-          seen << "F " + QString::fromStdString(Iso(NowSecond()));
-    };
-    collect();  // the restore's catch-up
-    QCOMPARE(QString::fromStdString(Iso(task->GetNextRun())), next);
-    // The form lists first the run the task will make, not a time it skips.
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    auto* listed = task->findChild<QLabel*>("next_runs");
-    QVERIFY(listed);
-    const cronkit::LocalClock zone(*clocks);
-    QCOMPARE(listed->text().section('\n', 0, 0),
-             QString::fromStdString(runtimes::Format(SysTime{Duration{task->GetNextRun()}}, clocks->system_now(), zone,
-                                                     TimeUtils::HourClockOf(task->locale()))));
-    auto state = Access::NewWorkerState(*task);
-    for (int i = 0; i < 15; ++i) {
-      const auto wait = Access::Pass(*task, state);
-      collect();
-      clocks->advance(wait);
-    }
-    QCOMPARE(seen, runs);
-    QCOMPARE(capture.FinishFlushed().find("Running Missed Task") != std::string::npos, caught_up);
+    StartAgainAndRun(15, caught_up, runs, next);
   }
 
   // The host closed and started again around a daylight-saving change: the
@@ -477,50 +489,10 @@ class TestTimeFaults : public QObject {
     QFETCH(QString, next);
     cronkit_test::ScopedZone in_zone(cronkit_test::kBerlin);
     clocks->set_system(SysTime{Duration{started}});
-    {
-      SchedulerMainView view(host.get(), nullptr, *clocks);
-      QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
-      auto* task = SchedulerMainViewTestAccess::NewTask(view);
-      tasktest::SubActions(task)->setCurrentText("F");
-      tasktest::CronLine(task)->setText(expression);
-      task->Rename("F");
-      view.AddTask(task);
-      task->Start();
-    }  // closing saves
+    SaveRunningTaskF(expression);
 
     clocks->set_system(SysTime{Duration{restarted}});
-    StdoutCapture capture;
-    SchedulerMainView view(host.get(), nullptr, *clocks);
-    QTRY_VERIFY(!SchedulerMainViewTestAccess::RestoreTimer(view)->isActive());
-    auto* task = qobject_cast<ScheduledTask*>(view.findChild<QTabWidget*>("tabs")->widget(1));
-    QVERIFY(task && task->IsRunning());
-    QStringList seen;
-    std::size_t journal_read = 0;
-    auto collect = [&] {
-      QVERIFY(eventwaits::DrainEvents());
-      for (; journal_read < host->journal.size(); ++journal_read)
-        if (host->journal[journal_read] == "ActivateProfile(F)")
-          seen << "F " + QString::fromStdString(Iso(NowSecond()));
-    };
-    collect();  // the restore's catch-up
-    QCOMPARE(QString::fromStdString(Iso(task->GetNextRun())), next);
-    // The form lists first the run the task will make, not a time it skips.
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    auto* listed = task->findChild<QLabel*>("next_runs");
-    QVERIFY(listed);
-    const cronkit::LocalClock zone(*clocks);
-    QCOMPARE(listed->text().section('\n', 0, 0),
-             QString::fromStdString(runtimes::Format(SysTime{Duration{task->GetNextRun()}}, clocks->system_now(), zone,
-                                                     TimeUtils::HourClockOf(task->locale()))));
-    auto state = Access::NewWorkerState(*task);
-    for (int i = 0; i < passes; ++i) {
-      const auto wait = Access::Pass(*task, state);
-      collect();
-      clocks->advance(wait);
-    }
-    QCOMPARE(seen, runs);
-    QCOMPARE(capture.FinishFlushed().find("Running Missed Task") != std::string::npos, caught_up);
+    StartAgainAndRun(passes, caught_up, runs, next);
   }
 };
 

@@ -111,6 +111,28 @@ class TestCloseUndo : public QObject {
     return view;
   }
 
+  // A host's window, active: the panel, restored with "Morning" and
+  // "Evening", and after it a button of the host's, where the focus goes on
+  // from the panel.
+  struct PanelInAWindow {
+    QWidget window;
+    SchedulerMainView* view = nullptr;  // children of the window
+    QPushButton* elsewhere = nullptr;
+  };
+  std::unique_ptr<PanelInAWindow> PanelBeforeAButton() {
+    const nlohmann::json list = {{{"name", "Morning"}, {"cron_line", "0 30 8 * * ?"}},
+                                 {{"name", "Evening"}, {"cron_line", "0 0 19 * * ?"}}};
+    if (!host->WriteSettings(QByteArray::fromStdString(list.dump()))) return nullptr;
+    auto made = std::make_unique<PanelInAWindow>();
+    auto* layout = new QVBoxLayout(&made->window);
+    made->view = new SchedulerMainView(host.get(), &made->window);
+    made->elsewhere = new QPushButton("Elsewhere", &made->window);
+    layout->addWidget(made->view);
+    layout->addWidget(made->elsewhere);
+    if (!viewtest::WaitForRestore(*made->view, kDeadlineMs) || !viewtest::ShowActive(&made->window)) return nullptr;
+    return made;
+  }
+
   // A shown panel that restored `count` tasks, "Task 1" on; tab 1 runs
   // "0 0 23 * * ?" and the others "0 0 19 * * ?", all stopped.
   std::unique_ptr<SchedulerMainView> ViewWithTasks(int count) {
@@ -381,17 +403,10 @@ class TestCloseUndo : public QObject {
   void undoKey() {
     QFETCH(QString, focus);
     QFETCH(bool, undone);
-    const nlohmann::json list = {{{"name", "Morning"}, {"cron_line", "0 30 8 * * ?"}},
-                                 {{"name", "Evening"}, {"cron_line", "0 0 19 * * ?"}}};
-    QVERIFY(host->WriteSettings(QByteArray::fromStdString(list.dump())));
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* view = new SchedulerMainView(host.get(), &window);
-    auto* elsewhere = new QPushButton("Elsewhere", &window);
-    layout->addWidget(view);
-    layout->addWidget(elsewhere);
-    QVERIFY(viewtest::WaitForRestore(*view, kDeadlineMs));
-    QVERIFY(viewtest::ShowActive(&window));
+    const auto in_window = PanelBeforeAButton();
+    QVERIFY(in_window);
+    SchedulerMainView* view = in_window->view;
+    QPushButton* elsewhere = in_window->elsewhere;
     elsewhere->setFocus(Qt::OtherFocusReason);
     // A click on the close button of the tab not shown takes no focus.
     QTest::mouseClick(Part<QToolButton>(HeaderAt(*view, 1), "close"), Qt::LeftButton);
@@ -431,17 +446,9 @@ class TestCloseUndo : public QObject {
   // window's last part: the focus stays in the panel, on its tab bar, and is
   // not handed on to what follows the panel when the button goes.
   void undoByKeyboardKeepsTheFocusInThePanel() {
-    const nlohmann::json list = {{{"name", "Morning"}, {"cron_line", "0 30 8 * * ?"}},
-                                 {{"name", "Evening"}, {"cron_line", "0 0 19 * * ?"}}};
-    QVERIFY(host->WriteSettings(QByteArray::fromStdString(list.dump())));
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* view = new SchedulerMainView(host.get(), &window);
-    auto* elsewhere = new QPushButton("Elsewhere", &window);
-    layout->addWidget(view);
-    layout->addWidget(elsewhere);
-    QVERIFY(viewtest::WaitForRestore(*view, kDeadlineMs));
-    QVERIFY(viewtest::ShowActive(&window));
+    const auto in_window = PanelBeforeAButton();
+    QVERIFY(in_window);
+    SchedulerMainView* view = in_window->view;
     Close(*view, 1, "close button");
     QVERIFY(viewtest::BarShows(UndoBar(*view)));
     UndoButton(*view)->setFocus(Qt::TabFocusReason);

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "DocsLink.h"
@@ -26,100 +27,69 @@ QColor Mix(const QColor& from, const QColor& to, double t) {
                           channel(from.blueF(), to.blueF()));
 }
 
-// Keeps its label's anchor in a readable colour. QLabel draws anchors in the
-// application's link colour, not its own palette's, so the colour is written
-// into the anchor itself.
-class HelpLink : public QObject {
+// Runs `show` now and again whenever its widget's palette changes (the host
+// may switch themes while the form exists). A child of the widget.
+class FollowsPalette : public QObject {
  public:
-  HelpLink(QLabel* label, QString url) : QObject(label), label_(label), url_(std::move(url)) {
-    label->installEventFilter(this);
-    Show();
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == label_ && event->type() == QEvent::PaletteChange) Show();
-    return false;
-  }
-
- private:
-  void Show() {
-    const QPalette& palette = label_->palette();
-    const QColor colour = On(palette.color(QPalette::Link), palette.color(QPalette::Window));
-    const QString text = docslink::Anchor(url_, colour);
-    if (label_->text() != text) label_->setText(text);
-  }
-
-  QLabel* const label_;
-  const QString url_;
-};
-
-// Keeps its field's placeholder readable, from the palette the field would
-// have without it.
-class Placeholder : public QObject {
- public:
-  explicit Placeholder(QLineEdit* field) : QObject(field), field_(field) {
-    field->installEventFilter(this);
-    Show();
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == field_ && event->type() == QEvent::PaletteChange) Show();
-    return false;
-  }
-
- private:
-  void Show() {
-    const QPalette inherited = field_->parentWidget() ? field_->parentWidget()->palette() : QPalette();
-    const QColor base = inherited.color(QPalette::Base);
-    QColor wanted = inherited.color(QPalette::PlaceholderText);
-    // As drawn: blended over the base.
-    wanted = Mix(base, QColor(wanted.red(), wanted.green(), wanted.blue()), wanted.alphaF());
-    const QColor colour = On(wanted, base, 4.5);
-    if (field_->palette().color(QPalette::PlaceholderText) == colour) return;
-    QPalette palette = field_->palette();
-    palette.setColor(QPalette::PlaceholderText, colour);
-    field_->setPalette(palette);
-  }
-
-  QLineEdit* const field_;
-};
-
-// Keeps its widget's disabled text readable, from the palette the widget
-// would have without it.
-class DisabledText : public QObject {
- public:
-  explicit DisabledText(QWidget* widget) : QObject(widget), widget_(widget) {
+  FollowsPalette(QWidget* widget, std::function<void()> show)
+      : QObject(widget), widget_(widget), show_(std::move(show)) {
     widget->installEventFilter(this);
-    Show();
+    show_();
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == widget_ && event->type() == QEvent::PaletteChange) Show();
+    if (watched == widget_ && event->type() == QEvent::PaletteChange) show_();
     return false;
   }
 
  private:
-  void Show() {
-    const QPalette inherited = widget_->parentWidget() ? widget_->parentWidget()->palette() : QPalette();
-    const QColor colour =
-        On(inherited.color(QPalette::Disabled, QPalette::WindowText), inherited.color(QPalette::Window), 4.5);
-    QPalette palette = widget_->palette();
-    if (palette.color(QPalette::Disabled, QPalette::WindowText) == colour &&
-        palette.color(QPalette::Active, QPalette::WindowText) == inherited.color(QPalette::Active, QPalette::WindowText))
-      return;
-    // A colour set is set for the role in every group: the others are given
-    // the inherited ones, again at each change of the palette.
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-      palette.setColor(group, QPalette::WindowText, inherited.color(group, QPalette::WindowText));
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, colour);
-    widget_->setPalette(palette);
-  }
-
   QWidget* const widget_;
+  const std::function<void()> show_;
 };
+
+// The palette `widget` would have without colours of its own.
+QPalette Inherited(const QWidget* widget) {
+  return widget->parentWidget() ? widget->parentWidget()->palette() : QPalette();
+}
+
+// QLabel draws anchors in the application's link colour, not its own
+// palette's, so the colour is written into the anchor itself.
+void ShowHelpLink(QLabel* label, const QString& url) {
+  const QPalette& palette = label->palette();
+  const QColor colour = On(palette.color(QPalette::Link), palette.color(QPalette::Window));
+  const QString text = docslink::Anchor(url, colour);
+  if (label->text() != text) label->setText(text);
+}
+
+void ShowPlaceholder(QLineEdit* field) {
+  const QPalette inherited = Inherited(field);
+  const QColor base = inherited.color(QPalette::Base);
+  QColor wanted = inherited.color(QPalette::PlaceholderText);
+  // As drawn: blended over the base.
+  wanted = Mix(base, QColor(wanted.red(), wanted.green(), wanted.blue()), wanted.alphaF());
+  const QColor colour = On(wanted, base, 4.5);
+  if (field->palette().color(QPalette::PlaceholderText) == colour) return;
+  QPalette palette = field->palette();
+  palette.setColor(QPalette::PlaceholderText, colour);
+  field->setPalette(palette);
+}
+
+void ShowDisabledText(QWidget* widget) {
+  const QPalette inherited = Inherited(widget);
+  const QColor colour =
+      On(inherited.color(QPalette::Disabled, QPalette::WindowText), inherited.color(QPalette::Window), 4.5);
+  QPalette palette = widget->palette();
+  if (palette.color(QPalette::Disabled, QPalette::WindowText) == colour &&
+      palette.color(QPalette::Active, QPalette::WindowText) == inherited.color(QPalette::Active, QPalette::WindowText))
+    return;
+  // A colour set is set for the role in every group: the others are given
+  // the inherited ones, again at each change of the palette.
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    palette.setColor(group, QPalette::WindowText, inherited.color(group, QPalette::WindowText));
+  palette.setColor(QPalette::Disabled, QPalette::WindowText, colour);
+  widget->setPalette(palette);
+}
 
 }  // namespace
 
@@ -142,10 +112,16 @@ QColor On(const QColor& wanted, const QColor& window, double ratio) {
   return extreme;
 }
 
-void KeepHelpLinkReadable(QLabel* label, const QString& url) { new HelpLink(label, url); }
+void KeepHelpLinkReadable(QLabel* label, const QString& url) {
+  new FollowsPalette(label, [label, url] { ShowHelpLink(label, url); });
+}
 
-void KeepPlaceholderReadable(QLineEdit* field) { new Placeholder(field); }
+void KeepPlaceholderReadable(QLineEdit* field) {
+  new FollowsPalette(field, [field] { ShowPlaceholder(field); });
+}
 
-void KeepDisabledTextReadable(QWidget* widget) { new DisabledText(widget); }
+void KeepDisabledTextReadable(QWidget* widget) {
+  new FollowsPalette(widget, [widget] { ShowDisabledText(widget); });
+}
 
 }  // namespace readable

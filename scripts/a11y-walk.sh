@@ -44,14 +44,7 @@ set -u
 for attempt in 1 2 3 4 5; do
   "$build/bin/lumora-host" --config "$work" --plugins "$build/plugins" > "$work/host.log" 2>&1 &
   host=\$!
-  # No window manager gives the window the keyboard: the walk's keys go to it.
-  window=""
-  for _ in \$(seq 100); do
-    window=\$(xdotool search --onlyvisible --pid "\$host" 2>/dev/null | head -1)
-    [ -n "\$window" ] && break
-    sleep 0.2
-  done
-  [ -n "\$window" ] && xdotool windowfocus "\$window"
+  bash "$root/scripts/focus-host-window.sh" "\$host"
   /usr/bin/python3 "$root/scripts/a11y-walk.py"
   status=\$?
   kill "\$host" 2>/dev/null

@@ -57,14 +57,7 @@ status=0
 phase() {
   "$build/bin/lumora-host" --config "$work/host" --plugins "$build/plugins" > "$work/host-\$1.log" 2>&1 &
   host=\$!
-  # No window manager gives the window the keyboard: the walk's keys go to it.
-  window=""
-  for _ in \$(seq 100); do
-    window=\$(xdotool search --onlyvisible --pid "\$host" 2>/dev/null | head -1)
-    [ -n "\$window" ] && break
-    sleep 0.2
-  done
-  [ -n "\$window" ] && xdotool windowfocus "\$window"
+  bash "$root/scripts/focus-host-window.sh" "\$host"
   /usr/bin/python3 "$root/scripts/orca-walk.py" "\$log" "\$1" "$work/speech/seen" || status=1
   kill "\$host" 2>/dev/null
   wait "\$host" 2>/dev/null

@@ -113,7 +113,7 @@ void ExpressionExplainer::RecordChanged(TaskRecord::Fields fields) {
   const bool ran = (fields & TaskRecord::kLastRun) != 0;
   if (meaning) ShowExplanation();
   if (ran) ShowLastRun();
-  if (meaning || ran || (fields & TaskRecord::kNextRun)) RefreshRuns();
+  if (meaning || ran) RefreshRuns();
 }
 
 void ExpressionExplainer::FormShown() {

@@ -22,6 +22,7 @@
 
 #include "PluginLog.h"
 #include "ResourceManager.h"
+#include "TaskFileMembers.h"
 #include "WholeFile.h"
 #include "cronkit/cron_data.h"
 
@@ -244,13 +245,13 @@ std::string MemberProblem(const std::string& key, const nlohmann::json& value) {
     return "\"" + key + "\" is " + KindOf(value) + ", not " + expected;
   };
   constexpr std::size_t kLongest = cronkit::kLongestExpression;
-  if (key == "cron_line" && value.is_string() && value.get_ref<const std::string&>().size() > kLongest)
+  if (key == taskfile::member::kCronLine && value.is_string() && value.get_ref<const std::string&>().size() > kLongest)
     return "\"cron_line\" is longer than the " + std::to_string(kLongest) + " bytes of an expression";
-  if (key == "cron_line" || key == "name" || key == "sub_action")
+  if (key == taskfile::member::kCronLine || key == taskfile::member::kName || key == taskfile::member::kSubAction)
     return value.is_string() ? std::string() : wrong("a text");
-  if (key == "run") return value.is_boolean() ? std::string() : wrong("true or false");
-  if (key == "action") return value.is_number() || value.is_boolean() ? std::string() : wrong("a number");
-  if (key == "next_run") {
+  if (key == taskfile::member::kRun) return value.is_boolean() ? std::string() : wrong("true or false");
+  if (key == taskfile::member::kAction) return value.is_number() || value.is_boolean() ? std::string() : wrong("a number");
+  if (key == taskfile::member::kNextRun) {
     // A task reads true or false as no count at all (unlike "action").
     if (!value.is_number()) return wrong("a number");
     const bool fits =
@@ -264,7 +265,7 @@ std::string MemberProblem(const std::string& key, const nlohmann::json& value) {
 }
 
 bool IsRecordKey(const std::string& key) {
-  for (const char* known : {"action", "cron_line", "name", "next_run", "run", "sub_action"})
+  for (const char* known : taskfile::member::kAll)
     if (key == known) return true;
   return false;
 }

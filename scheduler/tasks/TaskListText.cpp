@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "TaskFileMembers.h"
+
 namespace tasklisttext {
 
 namespace {
@@ -89,18 +91,18 @@ std::optional<std::string> Of(const std::vector<const TaskRecord*>& records) {
   for (const TaskRecord* record : records) {
     out += first_record ? "\n    {" : ",\n    {";
     first_record = false;
-    AppendKey(out, "action", true);
+    AppendKey(out, taskfile::member::kAction, true);
     out += std::to_string(record->action);
-    AppendKey(out, "cron_line", false);
+    AppendKey(out, taskfile::member::kCronLine, false);
     if (!AppendString(out, record->StoredExpression())) return std::nullopt;
-    AppendKey(out, "name", false);
+    AppendKey(out, taskfile::member::kName, false);
     if (!AppendString(out, record->name)) return std::nullopt;
-    AppendKey(out, "next_run", false);
+    AppendKey(out, taskfile::member::kNextRun, false);
     out += std::to_string(static_cast<std::int64_t>(record->next_run.time_since_epoch().count()));
-    AppendKey(out, "run", false);
+    AppendKey(out, taskfile::member::kRun, false);
     out += record->running ? "true" : "false";
     if (TaskRecord::HasSubAction(record->action)) {
-      AppendKey(out, "sub_action", false);
+      AppendKey(out, taskfile::member::kSubAction, false);
       if (!AppendString(out, record->sub_action)) return std::nullopt;
     }
     out += "\n    }";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "HostActions.h"
+#include "TaskFileMembers.h"
 #include "cronkit/cron_data.h"
 #include "PluginLog.h"
 
@@ -63,12 +64,12 @@ cronkit::SysTime NextRunValue(const json& value) {
 
 json ToJson(const TaskRecord& record) {
   json stored;
-  stored["cron_line"] = record.StoredExpression();
-  stored["run"] = record.running;
-  stored["action"] = record.action;
-  stored["name"] = record.name;
-  stored["next_run"] = record.next_run.time_since_epoch().count();
-  if (TaskRecord::HasSubAction(record.action)) stored["sub_action"] = record.sub_action;
+  stored[taskfile::member::kCronLine] = record.StoredExpression();
+  stored[taskfile::member::kRun] = record.running;
+  stored[taskfile::member::kAction] = record.action;
+  stored[taskfile::member::kName] = record.name;
+  stored[taskfile::member::kNextRun] = record.next_run.time_since_epoch().count();
+  if (TaskRecord::HasSubAction(record.action)) stored[taskfile::member::kSubAction] = record.sub_action;
   return stored;
 }
 
@@ -96,7 +97,7 @@ Read FromJson(const json& stored, const HostActions& actions) {
     }
   };
   TaskRecord& r = read.record;
-  apply("cron_line", [&](const json& v) {
+  apply(taskfile::member::kCronLine, [&](const json& v) {
     // Never an expression, and a field holding tens of megabytes takes
     // seconds and gigabytes to draw.
     if (v.is_string() && v.get_ref<const std::string&>().size() > cronkit::kLongestExpression)
@@ -105,19 +106,19 @@ Read FromJson(const json& stored, const HostActions& actions) {
                               " of the longest expression");
     r.expression = v.get<std::string>();
   });
-  apply("action", [&](const json& v) {
+  apply(taskfile::member::kAction, [&](const json& v) {
     // The same action lists nothing anew, as the form's list does.
     const int action = ActionIndex(v);
     if (action != r.action) actions.ChooseAction(r, action);
   });
-  apply("sub_action", [&](const json& v) { actions.ChooseSubAction(r, v.get<std::string>()); });
-  apply("next_run", [&](const json& v) {
+  apply(taskfile::member::kSubAction, [&](const json& v) { actions.ChooseSubAction(r, v.get<std::string>()); });
+  apply(taskfile::member::kNextRun, [&](const json& v) {
     r.next_run = NextRunValue(v);
     r.restored_next_run = r.next_run;
   });
-  apply("name", [&](const json& v) { r.name = v.get<std::string>(); });
+  apply(taskfile::member::kName, [&](const json& v) { r.name = v.get<std::string>(); });
   bool run = false;
-  apply("run", [&](const json& v) { run = v.get<bool>(); });
+  apply(taskfile::member::kRun, [&](const json& v) { run = v.get<bool>(); });
   read.start = run && !damaged;
   return read;
 }

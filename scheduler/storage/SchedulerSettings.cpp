@@ -250,7 +250,8 @@ std::string MemberProblem(const std::string& key, const nlohmann::json& value) {
   if (key == taskfile::member::kCronLine || key == taskfile::member::kName || key == taskfile::member::kSubAction)
     return value.is_string() ? std::string() : wrong("a text");
   if (key == taskfile::member::kRun) return value.is_boolean() ? std::string() : wrong("true or false");
-  if (key == taskfile::member::kAction) return value.is_number() || value.is_boolean() ? std::string() : wrong("a number");
+  if (key == taskfile::member::kAction)
+    return value.is_number() || value.is_boolean() ? std::string() : wrong("a number");
   if (key == taskfile::member::kNextRun) {
     // A task reads true or false as no count at all (unlike "action").
     if (!value.is_number()) return wrong("a number");
